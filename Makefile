@@ -1,0 +1,35 @@
+# Entry points for people and CI. Every target installs what it needs first
+# (scripts/setup-deps.sh is idempotent and quick when everything is present).
+BUILD ?= build
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup configure build test unit-test e2e-test grammar-check demo clean
+
+all: build
+
+setup:
+	@./scripts/setup-deps.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+unit-test: build
+	@ctest --test-dir $(BUILD) --output-on-failure
+
+e2e-test: build
+	@if [ -d tests/e2e/suites ]; then cd tests/e2e && LIRN_LSP=$(abspath $(BUILD))/bin/lirn-lsp node --test suites/; fi
+
+grammar-check: setup
+	@./scripts/check-grammars.sh
+
+test: unit-test e2e-test grammar-check
+
+demo: build
+	@LIRN_LSP=$(abspath $(BUILD))/bin/lirn-lsp node tests/e2e/demo.mjs examples
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,1 @@
+/* keeps the grammar library non-empty before any grammar is generated */

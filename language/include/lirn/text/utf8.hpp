@@ -1,0 +1,26 @@
+// UTF-8 decoding one scalar value at a time, for the scanners and position
+// conversions. Pure functions, thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lirn {
+
+struct DecodedChar {
+  char32_t value = 0;
+  std::size_t width = 0;  // bytes consumed, at least 1 unless at end
+};
+
+// Decodes the scalar value starting at byte `offset` of `text`. A malformed
+// or truncated sequence decodes as U+FFFD and consumes one byte, so a walk
+// always advances and never reads past the end. At or past the end the
+// result has width 0.
+DecodedChar decode_utf8(std::string_view text, std::size_t offset);
+
+// Appends the UTF-8 encoding of `c` to `out` (U+FFFD for surrogates and
+// values past U+10FFFF).
+void append_utf8(std::string& out, char32_t c);
+
+}  // namespace lirn

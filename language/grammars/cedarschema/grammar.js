@@ -1,0 +1,204 @@
+/**
+ * Cedar schema grammar (`Schema`) for the tree-sitter generator.
+ *
+ * Every rule is a visible named node. A choice rule `X` is a node with exactly
+ * one child, the `X_Variant` node that was taken. Positional children of a
+ * variant carry the fields `0`, `1`, `2`, ... in order; fields starting with
+ * `_` label keywords and punctuation. A comma-separated list is one field that
+ * labels every element and every comma.
+ */
+
+const IDENT = /[A-Za-z_][A-Za-z0-9_]*/;
+// A backslash escapes any character but a line feed; raw line feeds are kept.
+const STRING = /"([^"\\]|\\[^\n])*"/;
+
+// One or more `rule` separated by `,` with no trailing comma.
+function commaSep1(rule) {
+  return seq(rule, repeat(seq(',', rule)));
+}
+
+// Turns a string or regex into the DSL's rule object, as `field` would.
+function normalizeRule(rule) {
+  return seq(rule, blank()).members[0];
+}
+
+// A field with a numbered name. The DSL's `field` only admits identifier-like
+// names, so the field node is written out directly; the generator itself
+// accepts any name.
+function num(index, rule) {
+  return {type: 'FIELD', name: String(index), content: normalizeRule(rule)};
+}
+
+// Numbered fields for the positional children of a variant.
+function positional(...items) {
+  return seq(...items.map((item, i) => num(i, item)));
+}
+
+module.exports = grammar({
+  name: 'cedarschema',
+
+  word: $ => $.SchemaIdent,
+
+  extras: $ => [
+    /[\t\n\x0B\f\r ]/,
+    $._comment,
+  ],
+
+  rules: {
+    source_file: $ => repeat(field('items', $.SchemaItem)),
+
+    SchemaItem: $ => choice(
+      $.SchemaItem_Namespace,
+      $.SchemaItem_Entity,
+      $.SchemaItem_Action,
+      $.SchemaItem_TypeDecl,
+    ),
+    SchemaItem_Namespace: $ => positional($.NamespaceDecl),
+    SchemaItem_Entity: $ => positional($.EntityDecl),
+    SchemaItem_Action: $ => positional($.ActionDecl),
+    SchemaItem_TypeDecl: $ => positional($.TypeAliasDecl),
+
+    NamespaceDecl: $ => seq(
+      field('_kw', 'namespace'),
+      field('path', $.SchemaPath),
+      field('_lb', '{'),
+      repeat(field('decls', $.NamespaceInnerDecl)),
+      field('_rb', '}'),
+    ),
+
+    // Namespaces do not nest.
+    NamespaceInnerDecl: $ => choice(
+      $.NamespaceInnerDecl_Entity,
+      $.NamespaceInnerDecl_Action,
+      $.NamespaceInnerDecl_TypeDecl,
+    ),
+    NamespaceInnerDecl_Entity: $ => positional($.EntityDecl),
+    NamespaceInnerDecl_Action: $ => positional($.ActionDecl),
+    NamespaceInnerDecl_TypeDecl: $ => positional($.TypeAliasDecl),
+
+    EntityDecl: $ => seq(
+      field('_kw', 'entity'),
+      field('name', $.SchemaIdent),
+      repeat(field('extra_names', $.ExtraName)),
+      optional(field('parents', $.EntityParents)),
+      optional(field('body', $.RecordType)),
+      field('_semi', ';'),
+    ),
+
+    ExtraName: $ => seq(
+      field('_comma', ','),
+      field('name', $.SchemaIdent),
+    ),
+
+    EntityParents: $ => choice($.EntityParents_Single, $.EntityParents_List),
+    EntityParents_Single: $ => positional('in', $.SchemaPath),
+    EntityParents_List: $ => seq(
+      num(0, 'in'),
+      num(1, '['),
+      optional(num(2, commaSep1($.TypePath))),
+      num(3, ']'),
+    ),
+
+    // Takes every following `::` and identifier: `A::B::C` is one path.
+    TypePath: $ => seq(
+      field('head', $.SchemaIdent),
+      repeat(field('tail', $.TypePathSegment)),
+    ),
+
+    TypePathSegment: $ => seq(
+      field('_sep', '::'),
+      field('name', $.SchemaIdent),
+    ),
+
+    ActionDecl: $ => seq(
+      field('_kw', 'action'),
+      field('name', $.SchemaNameOrString),
+      repeat(field('extra_names', $.ExtraActionName)),
+      optional(field('parents', $.ActionParents)),
+      optional(field('applies_to', $.AppliesTo)),
+      field('_semi', ';'),
+    ),
+
+    ExtraActionName: $ => seq(
+      field('_comma', ','),
+      field('name', $.SchemaNameOrString),
+    ),
+
+    ActionParents: $ => choice($.ActionParents_Single, $.ActionParents_List),
+    ActionParents_Single: $ => positional('in', $.SchemaActionRefToken),
+    ActionParents_List: $ => seq(
+      num(0, 'in'),
+      num(1, '['),
+      optional(num(2, commaSep1($.ActionRef))),
+      num(3, ']'),
+    ),
+
+    ActionRef: $ => field('name', $.SchemaActionRefToken),
+
+    AppliesTo: $ => seq(
+      field('_kw', 'appliesTo'),
+      field('_lb', '{'),
+      repeat(field('decls', $.AppliesToDecl)),
+      field('_rb', '}'),
+    ),
+
+    // Each entry may end with its own comma, so entries may be separated by
+    // commas or by nothing, and the last one may keep its comma.
+    AppliesToDecl: $ => choice(
+      $.AppliesToDecl_Principal,
+      $.AppliesToDecl_Resource,
+      $.AppliesToDecl_Context,
+    ),
+    AppliesToDecl_Principal: $ => appliesToEntry($, 'principal'),
+    AppliesToDecl_Resource: $ => appliesToEntry($, 'resource'),
+    AppliesToDecl_Context: $ => appliesToEntry($, 'context'),
+
+    TrailingComma: _ => field('_comma', ','),
+
+    TypeExpr: $ => choice($.TypeExpr_SetType, $.TypeExpr_Named, $.TypeExpr_Record),
+    TypeExpr_SetType: $ => positional('Set', '<', $.TypeExpr, '>'),
+    TypeExpr_Named: $ => positional($.TypePath),
+    TypeExpr_Record: $ => positional($.RecordType),
+
+    RecordType: $ => seq(
+      field('_lb', '{'),
+      optional(field('fields', commaSep1($.FieldDecl))),
+      field('_rb', '}'),
+    ),
+
+    FieldDecl: $ => seq(
+      field('name', $.SchemaNameOrString),
+      optional(field('optional', $.QuestionMark)),
+      field('_colon', ':'),
+      field('ty', $.TypeExpr),
+    ),
+
+    QuestionMark: _ => field('_q', '?'),
+
+    TypeAliasDecl: $ => seq(
+      field('_kw', 'type'),
+      field('name', $.SchemaIdent),
+      field('_eq', '='),
+      field('ty', $.TypeExpr),
+      field('_semi', ';'),
+    ),
+
+    // Hidden, so it leaves no node in the tree; a real token (not a bare
+    // separator pattern) so that nothing inside it is ever read as a token.
+    _comment: _ => token(seq('//', /[^\n]*/)),
+
+    SchemaIdent: _ => IDENT,
+    SchemaPath: _ => token(seq(IDENT, repeat(seq('::', IDENT)))),
+    SchemaNameOrString: _ => token(choice(IDENT, STRING)),
+    SchemaActionRefToken: _ => token(seq(repeat(seq(IDENT, '::')), choice(IDENT, STRING))),
+  },
+});
+
+function appliesToEntry($, keyword) {
+  return seq(
+    num(0, keyword),
+    num(1, ':'),
+    num(2, $.TypeExpr),
+    optional(num(3, $.TrailingComma)),
+  );
+}

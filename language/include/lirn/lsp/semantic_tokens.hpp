@@ -1,0 +1,52 @@
+// Semantic tokens of a Lirn file, taken straight from the lexer, and the
+// delta encoding into the protocol's flat data array (shared with the Cedar
+// policy tokens). Pure functions, thread-safe.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace lirn {
+
+// Indices into the token-type legend the server announces.
+enum class SemanticTokenType : std::uint32_t {
+  Keyword = 0,
+  Function = 1,
+  Variable = 2,
+  Property = 3,
+  Operator = 4,
+  String = 5,
+  Number = 6,
+  Comment = 7,
+};
+
+// The legend's names, in index order.
+inline constexpr std::array<std::string_view, 8> kSemanticTokenTypeNames = {
+    "keyword", "function", "variable", "property", "operator", "string", "number", "comment",
+};
+
+// One token in absolute form: 0-based line, start in characters (Unicode
+// scalar values) within the line, length in bytes.
+struct SemanticToken {
+  std::uint32_t token_type = 0;
+  std::uint32_t line = 0;
+  std::uint32_t start = 0;
+  std::uint32_t length = 0;
+  friend bool operator==(const SemanticToken&, const SemanticToken&) = default;
+};
+
+// The coloured tokens of a Lirn text in lexer order. Tokens up to the first
+// lexical error are kept; the error itself adds nothing. The length of a
+// token is the byte length of its display text, which differs from its
+// source span for numbers with redundant digits, strings with escapes and
+// trimmed comments.
+std::vector<SemanticToken> semantic_tokens(std::string_view text);
+
+// The protocol's data array: per token delta line, delta start (relative to
+// the previous token only on the same line), length, type and 0 modifiers.
+// The list is encoded in the given order, neither sorted nor clipped.
+std::vector<std::uint32_t> encode_semantic_tokens(const std::vector<SemanticToken>& tokens);
+
+}  // namespace lirn

@@ -1,0 +1,42 @@
+// Compiled patterns: the right-hand side of a condition, matched against a
+// value found in the request. Plain owning values built by the compiler and
+// only read afterwards; safe to share between threads.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "lirn/ast.hpp"
+#include "lirn/path.hpp"
+
+namespace lirn {
+
+struct Pattern {
+  // A JSON value compared by JSON equality (integers never equal floats).
+  struct Literal {
+    Json value;
+  };
+  // An object holding at least these keys, each member matching its pattern.
+  struct Object {
+    std::vector<std::pair<std::string, Pattern>> entries;  // ascending by key, keys unique
+  };
+  // An array of exactly these elements, position by position.
+  struct Array {
+    std::vector<Pattern> items;
+  };
+  // Matches anything; `name` is kept for captures but plays no part in matching.
+  struct Wildcard {
+    std::optional<std::string> name;
+  };
+  // The value found at this path in the same request, looked up when the
+  // condition is evaluated.
+  struct PathRef {
+    Path path;
+  };
+  std::variant<Literal, Object, Array, Wildcard, PathRef> node;
+};
+
+}  // namespace lirn

@@ -1,0 +1,16 @@
+// The kind of a document, decided from its URI text alone (the editor's
+// languageId is never consulted). Pure functions, thread-safe.
+#pragma once
+
+#include <string_view>
+
+namespace lirn::server {
+
+// Case-sensitive suffix tests on the whole URI text, query and fragment
+// included.
+bool is_cedarschema_uri(std::string_view uri);
+bool is_cedar_uri(std::string_view uri);
+// Inline tests run only for these.
+bool is_lirn_test_uri(std::string_view uri);
+
+}  // namespace lirn::server

@@ -1,0 +1,29 @@
+// The analysis run on every new text: the diagnostics by file kind, then,
+// for ".lirn" files, the inline tests with their coverage warnings. Every
+// message is sent only while the analysed text is still the current one.
+#include "file_kind.hpp"
+#include "handlers/handlers.hpp"
+#include "lirn/lsp/syntax_diagnostics.hpp"
+#include "protocol_json.hpp"
+
+namespace lirn::server {
+namespace {
+
+std::vector<Diagnostic> first_list(const std::string& uri, const std::string& text) {
+  if (is_cedarschema_uri(uri) || is_cedar_uri(uri)) return {};
+  return parse_diagnostics(text);
+}
+
+}  // namespace
+
+void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, const std::string& text,
+                         std::uint64_t revision) {
+  // A newer text arrived while this one waited in the queue: its own run
+  // will publish.
+  if (!server.documents().is_current(uri, revision)) return;
+  const auto diagnostics = first_list(uri, text);
+  server.notify_if_current(uri, revision, "textDocument/publishDiagnostics",
+                           {{"uri", uri}, {"diagnostics", to_json(diagnostics)}});
+}
+
+}  // namespace lirn::server

@@ -1,0 +1,32 @@
+// Hover and completion: the keyword tables of the language library.
+#include "lirn/lsp/keywords.hpp"
+
+#include "handlers/handlers.hpp"
+#include "protocol_json.hpp"
+
+namespace lirn::server {
+
+Reply handle_hover(LirnLanguageServer& server, const Json& params) {
+  const auto position = position_param(params);
+  const auto hover = server.documents().with_text(
+      document_uri(params), [&](std::string_view text) { return keyword_hover_at(text, position); });
+  if (!hover || !*hover) return Json();
+  return Json{{"contents", {{"kind", "markdown"}, {"value", (*hover)->markdown}}},
+              {"range", to_json((*hover)->range)}};
+}
+
+// The same list everywhere: the document and position are not read.
+Reply handle_completion(LirnLanguageServer&, const Json&) {
+  Json items = Json::array();
+  for (const auto& item : keyword_completions()) {
+    Json json{{"label", item.label}, {"kind", static_cast<int>(item.kind)}, {"detail", item.detail}};
+    if (item.insert_text) {
+      json["insertText"] = *item.insert_text;
+      json["insertTextFormat"] = 2;  // snippet
+    }
+    items.push_back(std::move(json));
+  }
+  return items;
+}
+
+}  // namespace lirn::server

@@ -1,0 +1,16 @@
+// Semantic tokens. Cedar schema files are not coloured.
+#include "file_kind.hpp"
+#include "handlers/handlers.hpp"
+#include "protocol_json.hpp"
+
+namespace lirn::server {
+
+Reply handle_semantic_tokens(LirnLanguageServer& server, const Json& params) {
+  const auto uri = document_uri(params);
+  if (is_cedarschema_uri(uri)) return Json();
+  const auto data = server.documents().with_text(uri, [](std::string_view) { return Json::array(); });
+  if (!data) return Json();
+  return Json{{"data", *data}};
+}
+
+}  // namespace lirn::server

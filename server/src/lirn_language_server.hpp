@@ -1,0 +1,42 @@
+// The server object: the document store, the client handle and the method
+// table. Handlers live in handlers/, one file per feature, and reach the
+// state through this object. Thread-safe: handlers run concurrently.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "document_store.hpp"
+#include "jsonrpc/connection.hpp"
+
+namespace lirn::server {
+
+using jsonrpc::Json;
+using jsonrpc::Reply;
+
+class LirnLanguageServer {
+ public:
+  explicit LirnLanguageServer(jsonrpc::Connection& connection);
+
+  jsonrpc::Client& client() { return connection_.client(); }
+  DocumentStore& documents() { return documents_; }
+  void post(std::function<void()> task) { connection_.post(std::move(task)); }
+
+  // Sends a notification about `uri` only while `revision` is still the
+  // document's current text, so the editor never ends up with results of an
+  // older text. Returns false (and sends nothing) when it is stale.
+  bool notify_if_current(const std::string& uri, std::uint64_t revision, const std::string& method,
+                         Json params);
+
+ private:
+  void register_handlers();
+
+  jsonrpc::Connection& connection_;
+  DocumentStore documents_;
+  // Orders "is it current?" with the send that follows, so a stale result
+  // cannot overtake the newer one on the wire.
+  std::mutex publish_mutex_;
+};
+
+}  // namespace lirn::server

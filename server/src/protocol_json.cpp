@@ -1,0 +1,38 @@
+#include "protocol_json.hpp"
+
+namespace lirn::server {
+
+Json to_json(const Position& position) {
+  return {{"line", position.line}, {"character", position.character}};
+}
+
+Json to_json(const Range& range) { return {{"start", to_json(range.start)}, {"end", to_json(range.end)}}; }
+
+Json to_json(const Diagnostic& diagnostic) {
+  Json out{{"range", to_json(diagnostic.range)},
+           {"severity", static_cast<int>(diagnostic.severity)},
+           {"source", diagnostic.source},
+           {"message", diagnostic.message}};
+  if (diagnostic.code) out["code"] = *diagnostic.code;
+  if (diagnostic.data) out["data"] = *diagnostic.data;
+  return out;
+}
+
+Json to_json(const TextEdit& edit) { return {{"range", to_json(edit.range)}, {"newText", edit.new_text}}; }
+
+Json to_json(const std::vector<Diagnostic>& diagnostics) {
+  Json out = Json::array();
+  for (const auto& diagnostic : diagnostics) out.push_back(to_json(diagnostic));
+  return out;
+}
+
+std::string document_uri(const Json& params) {
+  return params.at("textDocument").at("uri").get<std::string>();
+}
+
+Position position_param(const Json& params) {
+  const auto& position = params.at("position");
+  return {position.at("line").get<std::uint32_t>(), position.at("character").get<std::uint32_t>()};
+}
+
+}  // namespace lirn::server

@@ -1,0 +1,116 @@
+// Start-up, capabilities, routing and the protocol life cycle.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Client, frame, runRaw } from '../support/client.mjs';
+
+const expectedInitializeResult = {
+  capabilities: {
+    textDocumentSync: 1,
+    hoverProvider: true,
+    completionProvider: {},
+    definitionProvider: true,
+    documentSymbolProvider: true,
+    codeActionProvider: true,
+    documentFormattingProvider: true,
+    executeCommandProvider: { commands: ['lirn.convertCedarToLirn'] },
+    semanticTokensProvider: {
+      legend: {
+        tokenTypes: ['keyword', 'function', 'variable', 'property', 'operator', 'string', 'number', 'comment'],
+        tokenModifiers: [],
+      },
+      full: true,
+    },
+  },
+  serverInfo: { name: 'lirn-lsp', version: '0.1.0' },
+};
+
+test('initialize answers the fixed capabilities and initialized logs once', async () => {
+  const client = await Client.initialized();
+  try {
+    assert.deepStrictEqual(client.initializeResult, expectedInitializeResult);
+    assert.deepStrictEqual(client.received('window/logMessage'), [{ type: 3, message: 'Lirn LSP initialized' }]);
+    // An unknown notification is silent; an unknown request is -32601.
+    client.notify('textDocument/didSave', { textDocument: { uri: 'file:///a.lirn' } });
+    await assert.rejects(client.request('textDocument/references', {}), { code: -32601 });
+    assert.equal(client.notifications.length, 1);
+    assert.equal(await client.shutdown(), 0);
+  } finally {
+    client.kill();
+  }
+});
+
+test('the result does not depend on what the client sends', async () => {
+  const rich = {
+    processId: 1,
+    rootUri: 'file:///w',
+    capabilities: { general: { positionEncodings: ['utf-8'] }, textDocument: { hover: { contentFormat: ['plaintext'] } } },
+    initializationOptions: { x: 1 },
+    workspaceFolders: [{ uri: 'file:///w', name: 'w' }],
+  };
+  const { messages } = await runRaw(frame(JSON.stringify({ jsonrpc: '2.0', id: 1, method: 'initialize', params: rich })));
+  assert.deepStrictEqual(messages[0].result, expectedInitializeResult);
+});
+
+const message = (id, method, params = {}) =>
+  frame(JSON.stringify(id === undefined ? { jsonrpc: '2.0', method, params } : { jsonrpc: '2.0', id, method, params }));
+
+test('life-cycle rules and exit codes', async () => {
+  const cases = [
+    {
+      name: 'request before initialize',
+      input: [message(1, 'textDocument/hover'), message(2, 'initialize'), message(3, 'shutdown'), message(undefined, 'exit')],
+      replies: [{ id: 1, code: -32002 }, { id: 2 }, { id: 3, result: null }],
+      exit: 0,
+    },
+    {
+      name: 'duplicate initialize',
+      input: [message(1, 'initialize'), message(2, 'initialize'), message(undefined, 'exit')],
+      replies: [{ id: 1 }, { id: 2, code: -32600 }],
+      exit: 1,
+      stderr: 'received duplicate `initialize` request, ignoring',
+    },
+    {
+      name: 'requests after shutdown',
+      input: [message(1, 'initialize'), message(2, 'shutdown'), message(3, 'textDocument/completion'), message(undefined, 'exit')],
+      replies: [{ id: 1 }, { id: 2, result: null }, { id: 3, code: -32600, message: 'Invalid request' }],
+      exit: 0,
+    },
+    {
+      name: 'exit without shutdown',
+      input: [message(1, 'initialize'), message(undefined, 'exit')],
+      replies: [{ id: 1 }],
+      exit: 1,
+    },
+    {
+      name: 'end of input',
+      input: [message(1, 'initialize')],
+      replies: [{ id: 1 }],
+      exit: 0,
+    },
+  ];
+  for (const c of cases) {
+    const { code, messages, stderr } = await runRaw(Buffer.concat(c.input));
+    const replies = messages.filter((m) => 'id' in m);
+    assert.equal(replies.length, c.replies.length, c.name);
+    c.replies.forEach((want, i) => {
+      assert.equal(replies[i].id, want.id, c.name);
+      if (want.code !== undefined) assert.equal(replies[i].error?.code, want.code, c.name);
+      if (want.message !== undefined) assert.equal(replies[i].error?.message, want.message, c.name);
+      if ('result' in want) assert.deepStrictEqual(replies[i].result, want.result, c.name);
+    });
+    assert.equal(code, c.exit, c.name);
+    if (c.stderr) assert.ok(stderr.includes(c.stderr), c.name);
+  }
+});
+
+test('shutdown keeps open documents answering until exit', async () => {
+  const client = await Client.initialized();
+  try {
+    await client.openAndWait('file:///s.lirn', 'allow r if x;');
+    assert.equal(await client.request('shutdown', null), null);
+    client.notify('exit');
+    assert.equal(await client.server.exited, 0);
+  } finally {
+    client.kill();
+  }
+});

@@ -1,4 +1,6 @@
-// Semantic tokens. Cedar schema files are not coloured.
+// Semantic tokens from the lexer. Cedar schema files are not coloured.
+#include "lirn/lsp/semantic_tokens.hpp"
+
 #include "file_kind.hpp"
 #include "handlers/handlers.hpp"
 #include "protocol_json.hpp"
@@ -8,7 +10,8 @@ namespace lirn::server {
 Reply handle_semantic_tokens(LirnLanguageServer& server, const Json& params) {
   const auto uri = document_uri(params);
   if (is_cedarschema_uri(uri)) return Json();
-  const auto data = server.documents().with_text(uri, [](std::string_view) { return Json::array(); });
+  const auto data = server.documents().with_text(
+      uri, [](std::string_view text) { return encode_semantic_tokens(semantic_tokens(text)); });
   if (!data) return Json();
   return Json{{"data", *data}};
 }

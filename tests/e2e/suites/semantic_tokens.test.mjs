@@ -1,0 +1,37 @@
+// Colouring of Lirn files; Cedar schema files get none.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { Client } from '../support/client.mjs';
+
+let client;
+before(async () => (client = await Client.initialized()));
+after(async () => {
+  await client.shutdown();
+  client.kill();
+});
+
+const tokens = (uri) => client.request('textDocument/semanticTokens/full', { textDocument: { uri } });
+
+test('tokens of a Lirn file, delta-encoded', async () => {
+  const cases = [
+    {
+      text: 'allow r if principal.role == "x";',
+      data: [0, 0, 5, 0, 0, 0, 6, 1, 3, 0, 0, 2, 2, 0, 0, 0, 3, 9, 2, 0, 0, 10, 4, 3, 0, 0, 5, 2, 4, 0, 0, 3, 3, 5, 0],
+    },
+    { text: '', data: [] },
+    { text: 'a\r\nb', data: [0, 0, 1, 3, 0, 1, 0, 1, 3, 0] },
+    { text: 'é x', data: [0, 0, 2, 3, 0, 0, 2, 1, 3, 0] }, // starts in characters, lengths in bytes
+  ];
+  for (const [i, c] of cases.entries()) {
+    const uri = `file:///tokens${i}.lirn`;
+    await client.openAndWait(uri, c.text);
+    assert.deepStrictEqual(await tokens(uri), { data: c.data }, JSON.stringify(c.text));
+  }
+});
+
+test('null for Cedar schema files and documents that are not open', async () => {
+  const uri = 'file:///s.cedarschema';
+  await client.openAndWait(uri, 'entity User;');
+  assert.equal(await tokens(uri), null);
+  assert.equal(await tokens('file:///missing.lirn'), null);
+});

@@ -1,0 +1,59 @@
+#include "uri.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace lirn::server {
+namespace {
+
+bool scheme_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+bool allowed_char(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte > 0x20 && byte != 0x7f;
+}
+
+// An authority with a bracketed IPv6 host must close its bracket; a port,
+// when present, is digits only.
+bool valid_authority(std::string_view authority) {
+  const auto at = authority.rfind('@');
+  std::string_view host_port = at == std::string_view::npos ? authority : authority.substr(at + 1);
+  if (host_port.starts_with('[')) {
+    const auto close = host_port.find(']');
+    if (close == std::string_view::npos) return false;
+    host_port.remove_prefix(close + 1);
+    if (host_port.empty()) return true;
+    if (!host_port.starts_with(':')) return false;
+    host_port.remove_prefix(1);
+    return std::all_of(host_port.begin(), host_port.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  }
+  const auto colon = host_port.find(':');
+  if (colon == std::string_view::npos) return host_port.find_first_of("[]") == std::string_view::npos;
+  const auto port = host_port.substr(colon + 1);
+  return std::all_of(port.begin(), port.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
+std::optional<Uri> parse_uri(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  if (!std::isalpha(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  if (!std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), scheme_char)) return std::nullopt;
+  if (!std::all_of(text.begin(), text.end(), allowed_char)) return std::nullopt;
+
+  std::string_view rest = text.substr(colon + 1);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  if (rest.starts_with("//")) {
+    rest.remove_prefix(2);
+    const auto slash = rest.find('/');
+    const auto authority = rest.substr(0, slash);
+    if (!valid_authority(authority)) return std::nullopt;
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  }
+  return Uri{std::string(text), std::string(rest)};
+}
+
+}  // namespace lirn::server

@@ -34,6 +34,8 @@ constexpr std::array<std::string_view, kTokenKindCount> kFixedText = {
     "}",     "[",      "]",      "_",      "",         "EOF",
 };
 
+static_assert(static_cast<std::size_t>(TokenKind::Eof) + 1 == kTokenKindCount);
+
 constexpr std::size_t index_of(TokenKind kind) { return static_cast<std::size_t>(kind); }
 
 struct Keyword {

@@ -1,0 +1,66 @@
+#include "lirn/lsp_core/code_actions.hpp"
+
+#include "lirn/lint.hpp"
+#include "lirn/parser.hpp"
+#include "lirn/text/lines.hpp"
+
+namespace lirn {
+
+namespace {
+
+bool contains(std::string_view line, std::string_view what) { return line.find(what) != std::string_view::npos; }
+
+bool is_rule_header_line(std::string_view line, std::string_view rule_name) {
+  return find_rule_header(line, "allow", rule_name) || find_rule_header(line, "deny", rule_name);
+}
+
+bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
+// The text inserted before the `forall`. When only indentation precedes it,
+// the guard goes on a line of its own and the `forall` keeps its
+// indentation. When code precedes it on the line (`allow r if forall ...`),
+// repeating that code on the next line would duplicate the rule header and
+// break the file, so the guard is inserted inline instead.
+std::string guard_text(std::string_view path_text, std::string_view before_forall) {
+  std::string guard = "has " + std::string(path_text) + " and";
+  if (is_blank(before_forall)) return guard + "\n" + std::string(before_forall);
+  return guard + " ";
+}
+
+}  // namespace
+
+std::optional<ForallLocation> find_forall_in_rule(const std::vector<std::string_view>& lines,
+                                                  std::string_view rule_name, std::string_view path_text) {
+  std::size_t i = 0;
+  while (i < lines.size() && !is_rule_header_line(lines[i], rule_name)) ++i;
+  for (; i < lines.size(); ++i) {
+    const std::size_t at = lines[i].find("forall");
+    if (at != std::string_view::npos && contains(lines[i], path_text)) {
+      return ForallLocation{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(at),
+                            static_cast<std::uint32_t>(at + 6)};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<LspCodeAction> code_actions(std::string_view text) {
+  std::vector<LspCodeAction> out;
+  auto program = Parser::parse_with_tests(text);
+  if (!program) return out;
+  const auto lines = split_lines(text);
+  for (const auto& warning : lint_program(*program)) {
+    if (warning.code != kW001) continue;
+    auto where = find_forall_in_rule(lines, warning.rule_name, warning.path_text);
+    if (!where) continue;
+    const std::string_view before = lines[where->line].substr(0, where->start);
+    out.push_back(LspCodeAction{
+        "Add `has " + warning.path_text + "` guard",
+        "quickfix",
+        {LspTextEdit{guard_text(warning.path_text, before), where->line, where->start, where->start}},
+        std::string(kW001),
+    });
+  }
+  return out;
+}
+
+}  // namespace lirn

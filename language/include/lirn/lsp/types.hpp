@@ -37,6 +37,32 @@ struct Diagnostic {
   std::optional<nlohmann::json> data;
 };
 
+// LSP `SymbolKind` numbers used by the outlines.
+enum class SymbolKind : std::uint32_t {
+  Module = 2,
+  Namespace = 3,
+  Class = 5,
+  Method = 6,
+  Interface = 11,
+  Function = 12,
+  Constant = 14,
+  Struct = 23,
+  Event = 24,
+  TypeParameter = 26,
+};
+
+// One entry of a hierarchical document outline. `children` is absent where
+// the outline says so and may be present but empty elsewhere.
+struct DocumentSymbol {
+  std::string name;
+  std::optional<std::string> detail;
+  SymbolKind kind = SymbolKind::Function;
+  Range range;
+  Range selection_range;
+  std::optional<std::vector<DocumentSymbol>> children;
+  friend bool operator==(const DocumentSymbol&, const DocumentSymbol&) = default;
+};
+
 struct TextEdit {
   Range range;
   std::string new_text;

@@ -1,0 +1,53 @@
+// Editor features of Cedar policy files (`.cedar`) and Cedar schema files
+// (`.cedarschema`): diagnostics, outlines, colouring and the conversion to a
+// new Lirn file. Editor-neutral: every function takes the whole document text,
+// keeps no state, never fails and returns fresh values; the server picks the
+// function by file kind and turns the result into protocol messages.
+// Thread-safe.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lirn/lsp/semantic_tokens.hpp"
+#include "lirn/lsp/types.hpp"
+
+namespace lirn {
+
+// Policy file colouring by a byte scan that needs no parser; starts and
+// lengths count bytes.
+std::vector<SemanticToken> cedar_semantic_tokens(std::string_view text);
+
+// ---- conversion code action and command ------------------------------------
+
+inline constexpr std::string_view kConvertCedarCommand = "lirn.convertCedarToLirn";
+
+// An action that runs a command when chosen (no edit of its own).
+struct CommandCodeAction {
+  std::string title;
+  std::string kind;
+  std::string command_title;
+  std::string command;
+  std::vector<std::string> arguments;
+  bool is_preferred = false;
+  friend bool operator==(const CommandCodeAction&, const CommandCodeAction&) = default;
+};
+
+// "Convert to Lirn" for a Cedar policy file URI (one ending in ".cedar");
+// nothing for any other URI, schema files included.
+std::vector<CommandCodeAction> cedar_code_actions(std::string_view uri);
+
+// Messages the conversion command shows.
+inline constexpr std::string_view kInvalidUriMessage = "Invalid URI";
+inline constexpr std::string_view kDocumentNotFoundMessage = "Document not found";
+
+// Where the converted file goes: the argument text with every ".cedar"
+// replaced by "-converted.lirn" (the caller falls back to the source URI when
+// this does not parse as a URL).
+std::string converted_lirn_uri(std::string_view uri);
+
+// "Converted to {path}", with the target URL's (percent-encoded) path.
+std::string conversion_done_message(std::string_view target_path);
+
+}  // namespace lirn

@@ -1,0 +1,186 @@
+// Syntax tree of a Cedar policy file as the hand-written Cedar parser builds
+// it. Plain owning values (children through Box), read by the conversion to
+// Lirn and by the Cedar editor features.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "lirn/util/box.hpp"
+
+namespace lirn::cedar {
+
+// `Ns::User::"alice"`: path {"Ns", "User"}, id "alice".
+struct CedarEntityRef {
+  std::vector<std::string> path;  // at least one segment
+  std::string id;
+};
+
+enum class CedarRelOp { Eq, Neq, Lt, Lte, Gt, Gte };
+enum class CedarAddOp { Add, Sub };
+
+struct CedarExpr {
+  struct IfThenElse {
+    Box<CedarExpr> cond;
+    Box<CedarExpr> then_expr;
+    Box<CedarExpr> else_expr;
+  };
+  struct Or {
+    Box<CedarExpr> lhs;
+    Box<CedarExpr> rhs;
+  };
+  struct And {
+    Box<CedarExpr> lhs;
+    Box<CedarExpr> rhs;
+  };
+  struct Relation {
+    Box<CedarExpr> lhs;
+    CedarRelOp op;
+    Box<CedarExpr> rhs;
+  };
+  struct InExpr {
+    Box<CedarExpr> lhs;
+    Box<CedarExpr> rhs;
+  };
+  struct Has {
+    Box<CedarExpr> expr;
+    std::string attr;
+  };
+  struct Like {
+    Box<CedarExpr> expr;
+    std::string pattern;
+  };
+  struct Is {
+    Box<CedarExpr> expr;
+    std::string type_name;  // segments joined by "::"
+    std::optional<Box<CedarExpr>> in_expr;
+  };
+  struct Add {
+    Box<CedarExpr> lhs;
+    CedarAddOp op;
+    Box<CedarExpr> rhs;
+  };
+  struct Mul {
+    Box<CedarExpr> lhs;
+    Box<CedarExpr> rhs;
+  };
+  struct Not {
+    Box<CedarExpr> operand;
+  };
+  struct Neg {
+    Box<CedarExpr> operand;
+  };
+  struct Access {
+    Box<CedarExpr> expr;
+    std::string attr;
+  };
+  struct MethodCall {
+    Box<CedarExpr> receiver;
+    std::string method;
+    std::vector<CedarExpr> args;
+  };
+  struct Index {
+    Box<CedarExpr> expr;
+    std::string key;
+  };
+  struct Var {
+    std::string name;
+  };
+  struct Int {
+    std::int64_t value;
+  };
+  struct Str {
+    std::string value;
+  };
+  struct Bool {
+    bool value;
+  };
+  struct Entity {
+    CedarEntityRef ref;
+  };
+  struct ExtFun {
+    std::string name;  // segments joined by "::"
+    std::vector<CedarExpr> args;
+  };
+  struct Set {
+    std::vector<CedarExpr> elements;
+  };
+  struct Record {
+    std::vector<std::pair<std::string, CedarExpr>> entries;  // source order
+  };
+
+  std::variant<IfThenElse, Or, And, Relation, InExpr, Has, Like, Is, Add, Mul, Not, Neg, Access,
+               MethodCall, Index, Var, Int, Str, Bool, Entity, ExtFun, Set, Record>
+      node;
+};
+
+struct CedarAnnotation {
+  std::string key;
+  std::optional<std::string> value;
+};
+
+enum class CedarEffect { Permit, Forbid };
+
+// Constraint on `principal` or `resource` in a policy head.
+struct CedarScopeConstraint {
+  struct Any {};
+  struct Eq {
+    CedarEntityRef entity;
+  };
+  struct In {
+    CedarEntityRef entity;
+  };
+  struct Is {
+    std::string type_name;
+  };
+  struct IsIn {
+    std::string type_name;
+    CedarEntityRef entity;
+  };
+  struct Slot {
+    std::string slot;  // "?principal" or "?resource"
+  };
+  std::variant<Any, Eq, In, Is, IsIn, Slot> node;
+};
+
+struct CedarActionConstraint {
+  struct Any {};
+  struct Eq {
+    CedarEntityRef entity;
+  };
+  struct In {
+    CedarEntityRef entity;
+  };
+  struct InList {
+    std::vector<CedarEntityRef> entities;
+  };
+  std::variant<Any, Eq, In, InList> node;
+};
+
+struct CedarScope {
+  CedarScopeConstraint principal;
+  CedarActionConstraint action;
+  CedarScopeConstraint resource;
+};
+
+struct CedarCondition {
+  bool is_when = true;  // false for `unless`
+  CedarExpr expr;
+};
+
+struct CedarPolicy {
+  std::vector<CedarAnnotation> annotations;
+  CedarEffect effect = CedarEffect::Permit;
+  CedarScope scope;
+  std::vector<CedarCondition> conditions;
+};
+
+struct CedarPolicySet {
+  std::vector<CedarPolicy> policies;
+};
+
+}  // namespace lirn::cedar

@@ -1,0 +1,21 @@
+// Recursive-descent parser of Cedar policy files (the subset the conversion
+// to Lirn understands). Stops at the first error; stateless between calls.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include <tl/expected.hpp>
+
+#include "lirn/cedar/ast.hpp"
+#include "lirn/cedar/token.hpp"
+
+namespace lirn::cedar {
+
+// Deepest expression tree the parser builds. Deeper input is refused with a
+// CedarParseError instead of exhausting the stack in this or any later walk.
+inline constexpr std::size_t kMaxExprDepth = 256;
+
+tl::expected<CedarPolicySet, CedarParseError> parse(std::string_view text);
+
+}  // namespace lirn::cedar

@@ -1,0 +1,546 @@
+#include "lirn/cedar/parser.hpp"
+
+#include <utility>
+
+#include "lirn/cedar/debug_text.hpp"
+#include "lirn/cedar/lexer.hpp"
+
+namespace lirn::cedar {
+namespace {
+
+template <typename T>
+using Result = tl::expected<T, CedarParseError>;
+
+#define CEDAR_TRY(var, expr)                                 \
+  auto var##_result = (expr);                                \
+  if (!var##_result) return tl::make_unexpected(std::move(var##_result.error())); \
+  auto var = std::move(*var##_result)
+
+#define CEDAR_CHECK(expr)                                    \
+  do {                                                       \
+    auto check_result_ = (expr);                             \
+    if (!check_result_) return tl::make_unexpected(std::move(check_result_.error())); \
+  } while (false)
+
+CedarExpr node(auto value) { return CedarExpr{std::move(value)}; }
+
+class Parser {
+ public:
+  explicit Parser(std::vector<Spanned> tokens) : tokens_(std::move(tokens)) {}
+
+  Result<CedarPolicySet> parse_policy_set() {
+    CedarPolicySet set;
+    while (!at(TokenKind::Eof)) {
+      CEDAR_TRY(policy, parse_policy());
+      set.policies.push_back(std::move(policy));
+    }
+    return set;
+  }
+
+ private:
+  // ---- cursor -------------------------------------------------------------
+  const Spanned& current() const { return pos_ < tokens_.size() ? tokens_[pos_] : tokens_.back(); }
+  const Token& token() const { return current().token; }
+  const Token& peek_token() const {
+    return pos_ + 1 < tokens_.size() ? tokens_[pos_ + 1].token : tokens_.back().token;
+  }
+  bool at(TokenKind kind) const { return token().kind == kind; }
+  void advance() {
+    if (pos_ + 1 < tokens_.size()) ++pos_;
+  }
+
+  CedarParseError err(std::string message) const {
+    return CedarParseError{std::move(message), current().line, current().column};
+  }
+
+  Result<void> expect(TokenKind kind) {
+    if (at(kind)) {
+      advance();
+      return {};
+    }
+    return tl::make_unexpected(
+        err("Expected " + debug_text(Token{kind, {}, 0}) + ", found " + debug_text(token())));
+  }
+
+  Result<std::string> expect_ident() {
+    std::string name;
+    switch (token().kind) {
+      case TokenKind::Ident: name = token().text; break;
+      case TokenKind::Principal: name = "principal"; break;
+      case TokenKind::Action: name = "action"; break;
+      case TokenKind::Resource: name = "resource"; break;
+      case TokenKind::Context: name = "context"; break;
+      default: return tl::make_unexpected(err("Expected identifier, found " + debug_text(token())));
+    }
+    advance();
+    return name;
+  }
+
+  Result<std::string> expect_str() {
+    if (!at(TokenKind::Str)) {
+      return tl::make_unexpected(err("Expected string, found " + debug_text(token())));
+    }
+    std::string text = token().text;
+    advance();
+    return text;
+  }
+
+  // Counts one more level of tree depth; every path that makes the tree
+  // deeper goes through here, so no later walk can run out of stack.
+  Result<void> enter() {
+    if (++depth_ > kMaxExprDepth) {
+      return tl::make_unexpected(err("Expression nesting depth exceeded (max " +
+                                     std::to_string(kMaxExprDepth) + ")"));
+    }
+    return {};
+  }
+
+  // Restores the depth on every way out of a production.
+  struct DepthScope {
+    Parser& parser;
+    std::size_t saved;
+    explicit DepthScope(Parser& p) : parser(p), saved(p.depth_) {}
+    ~DepthScope() { parser.depth_ = saved; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+  };
+
+  // ---- policies -----------------------------------------------------------
+  Result<CedarPolicy> parse_policy() {
+    CedarPolicy policy;
+    while (at(TokenKind::At)) {
+      advance();
+      CEDAR_TRY(key, expect_ident());
+      CedarAnnotation annotation{std::move(key), std::nullopt};
+      if (at(TokenKind::LParen)) {
+        advance();
+        CEDAR_TRY(value, expect_str());
+        annotation.value = std::move(value);
+        CEDAR_CHECK(expect(TokenKind::RParen));
+      }
+      policy.annotations.push_back(std::move(annotation));
+    }
+    if (at(TokenKind::Permit)) {
+      policy.effect = CedarEffect::Permit;
+    } else if (at(TokenKind::Forbid)) {
+      policy.effect = CedarEffect::Forbid;
+    } else {
+      return tl::make_unexpected(err("Expected 'permit' or 'forbid'"));
+    }
+    advance();
+    CEDAR_CHECK(expect(TokenKind::LParen));
+    CEDAR_CHECK(expect(TokenKind::Principal));
+    CEDAR_TRY(principal, parse_entity_constraint("principal"));
+    CEDAR_CHECK(expect(TokenKind::Comma));
+    CEDAR_CHECK(expect(TokenKind::Action));
+    CEDAR_TRY(action, parse_action_constraint());
+    CEDAR_CHECK(expect(TokenKind::Comma));
+    CEDAR_CHECK(expect(TokenKind::Resource));
+    CEDAR_TRY(resource, parse_entity_constraint("resource"));
+    CEDAR_CHECK(expect(TokenKind::RParen));
+    policy.scope = CedarScope{std::move(principal), std::move(action), std::move(resource)};
+    while (at(TokenKind::When) || at(TokenKind::Unless)) {
+      const bool is_when = at(TokenKind::When);
+      advance();
+      CEDAR_CHECK(expect(TokenKind::LBrace));
+      CEDAR_TRY(expr, parse_expr());
+      CEDAR_CHECK(expect(TokenKind::RBrace));
+      policy.conditions.push_back(CedarCondition{is_when, std::move(expr)});
+    }
+    CEDAR_CHECK(expect(TokenKind::Semi));
+    return policy;
+  }
+
+  bool at_slot() const { return at(TokenKind::SlotPrincipal) || at(TokenKind::SlotResource); }
+
+  Result<CedarScopeConstraint> parse_entity_constraint(std::string_view variable) {
+    using C = CedarScopeConstraint;
+    if (at(TokenKind::Eq) || at(TokenKind::In)) {
+      const bool is_eq = at(TokenKind::Eq);
+      advance();
+      if (at_slot()) {
+        advance();
+        // The variable names the slot, whatever slot was written.
+        return C{C::Slot{"?" + std::string(variable)}};
+      }
+      CEDAR_TRY(entity, parse_entity_ref());
+      if (is_eq) return C{C::Eq{std::move(entity)}};
+      return C{C::In{std::move(entity)}};
+    }
+    if (at(TokenKind::Is)) {
+      advance();
+      CEDAR_TRY(type_name, parse_path_string());
+      if (at(TokenKind::In)) {
+        advance();
+        CEDAR_TRY(entity, parse_entity_ref());
+        return C{C::IsIn{std::move(type_name), std::move(entity)}};
+      }
+      return C{C::Is{std::move(type_name)}};
+    }
+    return C{C::Any{}};
+  }
+
+  Result<CedarActionConstraint> parse_action_constraint() {
+    using C = CedarActionConstraint;
+    if (at(TokenKind::Eq)) {
+      advance();
+      CEDAR_TRY(entity, parse_entity_ref());
+      return C{C::Eq{std::move(entity)}};
+    }
+    if (!at(TokenKind::In)) return C{C::Any{}};
+    advance();
+    if (!at(TokenKind::LBracket)) {
+      CEDAR_TRY(entity, parse_entity_ref());
+      return C{C::In{std::move(entity)}};
+    }
+    advance();
+    C::InList list;
+    if (!at(TokenKind::RBracket)) {
+      for (;;) {
+        CEDAR_TRY(entity, parse_entity_ref());
+        list.entities.push_back(std::move(entity));
+        if (!at(TokenKind::Comma)) break;
+        advance();
+      }
+    }
+    CEDAR_CHECK(expect(TokenKind::RBracket));
+    return C{std::move(list)};
+  }
+
+  Result<CedarEntityRef> parse_entity_ref() {
+    CedarEntityRef entity;
+    CEDAR_TRY(first, expect_ident());
+    entity.path.push_back(std::move(first));
+    for (;;) {
+      if (!at(TokenKind::ColonColon)) {
+        return tl::make_unexpected(err("Expected entity reference (Type::\"id\"), got path " +
+                                       debug_text(entity.path) + " without string ID"));
+      }
+      advance();
+      if (at(TokenKind::Ident)) {
+        entity.path.push_back(token().text);
+        advance();
+      } else if (at(TokenKind::Str)) {
+        entity.id = token().text;
+        advance();
+        return entity;
+      } else {
+        return tl::make_unexpected(err("Expected identifier or string after '::'"));
+      }
+    }
+  }
+
+  Result<std::string> parse_path_string() {
+    CEDAR_TRY(name, expect_ident());
+    while (at(TokenKind::ColonColon)) {
+      advance();
+      if (!at(TokenKind::Ident)) break;  // the `::` stays consumed
+      name += "::";
+      name += token().text;
+      advance();
+    }
+    return name;
+  }
+
+  // ---- expressions --------------------------------------------------------
+  Result<CedarExpr> parse_expr() {
+    DepthScope scope(*this);
+    CEDAR_CHECK(enter());
+    if (at(TokenKind::If)) {
+      advance();
+      CEDAR_TRY(cond, parse_expr());
+      CEDAR_CHECK(expect(TokenKind::Then));
+      CEDAR_TRY(then_expr, parse_expr());
+      CEDAR_CHECK(expect(TokenKind::Else));
+      CEDAR_TRY(else_expr, parse_expr());
+      return node(CedarExpr::IfThenElse{std::move(cond), std::move(then_expr), std::move(else_expr)});
+    }
+    CEDAR_TRY(lhs, parse_and());
+    while (at(TokenKind::Or)) {
+      advance();
+      CEDAR_CHECK(enter());
+      CEDAR_TRY(rhs, parse_and());
+      lhs = node(CedarExpr::Or{std::move(lhs), std::move(rhs)});
+    }
+    return lhs;
+  }
+
+  Result<CedarExpr> parse_and() {
+    DepthScope scope(*this);
+    CEDAR_TRY(lhs, parse_relation());
+    while (at(TokenKind::And)) {
+      advance();
+      CEDAR_CHECK(enter());
+      CEDAR_TRY(rhs, parse_relation());
+      lhs = node(CedarExpr::And{std::move(lhs), std::move(rhs)});
+    }
+    return lhs;
+  }
+
+  static std::optional<CedarRelOp> rel_op(TokenKind kind) {
+    switch (kind) {
+      case TokenKind::Eq: return CedarRelOp::Eq;
+      case TokenKind::Neq: return CedarRelOp::Neq;
+      case TokenKind::Lt: return CedarRelOp::Lt;
+      case TokenKind::Lte: return CedarRelOp::Lte;
+      case TokenKind::Gt: return CedarRelOp::Gt;
+      case TokenKind::Gte: return CedarRelOp::Gte;
+      default: return std::nullopt;
+    }
+  }
+
+  Result<CedarExpr> parse_relation() {
+    DepthScope scope(*this);
+    CEDAR_TRY(lhs, parse_add());
+    const TokenKind kind = token().kind;
+    if (kind == TokenKind::In) {
+      advance();
+      CEDAR_CHECK(enter());
+      CEDAR_TRY(rhs, parse_add());
+      return node(CedarExpr::InExpr{std::move(lhs), std::move(rhs)});
+    }
+    if (kind == TokenKind::Like) {
+      advance();
+      CEDAR_TRY(pattern, expect_str());
+      return node(CedarExpr::Like{std::move(lhs), std::move(pattern)});
+    }
+    if (kind == TokenKind::Has) {
+      advance();
+      if (!at(TokenKind::Ident) && !at(TokenKind::Str)) {
+        return tl::make_unexpected(err("Expected identifier or string after 'has'"));
+      }
+      std::string attr = token().text;
+      advance();
+      return node(CedarExpr::Has{std::move(lhs), std::move(attr)});
+    }
+    if (kind == TokenKind::Is) {
+      advance();
+      CEDAR_TRY(type_name, parse_path_string());
+      std::optional<Box<CedarExpr>> in_expr;
+      if (at(TokenKind::In)) {
+        advance();
+        CEDAR_CHECK(enter());
+        CEDAR_TRY(group, parse_add());
+        in_expr.emplace(std::move(group));
+      }
+      return node(CedarExpr::Is{std::move(lhs), std::move(type_name), std::move(in_expr)});
+    }
+    if (auto op = rel_op(kind)) {
+      advance();
+      CEDAR_CHECK(enter());
+      CEDAR_TRY(rhs, parse_add());
+      return node(CedarExpr::Relation{std::move(lhs), *op, std::move(rhs)});
+    }
+    return lhs;
+  }
+
+  Result<CedarExpr> parse_add() {
+    DepthScope scope(*this);
+    CEDAR_TRY(lhs, parse_mult());
+    while (at(TokenKind::Plus) || at(TokenKind::Minus)) {
+      const CedarAddOp op = at(TokenKind::Plus) ? CedarAddOp::Add : CedarAddOp::Sub;
+      advance();
+      CEDAR_CHECK(enter());
+      CEDAR_TRY(rhs, parse_mult());
+      lhs = node(CedarExpr::Add{std::move(lhs), op, std::move(rhs)});
+    }
+    return lhs;
+  }
+
+  Result<CedarExpr> parse_mult() {
+    DepthScope scope(*this);
+    CEDAR_TRY(lhs, parse_unary());
+    while (at(TokenKind::Star)) {
+      advance();
+      CEDAR_CHECK(enter());
+      CEDAR_TRY(rhs, parse_unary());
+      lhs = node(CedarExpr::Mul{std::move(lhs), std::move(rhs)});
+    }
+    return lhs;
+  }
+
+  Result<CedarExpr> parse_unary() {
+    DepthScope scope(*this);
+    if (at(TokenKind::Not)) {
+      advance();
+      CEDAR_CHECK(enter());
+      CEDAR_TRY(operand, parse_unary());
+      return node(CedarExpr::Not{std::move(operand)});
+    }
+    if (at(TokenKind::Minus)) {
+      advance();
+      if (at(TokenKind::Int)) {
+        const std::int64_t value = token().int_value;
+        advance();
+        // The lexer caps literals at the largest signed value, so this
+        // negation cannot overflow.
+        return node(CedarExpr::Int{-value});
+      }
+      CEDAR_CHECK(enter());
+      CEDAR_TRY(operand, parse_unary());
+      return node(CedarExpr::Neg{std::move(operand)});
+    }
+    return parse_member();
+  }
+
+  Result<std::vector<CedarExpr>> parse_expr_list() {
+    std::vector<CedarExpr> items;
+    if (at(TokenKind::RBracket) || at(TokenKind::RParen)) return items;
+    for (;;) {
+      CEDAR_TRY(item, parse_expr());
+      items.push_back(std::move(item));
+      if (!at(TokenKind::Comma)) return items;
+      advance();
+    }
+  }
+
+  Result<CedarExpr> parse_member() {
+    DepthScope scope(*this);
+    CEDAR_TRY(expr, parse_primary());
+    for (;;) {
+      if (at(TokenKind::LBracket)) {
+        advance();
+        CEDAR_TRY(key, expect_str());
+        CEDAR_CHECK(expect(TokenKind::RBracket));
+        CEDAR_CHECK(enter());
+        expr = node(CedarExpr::Index{std::move(expr), std::move(key)});
+      } else if (at(TokenKind::Dot)) {
+        advance();
+        CEDAR_TRY(name, expect_ident());
+        CEDAR_CHECK(enter());
+        if (at(TokenKind::LParen)) {
+          advance();
+          CEDAR_TRY(args, parse_expr_list());
+          CEDAR_CHECK(expect(TokenKind::RParen));
+          expr = node(CedarExpr::MethodCall{std::move(expr), std::move(name), std::move(args)});
+        } else {
+          expr = node(CedarExpr::Access{std::move(expr), std::move(name)});
+        }
+      } else {
+        return expr;
+      }
+    }
+  }
+
+  Result<CedarExpr> parse_call(std::string name) {
+    advance();  // `(`
+    CEDAR_TRY(args, parse_expr_list());
+    CEDAR_CHECK(expect(TokenKind::RParen));
+    return node(CedarExpr::ExtFun{std::move(name), std::move(args)});
+  }
+
+  Result<CedarExpr> parse_primary() {
+    switch (token().kind) {
+      case TokenKind::True: advance(); return node(CedarExpr::Bool{true});
+      case TokenKind::False: advance(); return node(CedarExpr::Bool{false});
+      case TokenKind::Principal: advance(); return node(CedarExpr::Var{"principal"});
+      case TokenKind::Action: advance(); return node(CedarExpr::Var{"action"});
+      case TokenKind::Resource: advance(); return node(CedarExpr::Var{"resource"});
+      case TokenKind::Context: advance(); return node(CedarExpr::Var{"context"});
+      case TokenKind::Str: {
+        std::string text = token().text;
+        advance();
+        return node(CedarExpr::Str{std::move(text)});
+      }
+      case TokenKind::Int: {
+        const std::int64_t value = token().int_value;
+        advance();
+        return node(CedarExpr::Int{value});
+      }
+      case TokenKind::LParen: {
+        advance();
+        CEDAR_TRY(inner, parse_expr());
+        CEDAR_CHECK(expect(TokenKind::RParen));
+        return inner;
+      }
+      case TokenKind::LBracket: {
+        advance();
+        std::vector<CedarExpr> elements;
+        if (!at(TokenKind::RBracket)) {
+          CEDAR_TRY(list, parse_expr_list());
+          elements = std::move(list);
+        }
+        CEDAR_CHECK(expect(TokenKind::RBracket));
+        return node(CedarExpr::Set{std::move(elements)});
+      }
+      case TokenKind::LBrace: return parse_record();
+      case TokenKind::Ident: return parse_name();
+      default:
+        return tl::make_unexpected(err("Unexpected token: " + debug_text(token())));
+    }
+  }
+
+  Result<CedarExpr> parse_record() {
+    advance();  // `{`
+    CedarExpr::Record record;
+    if (at(TokenKind::RBrace)) {
+      advance();
+      return node(std::move(record));
+    }
+    for (;;) {
+      if (!at(TokenKind::Ident) && !at(TokenKind::Str)) {
+        return tl::make_unexpected(err("Expected field name in record"));
+      }
+      std::string key = token().text;
+      advance();
+      CEDAR_CHECK(expect(TokenKind::Colon));
+      CEDAR_TRY(value, parse_expr());
+      record.entries.emplace_back(std::move(key), std::move(value));
+      if (!at(TokenKind::Comma)) break;
+      advance();
+    }
+    CEDAR_CHECK(expect(TokenKind::RBrace));
+    return node(std::move(record));
+  }
+
+  // An identifier: a call, an entity reference or namespaced call, or a variable.
+  Result<CedarExpr> parse_name() {
+    std::string first = token().text;
+    if (peek_token().kind == TokenKind::LParen) {
+      advance();
+      return parse_call(std::move(first));
+    }
+    if (peek_token().kind != TokenKind::ColonColon) {
+      advance();
+      return node(CedarExpr::Var{std::move(first)});
+    }
+    advance();
+    std::vector<std::string> path{std::move(first)};
+    while (at(TokenKind::ColonColon)) {
+      advance();
+      if (at(TokenKind::Str)) {
+        std::string id = token().text;
+        advance();
+        return node(CedarExpr::Entity{CedarEntityRef{std::move(path), std::move(id)}});
+      }
+      if (!at(TokenKind::Ident)) {
+        return tl::make_unexpected(err("Expected identifier or string after '::'"));
+      }
+      std::string segment = token().text;
+      if (peek_token().kind == TokenKind::LParen) {
+        std::string name;
+        for (const auto& part : path) name += part + "::";
+        name += segment;
+        advance();
+        return parse_call(std::move(name));
+      }
+      path.push_back(std::move(segment));
+      advance();
+    }
+    return tl::make_unexpected(err("Unexpected path " + debug_text(path) + " without entity ID"));
+  }
+
+  std::vector<Spanned> tokens_;
+  std::size_t pos_ = 0;
+  std::size_t depth_ = 0;
+};
+
+}  // namespace
+
+tl::expected<CedarPolicySet, CedarParseError> parse(std::string_view text) {
+  auto tokens = tokenize(text);
+  if (!tokens) return tl::make_unexpected(std::move(tokens.error()));
+  return Parser(std::move(*tokens)).parse_policy_set();
+}
+
+}  // namespace lirn::cedar

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lirn/cedar/debug_text.hpp"
+#include "lirn/cedar/parser.hpp"
+
+namespace lirn::cedar {
+namespace {
+
+std::string error_text(const CedarParseError& e) {
+  return e.message + " @" + std::to_string(e.line) + ":" + std::to_string(e.column);
+}
+
+// The debug text of the condition of `permit(...) when { expr };`.
+std::string condition(std::string_view expr) {
+  const std::string text = "permit(principal, action, resource) when { " + std::string(expr) + " };";
+  auto set = parse(text);
+  if (!set) return "error " + error_text(set.error());
+  return debug_text(set->policies.at(0).conditions.at(0).expr);
+}
+
+TEST(CedarParser, Expressions) {
+  struct Case {
+    std::string_view expr;
+    std::string_view debug;
+  };
+  const Case cases[] = {
+      {"principal is User in Group::\"g\"",
+       "Is { expr: Var(\"principal\"), type_name: \"User\", in_expr: Some(Entity(CedarEntityRef { "
+       "path: [\"Group\"], id: \"g\" })) }"},
+      {"x is A::B", "Is { expr: Var(\"x\"), type_name: \"A::B\", in_expr: None }"},
+      {"A::B::C::\"x\" == y",
+       "Relation { lhs: Entity(CedarEntityRef { path: [\"A\", \"B\", \"C\"], id: \"x\" }), op: Eq, "
+       "rhs: Var(\"y\") }"},
+      {"-5 == -x", "Relation { lhs: Int(-5), op: Eq, rhs: Neg(Var(\"x\")) }"},
+      {"-9223372036854775807 < 1", "Relation { lhs: Int(-9223372036854775807), op: Lt, rhs: Int(1) }"},
+      {"a || b && c || d", "Or(Or(Var(\"a\"), And(Var(\"b\"), Var(\"c\"))), Var(\"d\"))"},
+      {"!!a", "Not(Not(Var(\"a\")))"},
+      {"1 + 2 * 3 - 4", "Add(Add(Int(1), Add, Mul(Int(2), Int(3))), Sub, Int(4))"},
+      {"(a) != b", "Relation { lhs: Var(\"a\"), op: Neq, rhs: Var(\"b\") }"},
+      {"a <= 1 && b >= 2 && c > 3",
+       "And(And(Relation { lhs: Var(\"a\"), op: Lte, rhs: Int(1) }, Relation { lhs: Var(\"b\"), op: "
+       "Gte, rhs: Int(2) }), Relation { lhs: Var(\"c\"), op: Gt, rhs: Int(3) })"},
+      {"principal in resource.owners",
+       "InExpr { lhs: Var(\"principal\"), rhs: Access(Var(\"resource\"), \"owners\") }"},
+      {"context has email", "Has(Var(\"context\"), \"email\")"},
+      {"context has \"two words\"", "Has(Var(\"context\"), \"two words\")"},
+      {"x like \"a\\*b*\"", "Like(Var(\"x\"), \"a*b*\")"},
+      {"if a then b else c", "IfThenElse { cond: Var(\"a\"), then_expr: Var(\"b\"), else_expr: Var(\"c\") }"},
+      {"1 + (if a then 1 else 2)",
+       "Add(Int(1), Add, IfThenElse { cond: Var(\"a\"), then_expr: Int(1), else_expr: Int(2) })"},
+      {"context.a[\"b\"].c.d(1, \"s\")",
+       "MethodCall(Access(Index(Access(Var(\"context\"), \"a\"), \"b\"), \"c\"), \"d\", [Int(1), Str(\"s\")])"},
+      {"principal.action.resource.context",
+       "Access(Access(Access(Var(\"principal\"), \"action\"), \"resource\"), \"context\")"},
+      {"ip(\"10.0.0.1\").isLoopback()",
+       "MethodCall(ExtFun(\"ip\", [Str(\"10.0.0.1\")]), \"isLoopback\", [])"},
+      {"Ns::Sub::f(x)", "ExtFun(\"Ns::Sub::f\", [Var(\"x\")])"},
+      {"[] == [1, [true, false]]", "Relation { lhs: Set([]), op: Eq, rhs: Set([Int(1), Set([Bool(true), Bool(false)])]) }"},
+      {"{} == {a: 1, \"b c\": {d: \"e\"}}",
+       "Relation { lhs: Record([]), op: Eq, rhs: Record([(\"a\", Int(1)), (\"b c\", Record([(\"d\", Str(\"e\"))]))]) }"},
+      {"\"s\".x", "Access(Str(\"s\"), \"x\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expr);
+    EXPECT_EQ(condition(c.expr), c.debug);
+  }
+}
+
+TEST(CedarParser, Policies) {
+  struct Case {
+    std::string_view text;
+    std::string_view debug;
+  };
+  const Case cases[] = {
+      {"", "CedarPolicySet { policies: [] }"},
+      {"// nothing\n/* here */\n", "CedarPolicySet { policies: [] }"},
+      {"permit(principal, action, resource);",
+       "CedarPolicySet { policies: [CedarPolicy { annotations: [], effect: Permit, scope: CedarScope { "
+       "principal: Any, action: Any, resource: Any }, conditions: [] }] }"},
+      {"@id(\"p1\") @advice forbid(principal == User::\"a\", action in [], resource in Folder::\"f\") "
+       "when { true } unless { false };",
+       "CedarPolicySet { policies: [CedarPolicy { annotations: [CedarAnnotation { key: \"id\", value: "
+       "Some(\"p1\") }, CedarAnnotation { key: \"advice\", value: None }], effect: Forbid, scope: "
+       "CedarScope { principal: Eq(CedarEntityRef { path: [\"User\"], id: \"a\" }), action: InList([]), "
+       "resource: In(CedarEntityRef { path: [\"Folder\"], id: \"f\" }) }, conditions: [CedarCondition { "
+       "is_when: true, expr: Bool(true) }, CedarCondition { is_when: false, expr: Bool(false) }] }] }"},
+      // The variable names the slot, whatever slot was written.
+      {"permit(principal in ?resource, action == Action::\"v\", resource == ?resource);",
+       "CedarPolicySet { policies: [CedarPolicy { annotations: [], effect: Permit, scope: CedarScope { "
+       "principal: Slot(\"?principal\"), action: Eq(CedarEntityRef { path: [\"Action\"], id: \"v\" }), "
+       "resource: Slot(\"?resource\") }, conditions: [] }] }"},
+      {"permit(principal is Ns::User in Ns::Group::\"g\", action in Ns::Action::\"a\", resource is Doc);",
+       "CedarPolicySet { policies: [CedarPolicy { annotations: [], effect: Permit, scope: CedarScope { "
+       "principal: IsIn(\"Ns::User\", CedarEntityRef { path: [\"Ns\", \"Group\"], id: \"g\" }), action: "
+       "In(CedarEntityRef { path: [\"Ns\", \"Action\"], id: \"a\" }), resource: Is(\"Doc\") }, "
+       "conditions: [] }] }"},
+      {"permit(principal, action in [A::\"x\", B::\"y\"], resource);",
+       "CedarPolicySet { policies: [CedarPolicy { annotations: [], effect: Permit, scope: CedarScope { "
+       "principal: Any, action: InList([CedarEntityRef { path: [\"A\"], id: \"x\" }, CedarEntityRef { "
+       "path: [\"B\"], id: \"y\" }]), resource: Any }, conditions: [] }] }"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto set = parse(c.text);
+    ASSERT_TRUE(set) << error_text(set.error());
+    EXPECT_EQ(debug_text(*set), c.debug);
+  }
+}
+
+TEST(CedarParser, Errors) {
+  struct Case {
+    std::string_view text;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"forbid (resource, action, principal);", "Expected Principal, found Resource @1:9"},
+      {"permit(principal == User, action, resource);",
+       "Expected entity reference (Type::\"id\"), got path [\"User\"] without string ID @1:25"},
+      {"permit(principal == User::1, action, resource);", "Expected identifier or string after '::' @1:27"},
+      {"permit(principal is User in ?principal, action, resource);",
+       "Expected identifier, found SlotPrincipal @1:29"},
+      {"permit(principal, action == ?principal, resource);",
+       "Expected identifier, found SlotPrincipal @1:29"},
+      {"allow(principal, action, resource);", "Expected 'permit' or 'forbid' @1:1"},
+      {"@id(x) permit(principal, action, resource);", "Expected string, found Ident(\"x\") @1:5"},
+      {"@id(\"a\" permit(principal, action, resource);", "Expected RParen, found Permit @1:9"},
+      {"@5 permit(principal, action, resource);", "Expected identifier, found Int(5) @1:2"},
+      {"permit(principal, action, resource) when { a }", "Expected Semi, found Eof @1:47"},
+      {"permit(principal, action, resource)\n  when { a } foo;", "Expected Semi, found Ident(\"foo\") @2:14"},
+      {"permit(principal, action, resource) when { a == b == c };", "Expected RBrace, found Eq @1:51"},
+      {"permit(principal, action, resource) when { 1 + if a then b else c };", "Unexpected token: If @1:48"},
+      {"permit(principal, action, resource) when { context.x[0] };", "Expected string, found Int(0) @1:54"},
+      {"permit(principal, action, resource) when { {a: 1,} };", "Expected field name in record @1:50"},
+      {"permit(principal, action, resource) when { {1: 1} };", "Expected field name in record @1:45"},
+      {"permit(principal, action, resource) when { x has 1 };", "Expected identifier or string after 'has' @1:50"},
+      {"permit(principal, action, resource) when { x like y };", "Expected string, found Ident(\"y\") @1:51"},
+      {"permit(principal, action, resource) when { A::B };", "Unexpected path [\"A\", \"B\"] without entity ID @1:49"},
+      {"permit(principal, action, resource) when { A::(1) };", "Expected identifier or string after '::' @1:47"},
+      {"permit(principal, action, resource) when { f(a,) };", "Unexpected token: RParen @1:48"},
+      {"permit(principal, action, resource) when { if a then b };", "Expected Else, found RBrace @1:56"},
+      {"permit(principal, action, resource) when { -9223372036854775808 };",
+       "Invalid integer: 9223372036854775808 @1:64"},
+      {"permit(principal, action, resource) when { \"abc };", "Unterminated string @1:51"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto set = parse(c.text);
+    ASSERT_FALSE(set);
+    EXPECT_EQ(error_text(set.error()), c.error);
+  }
+}
+
+// Deep nesting is refused with an error instead of exhausting the stack,
+// whether it comes from parentheses, prefix operators or long chains.
+TEST(CedarParser, NestingDepthIsBounded) {
+  auto wrap = [](std::string_view open, std::string_view inner, std::string_view close, int n) {
+    std::string text = "permit(principal, action, resource) when { ";
+    for (int i = 0; i < n; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < n; ++i) text += close;
+    return text + " };";
+  };
+  const std::string deep[] = {
+      wrap("(", "a", ")", 100000),
+      wrap("!", "a", "", 100000),
+      wrap("-", "a", "", 100000),
+      wrap("[", "1", "]", 100000),
+      wrap("{a: ", "1", "}", 100000),
+      wrap("f(", "1", ")", 100000),
+      wrap("if a then ", "b", " else c", 100000),
+      wrap("", "a", " || a", 100000),
+      wrap("", "a", " && a", 100000),
+      wrap("", "a", " + 1", 100000),
+      wrap("", "a", ".b", 100000),
+      wrap("", "a", "[\"k\"]", 100000),
+  };
+  for (const auto& text : deep) {
+    SCOPED_TRACE(text.substr(40, 60));
+    auto set = parse(text);
+    ASSERT_FALSE(set);
+    EXPECT_EQ(set.error().message, "Expression nesting depth exceeded (max 256)");
+  }
+  EXPECT_TRUE(parse(wrap("(", "a", ")", 200)));
+  EXPECT_TRUE(parse(wrap("!", "a", "", 200)));
+  EXPECT_TRUE(parse(wrap("", "a", " || a", 200)));
+}
+
+}  // namespace
+}  // namespace lirn::cedar

@@ -1,12 +1,11 @@
 #include "lirn/lsp/keywords.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <array>
 #include <utility>
 
 #include "lirn/text/lines.hpp"
+#include "lirn/text/unicode.hpp"
+#include "lirn/text/utf8.hpp"
 
 namespace lirn {
 namespace {
@@ -40,37 +39,21 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kHoverTe
     {"expect", "**expect** - Specifies the expected effect (`allow` or `deny`) for a test case."},
 }};
 
-// Unicode "alphabetic" property, or a numeric general category (Nd, Nl, No).
-bool is_hover_word_char(UChar32 c) {
-  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
-  const auto type = u_charType(c);
-  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
-
-// The code points of one line. Malformed UTF-8 decodes to U+FFFD per bad
-// sequence, which is not a word character.
-std::vector<UChar32> decode(std::string_view line) {
-  std::vector<UChar32> chars;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
-  const auto length = static_cast<std::int32_t>(line.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    chars.push_back(c < 0 ? 0xFFFD : c);
+// The code points of one line; malformed UTF-8 decodes to U+FFFD, which is
+// not a word character.
+std::vector<char32_t> decode(std::string_view line) {
+  std::vector<char32_t> chars;
+  for (std::size_t i = 0; i < line.size();) {
+    const auto decoded = decode_utf8(line, i);
+    chars.push_back(decoded.value);
+    i += decoded.width;
   }
   return chars;
 }
 
-std::string encode(const std::vector<UChar32>& chars, std::size_t begin, std::size_t end) {
+std::string encode(const std::vector<char32_t>& chars, std::size_t begin, std::size_t end) {
   std::string out;
-  for (std::size_t i = begin; i < end; ++i) {
-    std::array<std::uint8_t, 4> buffer{};
-    std::int32_t n = 0;
-    UBool error = false;
-    U8_APPEND(buffer.data(), n, 4, chars[i], error);
-    if (!error) out.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n));
-  }
+  for (std::size_t i = begin; i < end; ++i) append_utf8(out, chars[i]);
   return out;
 }
 
@@ -115,9 +98,9 @@ std::optional<KeywordHover> keyword_hover_at(std::string_view text, Position pos
   if (cursor >= chars.size()) return std::nullopt;
 
   std::size_t start = cursor;
-  while (start > 0 && is_hover_word_char(chars[start - 1])) --start;
+  while (start > 0 && is_alphanumeric(chars[start - 1])) --start;
   std::size_t end = cursor;
-  while (end < chars.size() && is_hover_word_char(chars[end])) ++end;
+  while (end < chars.size() && is_alphanumeric(chars[end])) ++end;
 
   const auto markdown = keyword_hover(encode(chars, start, end));
   if (!markdown) return std::nullopt;

@@ -114,3 +114,23 @@ test('shutdown keeps open documents answering until exit', async () => {
     client.kill();
   }
 });
+
+test('$/cancelRequest is accepted: the request is answered or cancelled', async () => {
+  const client = await Client.initialized();
+  try {
+    const { CancellationTokenSource } = await import('vscode-languageserver-protocol/node.js');
+    const source = new CancellationTokenSource();
+    const pending = client.connection.sendRequest('textDocument/completion', {}, source.token);
+    source.cancel();
+    try {
+      assert.ok(Array.isArray(await pending));
+    } catch (error) {
+      assert.equal(error.code, -32800);
+    }
+    client.notify('$/cancelRequest', { id: 12345 }); // unknown id: ignored
+    assert.ok(Array.isArray(await client.request('textDocument/completion', {})));
+    assert.equal(await client.shutdown(), 0);
+  } finally {
+    client.kill();
+  }
+});

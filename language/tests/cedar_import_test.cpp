@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lirn/cedar/debug_text.hpp"
+#include "lirn/cedar/import.hpp"
+#include "lirn/cedar/parser.hpp"
+
+namespace lirn::cedar {
+namespace {
+
+std::string convert(std::string_view text) {
+  auto source = from_cedar_to_source(text);
+  if (!source) return display_text(source.error());
+  return *source;
+}
+
+std::string head(std::string_view scope) {
+  return "permit(" + std::string(scope) + ");";
+}
+
+std::string when(std::string_view expr) {
+  return "permit(principal, action, resource) when { " + std::string(expr) + " };";
+}
+
+// Scope constraints: each row of the scope table.
+TEST(CedarImport, Scope) {
+  struct Case {
+    std::string text;
+    std::string_view lirn;
+  };
+  const Case cases[] = {
+      {head("principal, action, resource"), "allow policy_0;\n"},
+      {head("principal == User::\"alice\", action, resource"), "allow policy_0 if\n    principal == \"alice\";\n"},
+      {head("principal in Group::\"admins\", action, resource"),
+       "allow policy_0 if\n    \"admins\" in principal.groups;\n"},
+      {head("principal is Ns::User, action, resource"), "allow policy_0 if\n    principal.type == \"Ns::User\";\n"},
+      {head("principal is User in Group::\"g\", action, resource"),
+       "allow policy_0 if\n    principal.type == \"User\" and\n        \"g\" in principal.groups;\n"},
+      {head("principal, action == Action::\"view\", resource"), "allow policy_0 if\n    action == \"view\";\n"},
+      {head("principal, action in Action::\"view\", resource"), "allow policy_0 if\n    action == \"view\";\n"},
+      {head("principal, action in [Action::\"a\"], resource"), "allow policy_0 if\n    action == \"a\";\n"},
+      {head("principal, action in [Action::\"a\", Action::\"b\"], resource"),
+       "allow policy_0 if\n    (action == \"a\" or action == \"b\");\n"},
+      // An empty list allows no action: written as a membership that never holds.
+      {head("principal, action in [], resource"), "allow policy_0 if\n    _always in [];\n"},
+      {head("principal, action, resource == Doc::\"d1\""), "allow policy_0 if\n    resource == \"d1\";\n"},
+      {head("principal, action, resource in Ns::Folder::\"x\""), "allow policy_0 if\n    resource.folder == \"x\";\n"},
+      {head("principal, action, resource is Doc"), "allow policy_0 if\n    resource.type == \"Doc\";\n"},
+      {head("principal, action, resource is Doc in Folder::\"f\""),
+       "allow policy_0 if\n    resource.type == \"Doc\" and\n        resource.folder == \"f\";\n"},
+      {"@id(\"viewers\") permit(principal in Group::\"admins\", action == Action::\"view\", resource);",
+       "allow viewers if\n    \"admins\" in principal.groups and\n        action == \"view\";\n"},
+      {"forbid(principal, action, resource in Folder::\"secret\");",
+       "deny policy_0 if\n    resource.folder == \"secret\";\n"},
+      {head("principal == ?principal, action, resource"), "ImportError: Template slot '?principal' not supported"},
+      {head("principal, action, resource in ?resource"), "ImportError: Template slot '?resource' not supported"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(convert(c.text), c.lirn);
+  }
+}
+
+// Names: the first @id with a value, else policy_{n}; names that are not
+// Lirn identifiers are quoted so they read back.
+TEST(CedarImport, RuleNames) {
+  EXPECT_EQ(convert("permit(principal, action, resource);\n@id(\"b\") @id(\"c\") forbid(principal, action, resource);"),
+            "allow policy_0;\ndeny b;\n");
+  EXPECT_EQ(convert("@id @id(\"x\") permit(principal, action, resource);"), "allow policy_0;\n");
+  EXPECT_EQ(convert("@advice(\"x\") @id(\"\") permit(principal, action, resource);"), "allow policy_0;\n");
+  EXPECT_EQ(convert("@id(\"two words\") permit(principal, action, resource);"), "allow \"two words\";\n");
+  EXPECT_EQ(convert("@id(\"say \\\"hi\\\"\") permit(principal, action, resource);"), "allow \"say \\\"hi\\\"\";\n");
+  EXPECT_EQ(convert("@id(\"test\") permit(principal, action, resource);"), "allow \"test\";\n");
+  EXPECT_EQ(convert("@id(\"resource\") permit(principal, action, resource);"), "allow resource;\n");
+  EXPECT_EQ(convert("@id(\"_\") permit(principal, action, resource);"), "allow \"_\";\n");
+}
+
+TEST(CedarImport, Conditions) {
+  struct Case {
+    std::string text;
+    std::string_view lirn;
+  };
+  const Case cases[] = {
+      {when("context.ok"), "allow policy_0 if\n    context.ok == true;\n"},
+      {"permit(principal, action, resource) unless { context.ok };", "allow policy_0 if\n    not context.ok == true;\n"},
+      {when("flag"), "allow policy_0 if\n    flag == true;\n"},
+      {when("true"), "allow policy_0 if\n    _always == _;\n"},
+      {when("false"), "allow policy_0 if\n    not _always == _;\n"},
+      {when("1 + 2 == 3"), "allow policy_0 if\n    _always == _;\n"},
+      {when("1 < 0"), "allow policy_0 if\n    not _always == _;\n"},
+      {when("2 * 3 - 1"), "allow policy_0 if\n    _computed == 5;\n"},
+      {when("-(2)"), "allow policy_0 if\n    _computed == -2;\n"},
+      {when("principal.age >= 18 && principal.age < 65 && resource.owner != principal"),
+       "allow policy_0 if\n    principal.age >= 18 and\n        principal.age < 65 and\n        resource.owner != principal;\n"},
+      {when("a == 1 || b <= 2 || c > 3"), "allow policy_0 if\n    (a == 1 or b <= 2 or c > 3);\n"},
+      {when("(a || b) || (c || d)"), "allow policy_0 if\n    (a == true or b == true or c == true or d == true);\n"},
+      {when("!(a && b)"), "allow policy_0 if\n    not (a == true and\n        b == true);\n"},
+      {when("!!a"), "allow policy_0 if\n    not not a == true;\n"},
+      {when("principal in resource.editors"), "allow policy_0 if\n    principal in resource.editors;\n"},
+      {when("User::\"alice\" in resource.editors"), "allow policy_0 if\n    \"alice\" in resource.editors;\n"},
+      {when("resource.tags.contains(\"x\")"), "allow policy_0 if\n    \"x\" in resource.tags;\n"},
+      {when("principal.role == [\"a\", 1, {k: true}]"),
+       "allow policy_0 if\n    principal.role == [\"a\", 1, {\"k\": true}];\n"},
+      {when("context has email"), "allow policy_0 if\n    has context.email;\n"},
+      {when("context.user has \"email\""), "allow policy_0 if\n    has context.user.email;\n"},
+      {when("principal.email like \"*@example.com\""), "allow policy_0 if\n    principal.email like \"*@example.com\";\n"},
+      {when("principal is User"), "allow policy_0 if\n    principal.type == \"User\";\n"},
+      {when("principal is User in Group::\"g\""),
+       "allow policy_0 if\n    principal.type == \"User\" and\n        \"g\" in principal.groups;\n"},
+      // Strings are written with Lirn escapes.
+      {when("context.s == \"a\\\"b\\\\c\\nd\\te\""), "allow policy_0 if\n    context.s == \"a\\\"b\\\\c\\nd\\te\";\n"},
+      {when("context.s like \"x\\\\y\""), "allow policy_0 if\n    context.s like \"x\\\\y\";\n"},
+      // if-then-else shapes.
+      {when("if a then true else false"), "allow policy_0 if\n    a == true;\n"},
+      {when("if a then false else true"), "allow policy_0 if\n    not a == true;\n"},
+      {when("if a then true else b"), "allow policy_0 if\n    (a == true or b == true);\n"},
+      {when("if a then b else false"), "allow policy_0 if\n    a == true and\n        b == true;\n"},
+      {when("if a then b else c"),
+       "allow policy_0 if\n    (a == true and\n        b == true or not a == true and\n        c == true);\n"},
+      {"permit(principal is User, action, resource is Doc) when { a } unless { b };",
+       "allow policy_0 if\n    principal.type == \"User\" and\n        resource.type == \"Doc\" and\n"
+       "        a == true and\n        not b == true;\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(convert(c.text), c.lirn);
+  }
+}
+
+TEST(CedarImport, ConversionErrors) {
+  struct Case {
+    std::string text;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {when("principal.age + 1 > 5"),
+       "Cannot convert expression to path: Add(Access(Var(\"principal\"), \"age\"), Add, Int(1))"},
+      {when("principal.x == principal.y.contains(1)"),
+       "Cannot convert expression to pattern: MethodCall(Access(Var(\"principal\"), \"y\"), \"contains\", [Int(1)])"},
+      {when("User::\"a\".x"), "Entity reference User::\"a\" cannot be used as a path"},
+      {when("principal is User in resource.group"), "'is ... in' expects an entity reference as the group"},
+      {when("principal.a + 1"), "Arithmetic '+' with non-literal operands not yet supported"},
+      {when("principal.a - 1"), "Arithmetic '-' with non-literal operands not yet supported"},
+      {when("principal.a * 2"), "Arithmetic '*' with non-literal operands not yet supported"},
+      {when("-principal.a"), "Unary negation of non-literal not yet supported"},
+      {when("context[\"k\"]"), "Index access '[\"k\"]' not directly supported"},
+      {when("1"), "Standalone literal not supported as condition"},
+      {when("\"s\""), "Standalone literal not supported as condition"},
+      {when("User::\"a\""), "Standalone entity reference not supported as condition"},
+      {when("ip(\"1.2.3.4\")"), "Extension function 'ip' not supported"},
+      {when("[true]"), "Set literals not supported as condition"},
+      {when("{a: true}"), "Record literals not supported as condition"},
+      {when("principal.x.foo()"), "Method call '.foo()' not supported"},
+      {when("principal.x.contains(1, 2)"), "contains() expects exactly one argument"},
+      {when("principal.x.containsAll()"), "containsAll() expects exactly one argument"},
+      {when("principal.x.containsAny(y)"), "containsAny() argument must be a set literal"},
+      {when("principal.x.containsAny([])"), "containsAny() with empty set"},
+      {when("principal.x.containsAll([y])"), "containsAll() elements must be literals"},
+      {when("principal.x.isIpv4()"), "Expected ip() call, got Access(Var(\"principal\"), \"x\")"},
+      {when("ip(1).isIpv4()"), "ip() argument must be a path or string literal"},
+      {when("ip(context.a).isInRange()"), "isInRange() expects exactly one argument"},
+      {when("ip(context.a).isInRange(context.b)"), "Expected ip() call with string literal"},
+      {when("ip(context.a).isInRange(ip(context.b))"), "ip() argument must be a string literal"},
+      {when("decimal(context.a).lessThan(1, 2)"), "lessThan() expects exactly one argument"},
+      {when("ip(context.a).lessThan(decimal(\"1.0\"))"), "Expected decimal() call, got ExtFun(\"ip\", [Access(Var(\"context\"), \"a\")])"},
+      // The first error in conversion order wins: scope before clauses.
+      {"permit(principal == ?principal, action, resource) when { 1 };", "Template slot '?principal' not supported"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto program = from_cedar(c.text);
+    ASSERT_FALSE(program);
+    EXPECT_EQ(program.error().message, c.error);
+    EXPECT_FALSE(program.error().line);
+  }
+}
+
+TEST(CedarImport, SyntaxErrorsKeepTheirLine) {
+  auto result = from_cedar_to_source("permit(principal, action, resource);\n\npermit(principal, action);");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().line, 3u);
+  EXPECT_EQ(display_text(result.error()), "ImportError at line 3: Expected Comma, found RParen");
+}
+
+// Conditions that convert but that Lirn text cannot express are refused, so a
+// successful conversion always prints as Lirn that reads back.
+TEST(CedarImport, UnwritableConditions) {
+  struct Case {
+    std::string text;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {when("principal.roles.containsAny([\"a\", \"b\"])"), "containsAny() has no Lirn equivalent"},
+      {when("principal.roles.containsAll([\"a\"])"), "containsAll() has no Lirn equivalent"},
+      {when("ip(context.src).isInRange(ip(\"10.0.0.0/8\"))"), "isInRange() has no Lirn equivalent"},
+      {when("ip(\"127.0.0.1\").isLoopback()"), "isLoopback() has no Lirn equivalent"},
+      {when("decimal(context.x).greaterThanOrEqual(decimal(\"1.5\"))"), "greaterThanOrEqual() has no Lirn equivalent"},
+      {when("context has \"two words\""), "Name 'two words' cannot be written as a Lirn path segment"},
+      {when("context has \"\""), "Name '' cannot be written as a Lirn path segment"},
+      {when("context.test"), "Name 'test' cannot be written as a Lirn path segment"},
+      {when("principal.x == other"), "Variable 'other' cannot be used as a value in Lirn"},
+      {when("context.n == 9007199254740993"), "Integer 9007199254740993 cannot be written exactly as Lirn"},
+      {head("principal, action, resource in Test::\"t\""), "Name 'test' cannot be written as a Lirn path segment"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto program = from_cedar(c.text);
+    ASSERT_FALSE(program);
+    EXPECT_EQ(program.error().message, c.error);
+  }
+}
+
+// The tree keeps what the conversion table builds for methods without Lirn
+// syntax; the printer writes them with their method names.
+TEST(CedarImport, MethodTreesAndPrinter) {
+  auto expr = [](std::string_view text) {
+    auto set = parse(when(text));
+    EXPECT_TRUE(set);
+    auto converted = convert_expr(set->policies.at(0).conditions.at(0).expr);
+    if (!converted) return display_text(converted.error());
+    return format_expr(*converted, 1);
+  };
+  EXPECT_EQ(expr("principal.roles.containsAny([\"a\", \"b\"])"), "    principal.roles containsAny [\"a\",\"b\"]");
+  EXPECT_EQ(expr("ip(context.src).isInRange(ip(\"10.0.0.0/8\"))"), "    context.src isInRange \"10.0.0.0/8\"");
+  EXPECT_EQ(expr("ip(\"127.0.0.1\").isLoopback()"), "    @lit:127.0.0.1 isLoopback _");
+  EXPECT_EQ(expr("decimal(context.x).lessThanOrEqual(decimal(\"1.5\"))"), "    context.x lessThanOrEqual \"1.5\"");
+}
+
+// Nested if-then-else conditions would double the tree at every level.
+TEST(CedarImport, ConditionSizeIsBounded) {
+  std::string expr = "a";
+  for (int i = 0; i < 40; ++i) expr = "if (" + expr + ") then b else c";
+  auto program = from_cedar(when(expr));
+  ASSERT_FALSE(program);
+  EXPECT_EQ(program.error().message, "Condition too large to convert (more than 100000 nodes)");
+}
+
+// Each general if-then-else adds a parenthesised level in Lirn; past the Lirn
+// parser's limit the conversion fails rather than printing unreadable text.
+TEST(CedarImport, LirnNestingIsBounded) {
+  auto nested_ifs = [](int n) {
+    std::string expr = "b";
+    for (int i = 0; i < n; ++i) expr = "if a then " + expr + " else c";
+    return when(expr);
+  };
+  EXPECT_TRUE(from_cedar(nested_ifs(253)));
+  auto program = from_cedar(nested_ifs(254));
+  ASSERT_FALSE(program);
+  EXPECT_EQ(program.error().message, "Condition nested too deeply to write as Lirn (max 256)");
+}
+
+}  // namespace
+}  // namespace lirn::cedar

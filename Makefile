@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test unit-test e2e-test grammar-check demo clean
+.PHONY: all setup configure build test unit-test e2e-test grammar-check demo bench clean
 
 all: build
 
@@ -30,6 +30,12 @@ test: unit-test e2e-test grammar-check
 
 demo: build
 	@LIRN_LSP=$(abspath $(BUILD))/bin/lirn-lsp node tests/e2e/demo.mjs examples
+
+# Benchmarks build in their own tree, with LIRN_BENCH on.
+bench: setup
+	@cmake -S . -B $(BUILD)-bench -G Ninja -DLIRN_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-bench --target lirn_bench -j $(JOBS)
+	@$(BUILD)-bench/bin/lirn_bench
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,51 @@
+// Throughput of the hand-written front end on generated files of 1 MB and
+// 10 MB: the lexer alone, and the full parse with tests.
+#include <cstddef>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "lirn/lexer.hpp"
+#include "lirn/parser.hpp"
+#include "lirn_generator.hpp"
+
+namespace {
+
+constexpr std::size_t kMegabyte = 1024 * 1024;
+
+const std::string& generated_source(std::size_t megabytes) {
+  static const std::string kOne = lirn::bench::generate_lirn(1 * kMegabyte);
+  static const std::string kTen = lirn::bench::generate_lirn(10 * kMegabyte);
+  return megabytes == 1 ? kOne : kTen;
+}
+
+void BM_Lexer(benchmark::State& state) {
+  const std::string& source = generated_source(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto tokens = lirn::tokenize_spanned(source);
+    if (!tokens) {
+      state.SkipWithError(tokens.error().message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(tokens->size());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+
+void BM_ParseWithTests(benchmark::State& state) {
+  const std::string& source = generated_source(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto program = lirn::Parser::parse_with_tests(source);
+    if (!program) {
+      state.SkipWithError(program.error().message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(program->rules.size());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Lexer)->ArgName("MB")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseWithTests)->ArgName("MB")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

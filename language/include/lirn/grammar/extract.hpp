@@ -1,0 +1,424 @@
+// Typed extraction over tree-sitter grammars: parses a text with a generated
+// grammar and fills plain typed records from the tree's named fields,
+// collecting the syntax errors (missing nodes, error nodes, failed
+// extractions). Generic over grammars; each grammar module describes its
+// records once and calls `parse_typed`. Pure functions, thread-safe (every
+// call uses its own parser).
+//
+// Describing records. Specialise `lirn::grammar::Describe<T>` with one
+// `static constexpr auto desc`:
+//   * a structure rule:   structure<T>("NodeKind", "DisplayName",
+//                                      field("name", &T::name), ...)
+//     Each member is filled from the children carrying that grammar field
+//     name, by the member's type:
+//       std::vector<E>    every named child with the field, in source order
+//       std::optional<E>  the first child with the field, if any
+//       bool              whether a child with the field exists (keywords)
+//       Owned<E>, E       the first child with the field; absent -> error
+//     where E is a described record or a leaf (see `Leaf`).
+//   * an enumeration rule: enumeration<T>("NodeKind"); T must hold
+//     `std::variant<A, B, ...> node`, and each alternative is itself a
+//     described structure whose node kind is the variant's kind
+//     (`Expr_Or`) and whose display name is "Enum :: Variant".
+// Leaves (tokens) convert their source text through `Leaf<T>`; std::string,
+// Located<std::string>, double, std::uint32_t and std::int64_t are provided,
+// and a grammar module may add its own specialisations.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <tl/expected.hpp>
+#include <tree_sitter/api.h>
+
+#include <memory>
+
+namespace lirn::grammar {
+
+// An owning pointer with value semantics for recursive record members
+// (`Expr` inside `Expr`). Unlike lirn::Box it starts empty, so records can be
+// default-constructed and filled in place by the extraction engine; a record
+// returned from a successful parse never holds an empty one.
+template <typename T>
+class Owned {
+ public:
+  Owned() = default;
+  Owned(T value) : ptr_(std::make_unique<T>(std::move(value))) {}  // NOLINT: implicit by design
+  Owned(const Owned& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
+  Owned(Owned&&) noexcept = default;
+  Owned& operator=(const Owned& other) {
+    if (this != &other) ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
+    return *this;
+  }
+  Owned& operator=(Owned&&) noexcept = default;
+  ~Owned() = default;
+
+  T& emplace() {
+    ptr_ = std::make_unique<T>();
+    return *ptr_;
+  }
+  bool has_value() const { return ptr_ != nullptr; }
+  T& operator*() { return *ptr_; }
+  const T& operator*() const { return *ptr_; }
+  T* operator->() { return ptr_.get(); }
+  const T* operator->() const { return ptr_.get(); }
+  const T& get() const { return *ptr_; }
+
+ private:
+  std::unique_ptr<T> ptr_;
+};
+
+// Where a node lies: byte offsets (end exclusive) and 1-based lines and
+// columns, columns counting bytes within the line.
+struct SourceSpan {
+  std::uint32_t start_byte = 0;
+  std::uint32_t end_byte = 0;
+  std::uint32_t start_line = 0;
+  std::uint32_t start_column = 0;
+  std::uint32_t end_line = 0;
+  std::uint32_t end_column = 0;
+  friend bool operator==(const SourceSpan&, const SourceSpan&) = default;
+};
+
+// A leaf value together with the place of its token.
+template <typename T>
+struct Located {
+  T value{};
+  SourceSpan span;
+  friend bool operator==(const Located&, const Located&) = default;
+};
+
+enum class GrammarErrorKind { Missing, Unexpected, Extraction };
+
+// One syntax or extraction error of a grammar parse.
+struct GrammarError {
+  GrammarErrorKind kind = GrammarErrorKind::Unexpected;
+  std::string node_kind;  // Missing: kind text of the missing node (";", "LirnIdent")
+  std::string record;     // Extraction: display name of the record being built
+  std::string field;      // Extraction: grammar field name of the member
+  std::string reason;     // Extraction: "MissingNode", "MissingEnum", "TypeConversion(...)", ...
+  std::uint32_t start_byte = 0;
+  std::uint32_t end_byte = 0;
+  friend bool operator==(const GrammarError&, const GrammarError&) = default;
+};
+
+// Records nested deeper than this are not built: the walk stops with an
+// Extraction error instead of exhausting the stack on hostile input.
+inline constexpr int kMaxRecordDepth = 600;
+
+template <typename Root>
+struct TypedParse {
+  std::optional<Root> value;  // absent when extraction failed
+  std::vector<GrammarError> errors;
+};
+
+// ---- record descriptions -------------------------------------------------
+
+template <typename T>
+struct Describe;  // specialised once per record
+
+template <typename Rec, typename M>
+struct FieldDesc {
+  std::string_view name;
+  M Rec::*member;
+};
+
+template <typename Rec, typename M>
+constexpr FieldDesc<Rec, M> field(std::string_view name, M Rec::*member) {
+  return {name, member};
+}
+
+template <typename Rec, typename... Fields>
+struct StructDesc {
+  std::string_view node_kind;
+  std::string_view display;
+  std::tuple<Fields...> fields;
+};
+
+template <typename Rec, typename... Fields>
+constexpr StructDesc<Rec, Fields...> structure(std::string_view node_kind, std::string_view display,
+                                               Fields... fields) {
+  return {node_kind, display, std::tuple<Fields...>{fields...}};
+}
+
+template <typename Rec>
+struct EnumDesc {
+  std::string_view node_kind;
+};
+
+template <typename Rec>
+constexpr EnumDesc<Rec> enumeration(std::string_view node_kind) {
+  return {node_kind};
+}
+
+// ---- leaves ----------------------------------------------------------------
+
+// What a leaf converter sees: the token's text and place.
+struct LeafInput {
+  std::string_view text;
+  SourceSpan span;
+};
+
+// A failed leaf conversion gives the short description that goes inside
+// "TypeConversion(...)".
+template <typename T, typename = void>
+struct Leaf;
+
+template <>
+struct Leaf<std::string> {
+  static tl::expected<std::string, std::string> convert(const LeafInput& in) {
+    return std::string(in.text);
+  }
+};
+
+template <typename T>
+struct Leaf<Located<T>> {
+  static tl::expected<Located<T>, std::string> convert(const LeafInput& in) {
+    auto value = Leaf<T>::convert(in);
+    if (!value) return tl::unexpected(std::move(value.error()));
+    return Located<T>{std::move(*value), in.span};
+  }
+};
+
+template <>
+struct Leaf<double> {
+  static tl::expected<double, std::string> convert(const LeafInput& in);
+};
+
+template <>
+struct Leaf<std::uint32_t> {
+  static tl::expected<std::uint32_t, std::string> convert(const LeafInput& in);
+};
+
+template <>
+struct Leaf<std::int64_t> {
+  static tl::expected<std::int64_t, std::string> convert(const LeafInput& in);
+};
+
+// ---- engine internals --------------------------------------------------------
+
+namespace detail {
+
+struct Child {
+  TSNode node;
+  const char* field;  // null when the child carries no field name
+};
+
+// State of one extraction: the text, a reusable tree cursor and a stack of
+// child lists shared by all levels (each level truncates it back on return).
+class Extractor {
+ public:
+  Extractor(std::string_view text, TSNode root);
+  ~Extractor();
+  Extractor(const Extractor&) = delete;
+  Extractor& operator=(const Extractor&) = delete;
+
+  // Appends the node's children to the stack; returns where they start.
+  std::size_t push_children(TSNode node);
+  const Child& child(std::size_t index) const { return children_[index]; }
+  std::size_t child_count() const { return children_.size(); }
+  void pop_children(std::size_t begin) { children_.resize(begin); }
+
+  LeafInput leaf(TSNode node) const;
+  void fail(TSNode at, std::string_view record, std::string_view field, std::string reason);
+  std::optional<GrammarError> take_error() { return std::move(error_); }
+
+  int depth = 0;
+
+ private:
+  std::string_view text_;
+  TSTreeCursor cursor_;
+  std::vector<Child> children_;
+  std::optional<GrammarError> error_;
+};
+
+bool field_matches(const Child& child, std::string_view name);
+bool is_skipped(TSNode node);  // ERROR nodes and extras are never members
+bool kind_is(TSNode node, std::string_view kind);
+
+template <typename T>
+concept Described = requires { Describe<T>::desc; };
+
+template <typename T>
+struct IsEnumDesc : std::false_type {};
+template <typename Rec>
+struct IsEnumDesc<EnumDesc<Rec>> : std::true_type {};
+
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename E, typename A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename E>
+struct IsOptional<std::optional<E>> : std::true_type {};
+
+template <typename T>
+struct IsOwned : std::false_type {};
+template <typename E>
+struct IsOwned<Owned<E>> : std::true_type {};
+
+template <typename T>
+bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_view field, T& out);
+
+// Builds the value of one node: a described record or a leaf.
+template <typename T>
+bool extract_value(Extractor& ex, TSNode node, std::string_view owner, std::string_view field,
+                   T& out) {
+  if constexpr (IsOwned<T>::value) {
+    return extract_value(ex, node, owner, field, out.emplace());
+  } else if constexpr (Described<T>) {
+    return extract(ex, node, owner, field, out);
+  } else {
+    auto value = Leaf<T>::convert(ex.leaf(node));
+    if (!value) {
+      ex.fail(node, owner, field, "TypeConversion(" + value.error() + ")");
+      return false;
+    }
+    out = std::move(*value);
+    return true;
+  }
+}
+
+// Fills one member from the children [begin, end) of the record's node.
+template <typename Rec, typename M>
+bool extract_field(Extractor& ex, TSNode node, std::string_view display, std::size_t begin,
+                   std::size_t end, const FieldDesc<Rec, M>& desc, Rec& out) {
+  M& member = out.*(desc.member);
+  if constexpr (std::is_same_v<M, bool>) {
+    member = false;
+    for (std::size_t i = begin; i < end; ++i) {
+      if (field_matches(ex.child(i), desc.name) && !is_skipped(ex.child(i).node)) member = true;
+    }
+    return true;
+  } else if constexpr (IsVector<M>::value) {
+    member.clear();
+    for (std::size_t i = begin; i < end; ++i) {
+      const Child c = ex.child(i);  // copy: nested extraction grows the stack
+      if (!field_matches(c, desc.name) || is_skipped(c.node) || !ts_node_is_named(c.node)) continue;
+      member.emplace_back();
+      if (!extract_value(ex, c.node, display, desc.name, member.back())) return false;
+    }
+    return true;
+  } else {
+    for (std::size_t i = begin; i < end; ++i) {
+      const Child c = ex.child(i);
+      if (!field_matches(c, desc.name) || is_skipped(c.node)) continue;
+      if constexpr (IsOptional<M>::value) {
+        member.emplace();
+        return extract_value(ex, c.node, display, desc.name, *member);
+      } else {
+        return extract_value(ex, c.node, display, desc.name, member);
+      }
+    }
+    if constexpr (IsOptional<M>::value) {
+      member.reset();
+      return true;
+    } else {
+      ex.fail(node, display, desc.name, "MissingNode");
+      return false;
+    }
+  }
+}
+
+template <typename Variant, std::size_t I = 0>
+bool extract_alternative(Extractor& ex, TSNode child, std::string_view field, Variant& out,
+                         bool& matched) {
+  if constexpr (I == std::variant_size_v<Variant>) {
+    return true;
+  } else {
+    using Alt = std::variant_alternative_t<I, Variant>;
+    if (kind_is(child, Describe<Alt>::desc.node_kind)) {
+      matched = true;
+      auto& alt = out.template emplace<I>();
+      return extract(ex, child, Describe<Alt>::desc.display, field, alt);
+    }
+    return extract_alternative<Variant, I + 1>(ex, child, field, out, matched);
+  }
+}
+
+template <typename T>
+bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_view field, T& out) {
+  constexpr const auto& desc = Describe<T>::desc;
+  if (ex.depth >= kMaxRecordDepth) {
+    ex.fail(node, owner, field,
+            "FieldExtraction { message: nesting deeper than " + std::to_string(kMaxRecordDepth) +
+                " levels }");
+    return false;
+  }
+  ++ex.depth;
+  const std::size_t begin = ex.push_children(node);
+  const std::size_t end = ex.child_count();
+  bool ok = true;
+  if constexpr (IsEnumDesc<std::remove_cvref_t<decltype(desc)>>::value) {
+    bool matched = false;
+    for (std::size_t i = begin; i < end && !matched && ok; ++i) {
+      const Child c = ex.child(i);
+      if (is_skipped(c.node) || !ts_node_is_named(c.node)) continue;
+      ok = extract_alternative(ex, c.node, field, out.node, matched);
+    }
+    if (ok && !matched) {
+      ex.fail(node, desc.node_kind, field, "MissingEnum");
+      ok = false;
+    }
+  } else {
+    ok = std::apply(
+        [&](const auto&... fields) {
+          return (extract_field(ex, node, desc.display, begin, end, fields, out) && ...);
+        },
+        desc.fields);
+  }
+  ex.pop_children(begin);
+  --ex.depth;
+  return ok;
+}
+
+// Parses the text; returns null when tree-sitter gives no tree.
+TSTree* parse_tree(const TSLanguage* language, std::string_view text);
+void delete_tree(TSTree* tree);
+
+}  // namespace detail
+
+// The syntax errors of a tree in depth-first child order: an ERROR node gives
+// one Unexpected error, a MISSING node one Missing error; neither is entered,
+// nor is any node that contains no error. Walks iteratively.
+std::vector<GrammarError> collect_syntax_errors(TSNode root);
+
+// The span of a node.
+SourceSpan span_of(TSNode node);
+
+// Parses `text` with `language` and builds the root record `Root` from the
+// tree's root node. Errors: the syntax errors first, then the extraction
+// error when the root record could not be built (and then no value).
+// A tree with syntax errors still yields a value when every record it needs
+// can be built.
+template <typename Root>
+TypedParse<Root> parse_typed(const TSLanguage* language, std::string_view text) {
+  TypedParse<Root> result;
+  TSTree* tree = detail::parse_tree(language, text);
+  if (tree == nullptr) return result;
+  const TSNode root = ts_tree_root_node(tree);
+  if (ts_node_has_error(root)) result.errors = collect_syntax_errors(root);
+  {
+    detail::Extractor ex(text, root);
+    Root value{};
+    if (detail::extract(ex, root, Describe<Root>::desc.display, "", value)) {
+      result.value = std::move(value);
+    } else if (auto error = ex.take_error()) {
+      result.errors.push_back(std::move(*error));
+    }
+  }
+  detail::delete_tree(tree);
+  return result;
+}
+
+}  // namespace lirn::grammar

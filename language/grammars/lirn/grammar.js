@@ -31,8 +31,10 @@ module.exports = grammar({
 
   extras: $ => [
     /[ \t\n\x0B\x0C\r]/,
-    // A line comment is one token, so nothing inside it is read as a token.
-    token(seq('//', /[^\n]*/)),
+    // A line comment is a real (hidden) token: a bare pattern here would be
+    // merged into the whitespace skipping, where the lexer may stop inside
+    // the comment and read its words as tokens.
+    $._comment,
   ],
 
   rules: {
@@ -293,6 +295,8 @@ module.exports = grammar({
     Pattern_PathRef: $ => f('0', $.Path),
 
     ObjectField: $ => seq(f('key', $.LirnIdent), f('_colon', ':'), f('value', $.Pattern)),
+
+    _comment: _ => token(seq('//', /[^\n]*/)),
 
     LirnIdent: _ => /[A-Za-z_][A-Za-z0-9_]*/,
     LirnString: _ => /"([^"\\]|\\[^\n])*"/,

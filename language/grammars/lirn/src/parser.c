@@ -6,20 +6,12 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #endif
 
-#ifdef _MSC_VER
-#pragma optimize("", off)
-#elif defined(__clang__)
-#pragma clang optimize off
-#elif defined(__GNUC__)
-#pragma GCC optimize ("O0")
-#endif
-
 #define LANGUAGE_VERSION 15
-#define STATE_COUNT 466
+#define STATE_COUNT 274
 #define LARGE_STATE_COUNT 2
-#define SYMBOL_COUNT 158
+#define SYMBOL_COUNT 159
 #define ALIAS_COUNT 0
-#define TOKEN_COUNT 52
+#define TOKEN_COUNT 53
 #define EXTERNAL_TOKEN_COUNT 0
 #define FIELD_COUNT 51
 #define MAX_ALIAS_SEQUENCE_LENGTH 8
@@ -76,115 +68,116 @@ enum ts_symbol_identifiers {
   anon_sym_RBRACK = 46,
   anon_sym_null = 47,
   anon_sym__ = 48,
-  sym_LirnString = 49,
-  sym_LirnNumber = 50,
-  sym_LirnDigits = 51,
-  sym_source_file = 52,
-  sym_TopLevelItem = 53,
-  sym_TopLevelItem_Rule = 54,
-  sym_TopLevelItem_Test = 55,
-  sym_TopLevelItem_UseSchema = 56,
-  sym_TopLevelItem_Mod = 57,
-  sym_TopLevelItem_Assert = 58,
-  sym_TopLevelItem_Import = 59,
-  sym_ImportDef = 60,
-  sym_UseSchema = 61,
-  sym_ModDef = 62,
-  sym_ModItem = 63,
-  sym_ModItem_Entity = 64,
-  sym_ModItem_Abstract = 65,
-  sym_ModItem_Action = 66,
-  sym_EntityDef = 67,
-  sym_EntityKind = 68,
-  sym_EntityKind_Actor = 69,
-  sym_EntityKind_Resource = 70,
-  sym_InClause = 71,
-  sym_IsClause = 72,
-  sym_AbstractDef = 73,
-  sym_ActionDef = 74,
-  sym_ActionClause = 75,
-  sym_ActionClause_TypesClause = 76,
-  sym_ActionClause_ContextClause = 77,
-  sym_ActionTypesClause = 78,
-  sym_ActionContextClause = 79,
-  sym_ActionTypeRef = 80,
-  sym_ActionTypeRef_Named = 81,
-  sym_ActionTypeRef_Pipe = 82,
-  sym_SchemaField = 83,
-  sym_SchemaTypeRef = 84,
-  sym_SchemaTypeRef_Named = 85,
-  sym_SchemaTypeRef_SetOf = 86,
-  sym_AssertDef = 87,
-  sym_AssertTypeParams = 88,
-  sym_AssertTypeParam = 89,
-  sym_AssertTypeParamTail = 90,
-  sym_TestBlock = 91,
-  sym_TestItem = 92,
-  sym_TestItem_Entity = 93,
-  sym_TestItem_ExpectSimple = 94,
-  sym_TestItem_ExpectBlock = 95,
-  sym_TestEntity = 96,
-  sym_TestField = 97,
-  sym_TestValue = 98,
-  sym_TestValue_StringLit = 99,
-  sym_TestValue_NumberLit = 100,
-  sym_TestValue_True = 101,
-  sym_TestValue_False = 102,
-  sym_ExpectSimple = 103,
-  sym_ExpectBlock = 104,
-  sym_ExpectEntry = 105,
-  sym_RuleDef = 106,
-  sym_RuleBody = 107,
-  sym_Effect = 108,
-  sym_Effect_Allow = 109,
-  sym_Effect_Deny = 110,
-  sym_Expr = 111,
-  sym_Expr_Or = 112,
-  sym_Expr_And = 113,
-  sym_Expr_Not = 114,
-  sym_Expr_Group = 115,
-  sym_Expr_Compare = 116,
-  sym_Expr_InExpr = 117,
-  sym_Expr_Forall = 118,
-  sym_Expr_Exists = 119,
-  sym_Expr_IsType = 120,
-  sym_Expr_Has = 121,
-  sym_Expr_Ref = 122,
-  sym_CompareOp = 123,
-  sym_CompareOp_Eq = 124,
-  sym_CompareOp_Ne = 125,
-  sym_CompareOp_Le = 126,
-  sym_CompareOp_Ge = 127,
-  sym_CompareOp_Lt = 128,
-  sym_CompareOp_Gt = 129,
-  sym_Path = 130,
-  sym_PathSegment = 131,
-  sym_PathSegment_Field = 132,
-  sym_PathSegment_Index = 133,
-  sym_PathSegment_Variable = 134,
-  sym_Pattern = 135,
-  sym_Pattern_StringLit = 136,
-  sym_Pattern_NumberLit = 137,
-  sym_Pattern_True = 138,
-  sym_Pattern_False = 139,
-  sym_Pattern_Null = 140,
-  sym_Pattern_Wildcard = 141,
-  sym_Pattern_Object = 142,
-  sym_Pattern_Array = 143,
-  sym_Pattern_PathRef = 144,
-  sym_ObjectField = 145,
-  aux_sym_source_file_repeat1 = 146,
-  aux_sym_ModDef_repeat1 = 147,
-  aux_sym_EntityDef_repeat1 = 148,
-  aux_sym_ActionDef_repeat1 = 149,
-  aux_sym_ActionTypesClause_repeat1 = 150,
-  aux_sym_AssertTypeParams_repeat1 = 151,
-  aux_sym_TestBlock_repeat1 = 152,
-  aux_sym_TestEntity_repeat1 = 153,
-  aux_sym_ExpectBlock_repeat1 = 154,
-  aux_sym_Path_repeat1 = 155,
-  aux_sym_Pattern_Object_repeat1 = 156,
-  aux_sym_Pattern_Array_repeat1 = 157,
+  sym__comment = 49,
+  sym_LirnString = 50,
+  sym_LirnNumber = 51,
+  sym_LirnDigits = 52,
+  sym_source_file = 53,
+  sym_TopLevelItem = 54,
+  sym_TopLevelItem_Rule = 55,
+  sym_TopLevelItem_Test = 56,
+  sym_TopLevelItem_UseSchema = 57,
+  sym_TopLevelItem_Mod = 58,
+  sym_TopLevelItem_Assert = 59,
+  sym_TopLevelItem_Import = 60,
+  sym_ImportDef = 61,
+  sym_UseSchema = 62,
+  sym_ModDef = 63,
+  sym_ModItem = 64,
+  sym_ModItem_Entity = 65,
+  sym_ModItem_Abstract = 66,
+  sym_ModItem_Action = 67,
+  sym_EntityDef = 68,
+  sym_EntityKind = 69,
+  sym_EntityKind_Actor = 70,
+  sym_EntityKind_Resource = 71,
+  sym_InClause = 72,
+  sym_IsClause = 73,
+  sym_AbstractDef = 74,
+  sym_ActionDef = 75,
+  sym_ActionClause = 76,
+  sym_ActionClause_TypesClause = 77,
+  sym_ActionClause_ContextClause = 78,
+  sym_ActionTypesClause = 79,
+  sym_ActionContextClause = 80,
+  sym_ActionTypeRef = 81,
+  sym_ActionTypeRef_Named = 82,
+  sym_ActionTypeRef_Pipe = 83,
+  sym_SchemaField = 84,
+  sym_SchemaTypeRef = 85,
+  sym_SchemaTypeRef_Named = 86,
+  sym_SchemaTypeRef_SetOf = 87,
+  sym_AssertDef = 88,
+  sym_AssertTypeParams = 89,
+  sym_AssertTypeParam = 90,
+  sym_AssertTypeParamTail = 91,
+  sym_TestBlock = 92,
+  sym_TestItem = 93,
+  sym_TestItem_Entity = 94,
+  sym_TestItem_ExpectSimple = 95,
+  sym_TestItem_ExpectBlock = 96,
+  sym_TestEntity = 97,
+  sym_TestField = 98,
+  sym_TestValue = 99,
+  sym_TestValue_StringLit = 100,
+  sym_TestValue_NumberLit = 101,
+  sym_TestValue_True = 102,
+  sym_TestValue_False = 103,
+  sym_ExpectSimple = 104,
+  sym_ExpectBlock = 105,
+  sym_ExpectEntry = 106,
+  sym_RuleDef = 107,
+  sym_RuleBody = 108,
+  sym_Effect = 109,
+  sym_Effect_Allow = 110,
+  sym_Effect_Deny = 111,
+  sym_Expr = 112,
+  sym_Expr_Or = 113,
+  sym_Expr_And = 114,
+  sym_Expr_Not = 115,
+  sym_Expr_Group = 116,
+  sym_Expr_Compare = 117,
+  sym_Expr_InExpr = 118,
+  sym_Expr_Forall = 119,
+  sym_Expr_Exists = 120,
+  sym_Expr_IsType = 121,
+  sym_Expr_Has = 122,
+  sym_Expr_Ref = 123,
+  sym_CompareOp = 124,
+  sym_CompareOp_Eq = 125,
+  sym_CompareOp_Ne = 126,
+  sym_CompareOp_Le = 127,
+  sym_CompareOp_Ge = 128,
+  sym_CompareOp_Lt = 129,
+  sym_CompareOp_Gt = 130,
+  sym_Path = 131,
+  sym_PathSegment = 132,
+  sym_PathSegment_Field = 133,
+  sym_PathSegment_Index = 134,
+  sym_PathSegment_Variable = 135,
+  sym_Pattern = 136,
+  sym_Pattern_StringLit = 137,
+  sym_Pattern_NumberLit = 138,
+  sym_Pattern_True = 139,
+  sym_Pattern_False = 140,
+  sym_Pattern_Null = 141,
+  sym_Pattern_Wildcard = 142,
+  sym_Pattern_Object = 143,
+  sym_Pattern_Array = 144,
+  sym_Pattern_PathRef = 145,
+  sym_ObjectField = 146,
+  aux_sym_source_file_repeat1 = 147,
+  aux_sym_ModDef_repeat1 = 148,
+  aux_sym_EntityDef_repeat1 = 149,
+  aux_sym_ActionDef_repeat1 = 150,
+  aux_sym_ActionTypesClause_repeat1 = 151,
+  aux_sym_AssertTypeParams_repeat1 = 152,
+  aux_sym_TestBlock_repeat1 = 153,
+  aux_sym_TestEntity_repeat1 = 154,
+  aux_sym_ExpectBlock_repeat1 = 155,
+  aux_sym_Path_repeat1 = 156,
+  aux_sym_Pattern_Object_repeat1 = 157,
+  aux_sym_Pattern_Array_repeat1 = 158,
 };
 
 static const char * const ts_symbol_names[] = {
@@ -237,6 +230,7 @@ static const char * const ts_symbol_names[] = {
   [anon_sym_RBRACK] = "]",
   [anon_sym_null] = "null",
   [anon_sym__] = "_",
+  [sym__comment] = "_comment",
   [sym_LirnString] = "LirnString",
   [sym_LirnNumber] = "LirnNumber",
   [sym_LirnDigits] = "LirnDigits",
@@ -398,6 +392,7 @@ static const TSSymbol ts_symbol_map[] = {
   [anon_sym_RBRACK] = anon_sym_RBRACK,
   [anon_sym_null] = anon_sym_null,
   [anon_sym__] = anon_sym__,
+  [sym__comment] = sym__comment,
   [sym_LirnString] = sym_LirnString,
   [sym_LirnNumber] = sym_LirnNumber,
   [sym_LirnDigits] = sym_LirnDigits,
@@ -705,6 +700,10 @@ static const TSSymbolMetadata ts_symbol_metadata[] = {
   [anon_sym__] = {
     .visible = true,
     .named = false,
+  },
+  [sym__comment] = {
+    .visible = false,
+    .named = true,
   },
   [sym_LirnString] = {
     .visible = true,
@@ -1661,31 +1660,31 @@ static const TSStateId ts_primary_state_ids[STATE_COUNT] = {
   [6] = 6,
   [7] = 7,
   [8] = 8,
-  [9] = 2,
-  [10] = 4,
-  [11] = 7,
-  [12] = 8,
-  [13] = 6,
-  [14] = 5,
+  [9] = 9,
+  [10] = 10,
+  [11] = 11,
+  [12] = 12,
+  [13] = 13,
+  [14] = 14,
   [15] = 15,
   [16] = 16,
   [17] = 17,
-  [18] = 17,
-  [19] = 17,
-  [20] = 17,
-  [21] = 17,
+  [18] = 18,
+  [19] = 19,
+  [20] = 20,
+  [21] = 21,
   [22] = 22,
   [23] = 23,
-  [24] = 23,
+  [24] = 24,
   [25] = 25,
   [26] = 26,
   [27] = 27,
   [28] = 28,
-  [29] = 28,
+  [29] = 29,
   [30] = 30,
-  [31] = 30,
-  [32] = 26,
-  [33] = 27,
+  [31] = 31,
+  [32] = 32,
+  [33] = 33,
   [34] = 34,
   [35] = 35,
   [36] = 36,
@@ -1696,31 +1695,31 @@ static const TSStateId ts_primary_state_ids[STATE_COUNT] = {
   [41] = 41,
   [42] = 42,
   [43] = 43,
-  [44] = 39,
-  [45] = 42,
-  [46] = 40,
-  [47] = 41,
-  [48] = 43,
+  [44] = 44,
+  [45] = 45,
+  [46] = 46,
+  [47] = 47,
+  [48] = 48,
   [49] = 49,
   [50] = 50,
   [51] = 51,
-  [52] = 30,
-  [53] = 30,
-  [54] = 28,
-  [55] = 27,
-  [56] = 28,
-  [57] = 27,
+  [52] = 52,
+  [53] = 53,
+  [54] = 54,
+  [55] = 55,
+  [56] = 56,
+  [57] = 57,
   [58] = 58,
   [59] = 59,
   [60] = 60,
-  [61] = 30,
-  [62] = 27,
+  [61] = 61,
+  [62] = 62,
   [63] = 63,
-  [64] = 28,
-  [65] = 28,
-  [66] = 30,
+  [64] = 64,
+  [65] = 65,
+  [66] = 66,
   [67] = 67,
-  [68] = 27,
+  [68] = 68,
   [69] = 69,
   [70] = 70,
   [71] = 71,
@@ -1749,9 +1748,9 @@ static const TSStateId ts_primary_state_ids[STATE_COUNT] = {
   [94] = 94,
   [95] = 95,
   [96] = 96,
-  [97] = 28,
-  [98] = 27,
-  [99] = 30,
+  [97] = 97,
+  [98] = 98,
+  [99] = 99,
   [100] = 100,
   [101] = 101,
   [102] = 102,
@@ -1760,7 +1759,7 @@ static const TSStateId ts_primary_state_ids[STATE_COUNT] = {
   [105] = 105,
   [106] = 106,
   [107] = 107,
-  [108] = 41,
+  [108] = 108,
   [109] = 109,
   [110] = 110,
   [111] = 111,
@@ -1774,39 +1773,39 @@ static const TSStateId ts_primary_state_ids[STATE_COUNT] = {
   [119] = 119,
   [120] = 120,
   [121] = 121,
-  [122] = 43,
-  [123] = 42,
-  [124] = 40,
+  [122] = 122,
+  [123] = 123,
+  [124] = 124,
   [125] = 125,
-  [126] = 39,
-  [127] = 41,
+  [126] = 126,
+  [127] = 127,
   [128] = 128,
   [129] = 129,
-  [130] = 43,
-  [131] = 42,
-  [132] = 40,
-  [133] = 39,
+  [130] = 130,
+  [131] = 131,
+  [132] = 132,
+  [133] = 133,
   [134] = 134,
   [135] = 135,
   [136] = 136,
   [137] = 137,
   [138] = 138,
-  [139] = 116,
+  [139] = 139,
   [140] = 140,
-  [141] = 42,
+  [141] = 141,
   [142] = 142,
-  [143] = 43,
-  [144] = 42,
-  [145] = 40,
-  [146] = 40,
+  [143] = 143,
+  [144] = 144,
+  [145] = 145,
+  [146] = 146,
   [147] = 147,
-  [148] = 39,
-  [149] = 41,
+  [148] = 148,
+  [149] = 149,
   [150] = 150,
   [151] = 151,
-  [152] = 39,
+  [152] = 152,
   [153] = 153,
-  [154] = 41,
+  [154] = 154,
   [155] = 155,
   [156] = 156,
   [157] = 157,
@@ -1820,7 +1819,7 @@ static const TSStateId ts_primary_state_ids[STATE_COUNT] = {
   [165] = 165,
   [166] = 166,
   [167] = 167,
-  [168] = 43,
+  [168] = 168,
   [169] = 169,
   [170] = 170,
   [171] = 171,
@@ -1862,26 +1861,26 @@ static const TSStateId ts_primary_state_ids[STATE_COUNT] = {
   [207] = 207,
   [208] = 208,
   [209] = 209,
-  [210] = 201,
+  [210] = 210,
   [211] = 211,
   [212] = 212,
   [213] = 213,
   [214] = 214,
-  [215] = 170,
-  [216] = 171,
-  [217] = 172,
-  [218] = 173,
-  [219] = 174,
-  [220] = 175,
+  [215] = 215,
+  [216] = 216,
+  [217] = 217,
+  [218] = 218,
+  [219] = 219,
+  [220] = 220,
   [221] = 221,
-  [222] = 203,
-  [223] = 204,
+  [222] = 222,
+  [223] = 223,
   [224] = 224,
   [225] = 225,
   [226] = 226,
   [227] = 227,
   [228] = 228,
-  [229] = 209,
+  [229] = 229,
   [230] = 230,
   [231] = 231,
   [232] = 232,
@@ -1889,235 +1888,43 @@ static const TSStateId ts_primary_state_ids[STATE_COUNT] = {
   [234] = 234,
   [235] = 235,
   [236] = 236,
-  [237] = 211,
+  [237] = 237,
   [238] = 238,
   [239] = 239,
-  [240] = 224,
-  [241] = 225,
-  [242] = 226,
-  [243] = 227,
-  [244] = 228,
+  [240] = 240,
+  [241] = 241,
+  [242] = 242,
+  [243] = 243,
+  [244] = 244,
   [245] = 245,
-  [246] = 230,
-  [247] = 231,
-  [248] = 232,
-  [249] = 233,
-  [250] = 234,
-  [251] = 235,
-  [252] = 236,
-  [253] = 43,
-  [254] = 42,
-  [255] = 40,
+  [246] = 246,
+  [247] = 247,
+  [248] = 248,
+  [249] = 249,
+  [250] = 250,
+  [251] = 251,
+  [252] = 252,
+  [253] = 253,
+  [254] = 254,
+  [255] = 255,
   [256] = 256,
-  [257] = 39,
-  [258] = 41,
-  [259] = 239,
-  [260] = 214,
-  [261] = 200,
-  [262] = 202,
-  [263] = 212,
-  [264] = 256,
+  [257] = 257,
+  [258] = 258,
+  [259] = 259,
+  [260] = 260,
+  [261] = 261,
+  [262] = 262,
+  [263] = 263,
+  [264] = 264,
   [265] = 265,
-  [266] = 239,
-  [267] = 200,
-  [268] = 212,
-  [269] = 256,
-  [270] = 265,
-  [271] = 239,
-  [272] = 200,
-  [273] = 212,
-  [274] = 256,
-  [275] = 265,
-  [276] = 239,
-  [277] = 265,
-  [278] = 200,
-  [279] = 212,
-  [280] = 256,
-  [281] = 265,
-  [282] = 282,
-  [283] = 245,
-  [284] = 245,
-  [285] = 231,
-  [286] = 232,
-  [287] = 211,
-  [288] = 288,
-  [289] = 289,
-  [290] = 233,
-  [291] = 234,
-  [292] = 292,
-  [293] = 235,
-  [294] = 236,
-  [295] = 295,
-  [296] = 211,
-  [297] = 224,
-  [298] = 225,
-  [299] = 226,
-  [300] = 227,
-  [301] = 301,
-  [302] = 228,
-  [303] = 230,
-  [304] = 231,
-  [305] = 232,
-  [306] = 306,
-  [307] = 233,
-  [308] = 234,
-  [309] = 235,
-  [310] = 236,
-  [311] = 311,
-  [312] = 230,
-  [313] = 313,
-  [314] = 314,
-  [315] = 315,
-  [316] = 316,
-  [317] = 317,
-  [318] = 318,
-  [319] = 319,
-  [320] = 320,
-  [321] = 321,
-  [322] = 322,
-  [323] = 301,
-  [324] = 324,
-  [325] = 325,
-  [326] = 326,
-  [327] = 224,
-  [328] = 225,
-  [329] = 226,
-  [330] = 227,
-  [331] = 228,
-  [332] = 245,
-  [333] = 288,
-  [334] = 321,
-  [335] = 322,
-  [336] = 288,
-  [337] = 288,
-  [338] = 288,
-  [339] = 288,
-  [340] = 288,
-  [341] = 341,
-  [342] = 342,
-  [343] = 343,
-  [344] = 344,
-  [345] = 345,
-  [346] = 346,
-  [347] = 347,
-  [348] = 348,
-  [349] = 349,
-  [350] = 346,
-  [351] = 351,
-  [352] = 352,
-  [353] = 353,
-  [354] = 354,
-  [355] = 355,
-  [356] = 224,
-  [357] = 357,
-  [358] = 358,
-  [359] = 225,
-  [360] = 360,
-  [361] = 361,
-  [362] = 362,
-  [363] = 363,
-  [364] = 364,
-  [365] = 365,
-  [366] = 366,
-  [367] = 367,
-  [368] = 208,
-  [369] = 369,
-  [370] = 370,
-  [371] = 371,
-  [372] = 372,
-  [373] = 373,
-  [374] = 374,
-  [375] = 375,
-  [376] = 376,
-  [377] = 377,
-  [378] = 378,
-  [379] = 379,
-  [380] = 380,
-  [381] = 381,
-  [382] = 382,
-  [383] = 383,
-  [384] = 226,
-  [385] = 227,
-  [386] = 386,
-  [387] = 387,
-  [388] = 388,
-  [389] = 228,
-  [390] = 233,
-  [391] = 391,
-  [392] = 392,
-  [393] = 236,
-  [394] = 394,
-  [395] = 395,
-  [396] = 396,
-  [397] = 397,
-  [398] = 398,
-  [399] = 231,
-  [400] = 400,
-  [401] = 401,
-  [402] = 402,
-  [403] = 403,
-  [404] = 342,
-  [405] = 363,
-  [406] = 348,
-  [407] = 407,
-  [408] = 408,
-  [409] = 409,
-  [410] = 410,
-  [411] = 411,
-  [412] = 345,
-  [413] = 413,
-  [414] = 354,
-  [415] = 394,
-  [416] = 416,
-  [417] = 245,
-  [418] = 418,
-  [419] = 419,
-  [420] = 342,
-  [421] = 386,
-  [422] = 422,
-  [423] = 411,
-  [424] = 345,
-  [425] = 425,
-  [426] = 234,
-  [427] = 230,
-  [428] = 428,
-  [429] = 342,
-  [430] = 342,
-  [431] = 431,
-  [432] = 411,
-  [433] = 345,
-  [434] = 434,
-  [435] = 435,
-  [436] = 436,
-  [437] = 437,
-  [438] = 342,
-  [439] = 207,
-  [440] = 440,
-  [441] = 411,
-  [442] = 345,
-  [443] = 342,
-  [444] = 411,
-  [445] = 345,
-  [446] = 232,
-  [447] = 411,
-  [448] = 345,
-  [449] = 235,
-  [450] = 418,
-  [451] = 451,
-  [452] = 452,
-  [453] = 453,
-  [454] = 411,
-  [455] = 455,
-  [456] = 206,
-  [457] = 457,
-  [458] = 413,
-  [459] = 459,
-  [460] = 425,
-  [461] = 437,
-  [462] = 459,
-  [463] = 373,
-  [464] = 377,
-  [465] = 431,
+  [266] = 266,
+  [267] = 267,
+  [268] = 268,
+  [269] = 269,
+  [270] = 270,
+  [271] = 271,
+  [272] = 272,
+  [273] = 273,
 };
 
 static bool ts_lex(TSLexer *lexer, TSStateId state) {
@@ -2125,8187 +1932,191 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
   eof = lexer->eof(lexer);
   switch (state) {
     case 0:
-      if (eof) ADVANCE(188);
-      if (lookahead == '!') ADVANCE(169);
-      if (lookahead == '"') ADVANCE(105);
-      if (lookahead == '(') ADVANCE(308);
-      if (lookahead == ')') ADVANCE(314);
-      if (lookahead == ',') ADVANCE(219);
-      if (lookahead == '-') ADVANCE(179);
-      if (lookahead == '.') ADVANCE(354);
-      if (lookahead == '/') SKIP(185);
-      if (lookahead == ':') ADVANCE(262);
-      if (lookahead == ';') ADVANCE(189);
-      if (lookahead == '<') ADVANCE(250);
-      if (lookahead == '=') ADVANCE(170);
-      if (lookahead == '>') ADVANCE(260);
-      if (lookahead == '?') ADVANCE(235);
-      if (lookahead == '[') ADVANCE(365);
-      if (lookahead == ']') ADVANCE(382);
-      if (lookahead == 'f') ADVANCE(502);
-      if (lookahead == 'o') ADVANCE(506);
-      if (lookahead == 't') ADVANCE(507);
-      if (lookahead == '{') ADVANCE(200);
-      if (lookahead == '|') ADVANCE(230);
-      if (lookahead == '}') ADVANCE(212);
+      if (eof) ADVANCE(12);
+      ADVANCE_MAP(
+        '!', 5,
+        '"', 2,
+        '(', 22,
+        ')', 23,
+        ',', 16,
+        '-', 8,
+        '.', 28,
+        '/', 4,
+        ':', 21,
+        ';', 13,
+        '<', 19,
+        '=', 6,
+        '>', 20,
+        '?', 18,
+        '[', 29,
+        ']', 30,
+        '{', 14,
+        '|', 17,
+        '}', 15,
+      );
       if (('\t' <= lookahead && lookahead <= '\r') ||
           lookahead == ' ') SKIP(0);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(535);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(34);
       if (('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(32);
       END_STATE();
     case 1:
-      if (lookahead == '\n') SKIP(75);
-      if (lookahead == '!') ADVANCE(1);
-      if (lookahead == '"') ADVANCE(7);
-      if (lookahead == '(') ADVANCE(311);
-      if (lookahead == ')') ADVANCE(316);
-      if (lookahead == ',') ADVANCE(221);
-      if (lookahead == '-') ADVANCE(3);
-      if (lookahead == '.') ADVANCE(356);
-      if (lookahead == '/') SKIP(3);
-      if (lookahead == ':') ADVANCE(264);
-      if (lookahead == ';') ADVANCE(191);
-      if (lookahead == '<') ADVANCE(242);
-      if (lookahead == '=') ADVANCE(332);
-      if (lookahead == '>') ADVANCE(253);
-      if (lookahead == '?') ADVANCE(237);
-      if (lookahead == '[') ADVANCE(370);
-      if (lookahead == ']') ADVANCE(385);
-      if (lookahead == 'f') ADVANCE(433);
-      if (lookahead == 'o') ADVANCE(437);
-      if (lookahead == 't') ADVANCE(438);
-      if (lookahead == '{') ADVANCE(205);
-      if (lookahead == '|') ADVANCE(232);
-      if (lookahead == '}') ADVANCE(214);
+      if (lookahead == '"') ADVANCE(2);
+      if (lookahead == '(') ADVANCE(22);
+      if (lookahead == '-') ADVANCE(8);
+      if (lookahead == '/') ADVANCE(4);
+      if (lookahead == '[') ADVANCE(29);
+      if (lookahead == ']') ADVANCE(30);
+      if (lookahead == '{') ADVANCE(14);
       if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(3);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
+          lookahead == ' ') SKIP(1);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(34);
       if (('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(3);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(32);
       END_STATE();
     case 2:
-      if (lookahead == '\n') SKIP(75);
-      if (lookahead == '!') ADVANCE(1);
-      if (lookahead == '"') ADVANCE(7);
-      if (lookahead == '(') ADVANCE(311);
-      if (lookahead == ')') ADVANCE(316);
-      if (lookahead == ',') ADVANCE(221);
-      if (lookahead == '-') ADVANCE(3);
-      if (lookahead == '.') ADVANCE(356);
-      if (lookahead == '/') SKIP(3);
-      if (lookahead == ':') ADVANCE(264);
-      if (lookahead == ';') ADVANCE(191);
-      if (lookahead == '<') ADVANCE(242);
-      if (lookahead == '=') ADVANCE(324);
-      if (lookahead == '>') ADVANCE(253);
-      if (lookahead == '?') ADVANCE(237);
-      if (lookahead == '[') ADVANCE(370);
-      if (lookahead == ']') ADVANCE(385);
-      if (lookahead == 'f') ADVANCE(433);
-      if (lookahead == 'o') ADVANCE(437);
-      if (lookahead == 't') ADVANCE(438);
-      if (lookahead == '{') ADVANCE(205);
-      if (lookahead == '|') ADVANCE(232);
-      if (lookahead == '}') ADVANCE(214);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(3);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
+      if (lookahead == '"') ADVANCE(33);
+      if (lookahead == '\\') ADVANCE(11);
       if (lookahead != 0 &&
           lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(3);
+          lookahead != 0x212a) ADVANCE(2);
       END_STATE();
     case 3:
-      if (lookahead == '\n') SKIP(75);
-      if (lookahead == '!') ADVANCE(1);
-      if (lookahead == '"') ADVANCE(7);
-      if (lookahead == '(') ADVANCE(311);
-      if (lookahead == ')') ADVANCE(316);
-      if (lookahead == ',') ADVANCE(221);
-      if (lookahead == '-') ADVANCE(3);
-      if (lookahead == '.') ADVANCE(356);
-      if (lookahead == '/') SKIP(3);
-      if (lookahead == ':') ADVANCE(264);
-      if (lookahead == ';') ADVANCE(191);
-      if (lookahead == '<') ADVANCE(242);
-      if (lookahead == '=') ADVANCE(2);
-      if (lookahead == '>') ADVANCE(253);
-      if (lookahead == '?') ADVANCE(237);
-      if (lookahead == '[') ADVANCE(370);
-      if (lookahead == ']') ADVANCE(385);
-      if (lookahead == 'f') ADVANCE(433);
-      if (lookahead == 'o') ADVANCE(437);
-      if (lookahead == 't') ADVANCE(438);
-      if (lookahead == '{') ADVANCE(205);
-      if (lookahead == '|') ADVANCE(232);
-      if (lookahead == '}') ADVANCE(214);
+      if (lookahead == '/') ADVANCE(4);
       if (('\t' <= lookahead && lookahead <= '\r') ||
           lookahead == ' ') SKIP(3);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(37);
       if (('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(3);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(32);
       END_STATE();
     case 4:
-      if (lookahead == '\n') SKIP(75);
-      if (lookahead == '!') ADVANCE(5);
-      if (lookahead == '"') ADVANCE(7);
-      if (lookahead == '(') ADVANCE(309);
-      if (lookahead == ')') ADVANCE(315);
-      if (lookahead == ',') ADVANCE(220);
-      if (lookahead == '-') ADVANCE(7);
-      if (lookahead == '.') ADVANCE(355);
-      if (lookahead == '/') ADVANCE(7);
-      if (lookahead == ':') ADVANCE(263);
-      if (lookahead == ';') ADVANCE(190);
-      if (lookahead == '<') ADVANCE(241);
-      if (lookahead == '=') ADVANCE(6);
-      if (lookahead == '>') ADVANCE(252);
-      if (lookahead == '?') ADVANCE(236);
-      if (lookahead == '[') ADVANCE(366);
-      if (lookahead == ']') ADVANCE(383);
-      if (lookahead == 'f') ADVANCE(392);
-      if (lookahead == 'o') ADVANCE(396);
-      if (lookahead == 't') ADVANCE(397);
-      if (lookahead == '{') ADVANCE(201);
-      if (lookahead == '|') ADVANCE(231);
-      if (lookahead == '}') ADVANCE(213);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
+      if (lookahead == '/') ADVANCE(31);
       END_STATE();
     case 5:
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 331,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
+      if (lookahead == '=') ADVANCE(25);
       END_STATE();
     case 6:
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 323,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
+      if (lookahead == '=') ADVANCE(24);
       END_STATE();
     case 7:
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
+      if (lookahead == '+' ||
+          lookahead == '-') ADVANCE(10);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(36);
       END_STATE();
     case 8:
-      if (lookahead == '\n') SKIP(81);
-      if (lookahead == '"') ADVANCE(10);
-      if (lookahead == '(') ADVANCE(313);
-      if (lookahead == '-') ADVANCE(8);
-      if (lookahead == '/') SKIP(8);
-      if (lookahead == '[') ADVANCE(374);
-      if (lookahead == 'f') ADVANCE(462);
-      if (lookahead == 't') ADVANCE(466);
-      if (lookahead == '{') ADVANCE(207);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(8);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(531);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(8);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(34);
       END_STATE();
     case 9:
-      if (lookahead == '\n') SKIP(81);
-      if (lookahead == '"') ADVANCE(10);
-      if (lookahead == '(') ADVANCE(310);
-      if (lookahead == '-') ADVANCE(10);
-      if (lookahead == '/') ADVANCE(10);
-      if (lookahead == '[') ADVANCE(367);
-      if (lookahead == 'f') ADVANCE(404);
-      if (lookahead == 't') ADVANCE(408);
-      if (lookahead == '{') ADVANCE(202);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(523);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(35);
       END_STATE();
     case 10:
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(523);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(36);
       END_STATE();
     case 11:
-      if (lookahead == '\n') SKIP(82);
-      if (lookahead == '"') ADVANCE(13);
-      if (lookahead == '-') ADVANCE(11);
-      if (lookahead == '/') SKIP(11);
-      if (lookahead == '[') ADVANCE(375);
-      if (lookahead == ']') ADVANCE(387);
-      if (lookahead == 'f') ADVANCE(472);
-      if (lookahead == 't') ADVANCE(476);
-      if (lookahead == '{') ADVANCE(208);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(11);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(532);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(11);
-      END_STATE();
-    case 12:
-      if (lookahead == '\n') SKIP(82);
-      if (lookahead == '"') ADVANCE(13);
-      if (lookahead == '-') ADVANCE(13);
-      if (lookahead == '/') ADVANCE(13);
-      if (lookahead == '[') ADVANCE(368);
-      if (lookahead == ']') ADVANCE(384);
-      if (lookahead == 'f') ADVANCE(414);
-      if (lookahead == 't') ADVANCE(418);
-      if (lookahead == '{') ADVANCE(203);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(524);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 13:
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(524);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 14:
-      if (lookahead == '\n') SKIP(83);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '/') SKIP(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == '{') ADVANCE(209);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(14);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(533);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(14);
-      END_STATE();
-    case 15:
-      if (lookahead == '\n') SKIP(83);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(16);
-      if (lookahead == '/') ADVANCE(16);
-      if (lookahead == '[') ADVANCE(369);
-      if (lookahead == 'f') ADVANCE(424);
-      if (lookahead == 't') ADVANCE(428);
-      if (lookahead == '{') ADVANCE(204);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(525);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 16:
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(525);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 17:
-      if (lookahead == '\n') SKIP(77);
-      if (lookahead == '!') ADVANCE(17);
-      if (lookahead == ')') ADVANCE(317);
-      if (lookahead == '/') SKIP(19);
-      if (lookahead == '<') ADVANCE(243);
-      if (lookahead == '=') ADVANCE(333);
-      if (lookahead == '>') ADVANCE(254);
-      if (lookahead == 'o') ADVANCE(443);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(19);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(444);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(19);
-      END_STATE();
-    case 18:
-      if (lookahead == '\n') SKIP(77);
-      if (lookahead == '!') ADVANCE(17);
-      if (lookahead == ')') ADVANCE(317);
-      if (lookahead == '/') SKIP(19);
-      if (lookahead == '<') ADVANCE(243);
-      if (lookahead == '=') ADVANCE(325);
-      if (lookahead == '>') ADVANCE(254);
-      if (lookahead == 'o') ADVANCE(443);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(19);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(444);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(19);
-      END_STATE();
-    case 19:
-      if (lookahead == '\n') SKIP(77);
-      if (lookahead == '!') ADVANCE(17);
-      if (lookahead == ')') ADVANCE(317);
-      if (lookahead == '/') SKIP(19);
-      if (lookahead == '<') ADVANCE(243);
-      if (lookahead == '=') ADVANCE(18);
-      if (lookahead == '>') ADVANCE(254);
-      if (lookahead == 'o') ADVANCE(443);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(19);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(444);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(19);
-      END_STATE();
-    case 20:
-      if (lookahead == '\n') SKIP(78);
-      if (lookahead == '!') ADVANCE(20);
-      if (lookahead == '.') ADVANCE(357);
-      if (lookahead == '/') SKIP(22);
-      if (lookahead == ';') ADVANCE(192);
-      if (lookahead == '<') ADVANCE(244);
-      if (lookahead == '=') ADVANCE(334);
-      if (lookahead == '>') ADVANCE(255);
-      if (lookahead == '[') ADVANCE(371);
-      if (lookahead == 'o') ADVANCE(445);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(22);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(22);
-      END_STATE();
-    case 21:
-      if (lookahead == '\n') SKIP(78);
-      if (lookahead == '!') ADVANCE(20);
-      if (lookahead == '.') ADVANCE(357);
-      if (lookahead == '/') SKIP(22);
-      if (lookahead == ';') ADVANCE(192);
-      if (lookahead == '<') ADVANCE(244);
-      if (lookahead == '=') ADVANCE(326);
-      if (lookahead == '>') ADVANCE(255);
-      if (lookahead == '[') ADVANCE(371);
-      if (lookahead == 'o') ADVANCE(445);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(22);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(22);
-      END_STATE();
-    case 22:
-      if (lookahead == '\n') SKIP(78);
-      if (lookahead == '!') ADVANCE(20);
-      if (lookahead == '.') ADVANCE(357);
-      if (lookahead == '/') SKIP(22);
-      if (lookahead == ';') ADVANCE(192);
-      if (lookahead == '<') ADVANCE(244);
-      if (lookahead == '=') ADVANCE(21);
-      if (lookahead == '>') ADVANCE(255);
-      if (lookahead == '[') ADVANCE(371);
-      if (lookahead == 'o') ADVANCE(445);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(22);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(22);
-      END_STATE();
-    case 23:
-      if (lookahead == '\n') SKIP(76);
-      if (lookahead == '!') ADVANCE(23);
-      if (lookahead == ')') ADVANCE(318);
-      if (lookahead == '.') ADVANCE(358);
-      if (lookahead == '/') SKIP(25);
-      if (lookahead == '<') ADVANCE(245);
-      if (lookahead == '=') ADVANCE(335);
-      if (lookahead == '>') ADVANCE(256);
-      if (lookahead == '[') ADVANCE(372);
-      if (lookahead == 'o') ADVANCE(447);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(25);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(25);
-      END_STATE();
-    case 24:
-      if (lookahead == '\n') SKIP(76);
-      if (lookahead == '!') ADVANCE(23);
-      if (lookahead == ')') ADVANCE(318);
-      if (lookahead == '.') ADVANCE(358);
-      if (lookahead == '/') SKIP(25);
-      if (lookahead == '<') ADVANCE(245);
-      if (lookahead == '=') ADVANCE(327);
-      if (lookahead == '>') ADVANCE(256);
-      if (lookahead == '[') ADVANCE(372);
-      if (lookahead == 'o') ADVANCE(447);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(25);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(25);
-      END_STATE();
-    case 25:
-      if (lookahead == '\n') SKIP(76);
-      if (lookahead == '!') ADVANCE(23);
-      if (lookahead == ')') ADVANCE(318);
-      if (lookahead == '.') ADVANCE(358);
-      if (lookahead == '/') SKIP(25);
-      if (lookahead == '<') ADVANCE(245);
-      if (lookahead == '=') ADVANCE(24);
-      if (lookahead == '>') ADVANCE(256);
-      if (lookahead == '[') ADVANCE(372);
-      if (lookahead == 'o') ADVANCE(447);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(25);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(25);
-      END_STATE();
-    case 26:
-      if (lookahead == '\n') SKIP(79);
-      if (lookahead == '!') ADVANCE(26);
-      if (lookahead == '/') SKIP(28);
-      if (lookahead == ';') ADVANCE(193);
-      if (lookahead == '<') ADVANCE(246);
-      if (lookahead == '=') ADVANCE(336);
-      if (lookahead == '>') ADVANCE(257);
-      if (lookahead == 'o') ADVANCE(449);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(28);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(450);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(28);
-      END_STATE();
-    case 27:
-      if (lookahead == '\n') SKIP(79);
-      if (lookahead == '!') ADVANCE(26);
-      if (lookahead == '/') SKIP(28);
-      if (lookahead == ';') ADVANCE(193);
-      if (lookahead == '<') ADVANCE(246);
-      if (lookahead == '=') ADVANCE(328);
-      if (lookahead == '>') ADVANCE(257);
-      if (lookahead == 'o') ADVANCE(449);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(28);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(450);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(28);
-      END_STATE();
-    case 28:
-      if (lookahead == '\n') SKIP(79);
-      if (lookahead == '!') ADVANCE(26);
-      if (lookahead == '/') SKIP(28);
-      if (lookahead == ';') ADVANCE(193);
-      if (lookahead == '<') ADVANCE(246);
-      if (lookahead == '=') ADVANCE(27);
-      if (lookahead == '>') ADVANCE(257);
-      if (lookahead == 'o') ADVANCE(449);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(28);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(450);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(28);
-      END_STATE();
-    case 29:
-      if (lookahead == '\n') SKIP(156);
-      if (lookahead == '/') SKIP(29);
-      if (lookahead == '}') ADVANCE(218);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(29);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(511);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(29);
-      END_STATE();
-    case 30:
-      if (lookahead == '\n') SKIP(111);
-      if (lookahead == ')') ADVANCE(320);
-      if (lookahead == '.') ADVANCE(360);
-      if (lookahead == '/') SKIP(30);
-      if (lookahead == '[') ADVANCE(377);
-      if (lookahead == 'o') ADVANCE(490);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(30);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(491);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(30);
-      END_STATE();
-    case 31:
-      if (lookahead == '\n') SKIP(120);
-      if (lookahead == '.') ADVANCE(363);
-      if (lookahead == '/') SKIP(31);
-      if (lookahead == ';') ADVANCE(195);
-      if (lookahead == '[') ADVANCE(380);
-      if (lookahead == 'o') ADVANCE(495);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(31);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(496);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(31);
-      END_STATE();
-    case 32:
-      if (lookahead == '\n') SKIP(113);
-      if (lookahead == ',') ADVANCE(223);
-      if (lookahead == '.') ADVANCE(361);
-      if (lookahead == '/') SKIP(32);
-      if (lookahead == '[') ADVANCE(378);
-      if (lookahead == ']') ADVANCE(388);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(32);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(32);
-      END_STATE();
-    case 33:
-      if (lookahead == '\n') SKIP(114);
-      if (lookahead == ',') ADVANCE(224);
-      if (lookahead == '.') ADVANCE(362);
-      if (lookahead == '/') SKIP(33);
-      if (lookahead == '[') ADVANCE(379);
-      if (lookahead == '}') ADVANCE(216);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(33);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(33);
-      END_STATE();
-    case 34:
-      if (lookahead == '\n') SKIP(84);
-      if (lookahead == '"') ADVANCE(52);
-      if (lookahead == '+') ADVANCE(42);
-      if (lookahead == '-') ADVANCE(42);
-      if (lookahead == '/') SKIP(42);
-      if (lookahead == 'f') ADVANCE(35);
-      if (lookahead == 't') ADVANCE(39);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(42);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(534);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(42);
-      END_STATE();
-    case 35:
-      if (lookahead == '\n') SKIP(84);
-      if (lookahead == '"') ADVANCE(52);
-      if (lookahead == '-') ADVANCE(42);
-      if (lookahead == '/') SKIP(42);
-      if (lookahead == 'a') ADVANCE(38);
-      if (lookahead == 'f') ADVANCE(35);
-      if (lookahead == 't') ADVANCE(39);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(42);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(534);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(42);
-      END_STATE();
-    case 36:
-      if (lookahead == '\n') SKIP(84);
-      if (lookahead == '"') ADVANCE(52);
-      if (lookahead == '-') ADVANCE(42);
-      if (lookahead == '/') SKIP(42);
-      if (lookahead == 'e') ADVANCE(280);
-      if (lookahead == 'f') ADVANCE(35);
-      if (lookahead == 't') ADVANCE(39);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(42);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(534);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(42);
-      END_STATE();
-    case 37:
-      if (lookahead == '\n') SKIP(84);
-      if (lookahead == '"') ADVANCE(52);
-      if (lookahead == '-') ADVANCE(42);
-      if (lookahead == '/') SKIP(42);
-      if (lookahead == 'e') ADVANCE(294);
-      if (lookahead == 'f') ADVANCE(35);
-      if (lookahead == 't') ADVANCE(39);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(42);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(534);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(42);
-      END_STATE();
-    case 38:
-      if (lookahead == '\n') SKIP(84);
-      if (lookahead == '"') ADVANCE(52);
-      if (lookahead == '-') ADVANCE(42);
-      if (lookahead == '/') SKIP(42);
-      if (lookahead == 'f') ADVANCE(35);
-      if (lookahead == 'l') ADVANCE(40);
-      if (lookahead == 't') ADVANCE(39);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(42);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(534);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(42);
-      END_STATE();
-    case 39:
-      if (lookahead == '\n') SKIP(84);
-      if (lookahead == '"') ADVANCE(52);
-      if (lookahead == '-') ADVANCE(42);
-      if (lookahead == '/') SKIP(42);
-      if (lookahead == 'f') ADVANCE(35);
-      if (lookahead == 'r') ADVANCE(41);
-      if (lookahead == 't') ADVANCE(39);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(42);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(534);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(42);
-      END_STATE();
-    case 40:
-      if (lookahead == '\n') SKIP(84);
-      if (lookahead == '"') ADVANCE(52);
-      if (lookahead == '-') ADVANCE(42);
-      if (lookahead == '/') SKIP(42);
-      if (lookahead == 'f') ADVANCE(35);
-      if (lookahead == 's') ADVANCE(37);
-      if (lookahead == 't') ADVANCE(39);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(42);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(534);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(42);
-      END_STATE();
-    case 41:
-      if (lookahead == '\n') SKIP(84);
-      if (lookahead == '"') ADVANCE(52);
-      if (lookahead == '-') ADVANCE(42);
-      if (lookahead == '/') SKIP(42);
-      if (lookahead == 'f') ADVANCE(35);
-      if (lookahead == 't') ADVANCE(39);
-      if (lookahead == 'u') ADVANCE(36);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(42);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(534);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(42);
-      END_STATE();
-    case 42:
-      if (lookahead == '\n') SKIP(84);
-      if (lookahead == '"') ADVANCE(52);
-      if (lookahead == '-') ADVANCE(42);
-      if (lookahead == '/') SKIP(42);
-      if (lookahead == 'f') ADVANCE(35);
-      if (lookahead == 't') ADVANCE(39);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(42);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(534);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(42);
-      END_STATE();
-    case 43:
-      if (lookahead == '\n') SKIP(84);
-      if (lookahead == '"') ADVANCE(52);
-      if (lookahead == '-') ADVANCE(52);
-      if (lookahead == '/') ADVANCE(52);
-      if (lookahead == 'f') ADVANCE(45);
-      if (lookahead == 't') ADVANCE(49);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 44:
-      ADVANCE_MAP(
-        '\n', 109,
-        '"', 519,
-        '+', 52,
-        '-', 52,
-        '/', 52,
-        '\\', 43,
-        'f', 45,
-        't', 49,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 45:
-      ADVANCE_MAP(
-        '\n', 109,
-        '"', 519,
-        '-', 52,
-        '/', 52,
-        '\\', 43,
-        'a', 48,
-        'f', 45,
-        't', 49,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 46:
-      ADVANCE_MAP(
-        '\n', 109,
-        '"', 519,
-        '-', 52,
-        '/', 52,
-        '\\', 43,
-        'e', 273,
-        'f', 45,
-        't', 49,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 47:
-      ADVANCE_MAP(
-        '\n', 109,
-        '"', 519,
-        '-', 52,
-        '/', 52,
-        '\\', 43,
-        'e', 287,
-        'f', 45,
-        't', 49,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 48:
-      ADVANCE_MAP(
-        '\n', 109,
-        '"', 519,
-        '-', 52,
-        '/', 52,
-        '\\', 43,
-        'f', 45,
-        'l', 50,
-        't', 49,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 49:
-      ADVANCE_MAP(
-        '\n', 109,
-        '"', 519,
-        '-', 52,
-        '/', 52,
-        '\\', 43,
-        'f', 45,
-        'r', 51,
-        't', 49,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 50:
-      ADVANCE_MAP(
-        '\n', 109,
-        '"', 519,
-        '-', 52,
-        '/', 52,
-        '\\', 43,
-        'f', 45,
-        's', 47,
-        't', 49,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 51:
-      ADVANCE_MAP(
-        '\n', 109,
-        '"', 519,
-        '-', 52,
-        '/', 52,
-        '\\', 43,
-        'f', 45,
-        't', 49,
-        'u', 46,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 52:
-      if (lookahead == '\n') ADVANCE(109);
-      if (lookahead == '"') ADVANCE(519);
-      if (lookahead == '-') ADVANCE(52);
-      if (lookahead == '/') ADVANCE(52);
-      if (lookahead == '\\') ADVANCE(43);
-      if (lookahead == 'f') ADVANCE(45);
-      if (lookahead == 't') ADVANCE(49);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 53:
-      if (lookahead == '\n') SKIP(121);
-      if (lookahead == '.') ADVANCE(364);
-      if (lookahead == '/') SKIP(53);
-      if (lookahead == ':') ADVANCE(266);
-      if (lookahead == '[') ADVANCE(381);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(53);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(53);
-      END_STATE();
-    case 54:
-      if (lookahead == '\n') SKIP(115);
-      if (lookahead == ',') ADVANCE(225);
-      if (lookahead == '/') SKIP(54);
-      if (lookahead == '|') ADVANCE(234);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(54);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(494);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(54);
-      END_STATE();
-    case 55:
-      if (lookahead == '\n') SKIP(157);
-      if (lookahead == '/') SKIP(55);
-      if (lookahead == '{') ADVANCE(210);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(55);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(510);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(55);
-      END_STATE();
-    case 56:
-      if (lookahead == '\n') SKIP(158);
-      if (lookahead == '/') SKIP(56);
-      if (lookahead == '?') ADVANCE(239);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(56);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(501);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(56);
-      END_STATE();
-    case 57:
-      if (lookahead == '\n') SKIP(159);
-      if (lookahead == '/') SKIP(57);
-      if (lookahead == ';') ADVANCE(196);
-      if (lookahead == '<') ADVANCE(248);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(57);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(497);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(57);
-      END_STATE();
-    case 58:
-      if (lookahead == '\n') SKIP(116);
-      if (lookahead == ',') ADVANCE(226);
-      if (lookahead == '/') SKIP(58);
-      if (lookahead == '>') ADVANCE(259);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(58);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(58);
-      END_STATE();
-    case 59:
-      if (lookahead == '\n') SKIP(160);
-      if (lookahead == '/') SKIP(59);
-      if (lookahead == ';') ADVANCE(197);
-      if (lookahead == 'o') ADVANCE(498);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(59);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(499);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(59);
-      END_STATE();
-    case 60:
-      if (lookahead == '\n') SKIP(117);
-      if (lookahead == ',') ADVANCE(227);
-      if (lookahead == '/') SKIP(60);
-      if (lookahead == '}') ADVANCE(217);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(60);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(60);
-      END_STATE();
-    case 61:
-      if (lookahead == '\n') SKIP(118);
-      if (lookahead == ',') ADVANCE(228);
-      if (lookahead == '/') SKIP(61);
-      if (lookahead == ']') ADVANCE(389);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(61);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(61);
-      END_STATE();
-    case 62:
-      if (lookahead == '\n') SKIP(112);
-      if (lookahead == ')') ADVANCE(321);
-      if (lookahead == '/') SKIP(62);
-      if (lookahead == 'o') ADVANCE(492);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(62);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(493);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(62);
-      END_STATE();
-    case 63:
-      if (lookahead == '\n') SKIP(161);
-      if (lookahead == '/') SKIP(63);
-      if (lookahead == ';') ADVANCE(198);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(63);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(500);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(63);
-      END_STATE();
-    case 64:
-      if (lookahead == '\n') SKIP(162);
-      if (lookahead == '/') SKIP(64);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(64);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(539);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(512);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(64);
-      END_STATE();
-    case 65:
-      if (lookahead == '\n') SKIP(119);
-      if (lookahead == ',') ADVANCE(229);
-      if (lookahead == '/') SKIP(65);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(65);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(65);
-      END_STATE();
-    case 66:
-      if (lookahead == '\n') SKIP(163);
-      if (lookahead == '/') SKIP(66);
-      if (lookahead == ']') ADVANCE(390);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(66);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(66);
-      END_STATE();
-    case 67:
-      if (lookahead == '\n') SKIP(164);
-      if (lookahead == '/') SKIP(67);
-      if (lookahead == ';') ADVANCE(199);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(67);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(67);
-      END_STATE();
-    case 68:
-      if (lookahead == '\n') SKIP(165);
-      if (lookahead == '/') SKIP(68);
-      if (lookahead == '>') ADVANCE(261);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(68);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(68);
-      END_STATE();
-    case 69:
-      if (lookahead == '\n') SKIP(166);
-      if (lookahead == '/') SKIP(69);
-      if (lookahead == '{') ADVANCE(211);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(69);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(69);
-      END_STATE();
-    case 70:
-      if (lookahead == '\n') SKIP(167);
-      if (lookahead == '/') SKIP(70);
-      if (lookahead == ':') ADVANCE(267);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(70);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(70);
-      END_STATE();
-    case 71:
-      if (lookahead == '\n') SKIP(85);
-      if (lookahead == '"') ADVANCE(73);
-      if (lookahead == '/') SKIP(71);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(71);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(71);
-      END_STATE();
-    case 72:
-      if (lookahead == '\n') SKIP(85);
-      if (lookahead == '"') ADVANCE(73);
-      if (lookahead == '/') ADVANCE(73);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(73);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(73);
-      END_STATE();
-    case 73:
-      if (lookahead == '\n') ADVANCE(110);
-      if (lookahead == '"') ADVANCE(520);
-      if (lookahead == '/') ADVANCE(73);
-      if (lookahead == '\\') ADVANCE(72);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(73);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(73);
-      END_STATE();
-    case 74:
-      if (lookahead == '\n') SKIP(168);
-      if (lookahead == '/') SKIP(74);
-      if (lookahead == '<') ADVANCE(249);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(74);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(74);
-      END_STATE();
-    case 75:
-      if (lookahead == '!') ADVANCE(169);
-      if (lookahead == '"') ADVANCE(105);
-      if (lookahead == '(') ADVANCE(308);
-      if (lookahead == ')') ADVANCE(314);
-      if (lookahead == ',') ADVANCE(219);
-      if (lookahead == '-') ADVANCE(179);
-      if (lookahead == '.') ADVANCE(354);
-      if (lookahead == '/') SKIP(155);
-      if (lookahead == ':') ADVANCE(262);
-      if (lookahead == ';') ADVANCE(189);
-      if (lookahead == '<') ADVANCE(250);
-      if (lookahead == '=') ADVANCE(170);
-      if (lookahead == '>') ADVANCE(260);
-      if (lookahead == '?') ADVANCE(235);
-      if (lookahead == '[') ADVANCE(365);
-      if (lookahead == ']') ADVANCE(382);
-      if (lookahead == 'f') ADVANCE(502);
-      if (lookahead == 'o') ADVANCE(506);
-      if (lookahead == 't') ADVANCE(507);
-      if (lookahead == '{') ADVANCE(200);
-      if (lookahead == '|') ADVANCE(230);
-      if (lookahead == '}') ADVANCE(212);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(75);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(535);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 76:
-      if (lookahead == '!') ADVANCE(169);
-      if (lookahead == ')') ADVANCE(314);
-      if (lookahead == '.') ADVANCE(354);
-      if (lookahead == '/') SKIP(127);
-      if (lookahead == '<') ADVANCE(250);
-      if (lookahead == '=') ADVANCE(170);
-      if (lookahead == '>') ADVANCE(260);
-      if (lookahead == '[') ADVANCE(365);
-      if (lookahead == 'o') ADVANCE(506);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(76);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 77:
-      if (lookahead == '!') ADVANCE(169);
-      if (lookahead == ')') ADVANCE(314);
-      if (lookahead == '/') SKIP(125);
-      if (lookahead == '<') ADVANCE(250);
-      if (lookahead == '=') ADVANCE(170);
-      if (lookahead == '>') ADVANCE(260);
-      if (lookahead == 'o') ADVANCE(506);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(77);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 78:
-      if (lookahead == '!') ADVANCE(169);
-      if (lookahead == '.') ADVANCE(354);
-      if (lookahead == '/') SKIP(126);
-      if (lookahead == ';') ADVANCE(189);
-      if (lookahead == '<') ADVANCE(250);
-      if (lookahead == '=') ADVANCE(170);
-      if (lookahead == '>') ADVANCE(260);
-      if (lookahead == '[') ADVANCE(365);
-      if (lookahead == 'o') ADVANCE(506);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(78);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 79:
-      if (lookahead == '!') ADVANCE(169);
-      if (lookahead == '/') SKIP(128);
-      if (lookahead == ';') ADVANCE(189);
-      if (lookahead == '<') ADVANCE(250);
-      if (lookahead == '=') ADVANCE(170);
-      if (lookahead == '>') ADVANCE(260);
-      if (lookahead == 'o') ADVANCE(506);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(79);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 80:
-      ADVANCE_MAP(
-        '!', 92,
-        '"', 521,
-        '(', 312,
-        ')', 319,
-        ',', 222,
-        '-', 102,
-        '.', 359,
-        '/', 86,
-        ':', 265,
-        ';', 194,
-        '<', 247,
-        '=', 93,
-        '>', 258,
-        '?', 238,
-        '[', 373,
-        '\\', 182,
-        ']', 386,
-        'f', 451,
-        'o', 455,
-        't', 456,
-        '{', 206,
-        '|', 233,
-        '}', 215,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(528);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 81:
-      if (lookahead == '"') ADVANCE(105);
-      if (lookahead == '(') ADVANCE(308);
-      if (lookahead == '-') ADVANCE(179);
-      if (lookahead == '/') SKIP(122);
-      if (lookahead == '[') ADVANCE(365);
-      if (lookahead == 'f') ADVANCE(502);
-      if (lookahead == 't') ADVANCE(507);
-      if (lookahead == '{') ADVANCE(200);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(81);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(535);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 82:
-      if (lookahead == '"') ADVANCE(105);
-      if (lookahead == '-') ADVANCE(179);
-      if (lookahead == '/') SKIP(123);
-      if (lookahead == '[') ADVANCE(365);
-      if (lookahead == ']') ADVANCE(382);
-      if (lookahead == 'f') ADVANCE(502);
-      if (lookahead == 't') ADVANCE(507);
-      if (lookahead == '{') ADVANCE(200);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(82);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(535);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 83:
-      if (lookahead == '"') ADVANCE(105);
-      if (lookahead == '-') ADVANCE(179);
-      if (lookahead == '/') SKIP(124);
-      if (lookahead == '[') ADVANCE(365);
-      if (lookahead == 'f') ADVANCE(502);
-      if (lookahead == 't') ADVANCE(507);
-      if (lookahead == '{') ADVANCE(200);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(83);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(535);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 84:
-      if (lookahead == '"') ADVANCE(105);
-      if (lookahead == '-') ADVANCE(179);
-      if (lookahead == '/') SKIP(134);
-      if (lookahead == 'f') ADVANCE(171);
-      if (lookahead == 't') ADVANCE(175);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(84);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(535);
-      END_STATE();
-    case 85:
-      if (lookahead == '"') ADVANCE(105);
-      if (lookahead == '/') SKIP(153);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(85);
-      END_STATE();
-    case 86:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '/') ADVANCE(7);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 87:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '/') ADVANCE(10);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 88:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '/') ADVANCE(13);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 89:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '/') ADVANCE(16);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 90:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '/') ADVANCE(52);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 91:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '/') ADVANCE(73);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 92:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '=') ADVANCE(337);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 93:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '=') ADVANCE(329);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 94:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'a') ADVANCE(97);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 95:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'e') ADVANCE(276);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 96:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'e') ADVANCE(290);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 97:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'l') ADVANCE(99);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 98:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'r') ADVANCE(100);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 99:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 's') ADVANCE(96);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 100:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'u') ADVANCE(95);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 101:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == '+' ||
-          lookahead == '-') ADVANCE(104);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(530);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 102:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(528);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 103:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(529);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 104:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(530);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 105:
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 106:
-      ADVANCE_MAP(
-        '"', 521,
-        '(', 312,
-        '-', 102,
-        '/', 87,
-        '[', 373,
-        '\\', 182,
-        'f', 451,
-        't', 456,
-        '{', 206,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(106);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(528);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 107:
-      ADVANCE_MAP(
-        '"', 521,
-        '-', 102,
-        '/', 88,
-        '[', 373,
-        '\\', 182,
-        ']', 386,
-        'f', 451,
-        't', 456,
-        '{', 206,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(107);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(528);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 108:
-      ADVANCE_MAP(
-        '"', 521,
-        '-', 102,
-        '/', 89,
-        '[', 373,
-        '\\', 182,
-        'f', 451,
-        't', 456,
-        '{', 206,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(108);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(528);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 109:
-      if (lookahead == '"') ADVANCE(521);
-      if (lookahead == '-') ADVANCE(102);
-      if (lookahead == '/') ADVANCE(90);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'f') ADVANCE(94);
-      if (lookahead == 't') ADVANCE(98);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(109);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(528);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 110:
-      if (lookahead == '"') ADVANCE(521);
-      if (lookahead == '/') ADVANCE(91);
-      if (lookahead == '\\') ADVANCE(182);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(110);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 111:
-      if (lookahead == ')') ADVANCE(314);
-      if (lookahead == '.') ADVANCE(354);
-      if (lookahead == '/') SKIP(130);
-      if (lookahead == '[') ADVANCE(365);
-      if (lookahead == 'o') ADVANCE(506);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(111);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 112:
-      if (lookahead == ')') ADVANCE(314);
-      if (lookahead == '/') SKIP(144);
-      if (lookahead == 'o') ADVANCE(506);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(112);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 113:
-      if (lookahead == ',') ADVANCE(219);
-      if (lookahead == '.') ADVANCE(354);
-      if (lookahead == '/') SKIP(132);
-      if (lookahead == '[') ADVANCE(365);
-      if (lookahead == ']') ADVANCE(382);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(113);
-      END_STATE();
-    case 114:
-      if (lookahead == ',') ADVANCE(219);
-      if (lookahead == '.') ADVANCE(354);
-      if (lookahead == '/') SKIP(133);
-      if (lookahead == '[') ADVANCE(365);
-      if (lookahead == '}') ADVANCE(212);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(114);
-      END_STATE();
-    case 115:
-      if (lookahead == ',') ADVANCE(219);
-      if (lookahead == '/') SKIP(136);
-      if (lookahead == '|') ADVANCE(230);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(115);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 116:
-      if (lookahead == ',') ADVANCE(219);
-      if (lookahead == '/') SKIP(140);
-      if (lookahead == '>') ADVANCE(251);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(116);
-      END_STATE();
-    case 117:
-      if (lookahead == ',') ADVANCE(219);
-      if (lookahead == '/') SKIP(142);
-      if (lookahead == '}') ADVANCE(212);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(117);
-      END_STATE();
-    case 118:
-      if (lookahead == ',') ADVANCE(219);
-      if (lookahead == '/') SKIP(143);
-      if (lookahead == ']') ADVANCE(382);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(118);
-      END_STATE();
-    case 119:
-      if (lookahead == ',') ADVANCE(219);
-      if (lookahead == '/') SKIP(147);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(119);
-      END_STATE();
-    case 120:
-      if (lookahead == '.') ADVANCE(354);
-      if (lookahead == '/') SKIP(131);
-      if (lookahead == ';') ADVANCE(189);
-      if (lookahead == '[') ADVANCE(365);
-      if (lookahead == 'o') ADVANCE(506);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(120);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 121:
-      if (lookahead == '.') ADVANCE(354);
-      if (lookahead == '/') SKIP(135);
-      if (lookahead == ':') ADVANCE(262);
-      if (lookahead == '[') ADVANCE(365);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(121);
-      END_STATE();
-    case 122:
-      if (lookahead == '/') SKIP(8);
-      END_STATE();
-    case 123:
-      if (lookahead == '/') SKIP(11);
-      END_STATE();
-    case 124:
-      if (lookahead == '/') SKIP(14);
-      END_STATE();
-    case 125:
-      if (lookahead == '/') SKIP(19);
-      END_STATE();
-    case 126:
-      if (lookahead == '/') SKIP(22);
-      END_STATE();
-    case 127:
-      if (lookahead == '/') SKIP(25);
-      END_STATE();
-    case 128:
-      if (lookahead == '/') SKIP(28);
-      END_STATE();
-    case 129:
-      if (lookahead == '/') SKIP(29);
-      END_STATE();
-    case 130:
-      if (lookahead == '/') SKIP(30);
-      END_STATE();
-    case 131:
-      if (lookahead == '/') SKIP(31);
-      END_STATE();
-    case 132:
-      if (lookahead == '/') SKIP(32);
-      END_STATE();
-    case 133:
-      if (lookahead == '/') SKIP(33);
-      END_STATE();
-    case 134:
-      if (lookahead == '/') SKIP(42);
-      END_STATE();
-    case 135:
-      if (lookahead == '/') SKIP(53);
-      END_STATE();
-    case 136:
-      if (lookahead == '/') SKIP(54);
-      END_STATE();
-    case 137:
-      if (lookahead == '/') SKIP(55);
-      END_STATE();
-    case 138:
-      if (lookahead == '/') SKIP(56);
-      END_STATE();
-    case 139:
-      if (lookahead == '/') SKIP(57);
-      END_STATE();
-    case 140:
-      if (lookahead == '/') SKIP(58);
-      END_STATE();
-    case 141:
-      if (lookahead == '/') SKIP(59);
-      END_STATE();
-    case 142:
-      if (lookahead == '/') SKIP(60);
-      END_STATE();
-    case 143:
-      if (lookahead == '/') SKIP(61);
-      END_STATE();
-    case 144:
-      if (lookahead == '/') SKIP(62);
-      END_STATE();
-    case 145:
-      if (lookahead == '/') SKIP(63);
-      END_STATE();
-    case 146:
-      if (lookahead == '/') SKIP(64);
-      END_STATE();
-    case 147:
-      if (lookahead == '/') SKIP(65);
-      END_STATE();
-    case 148:
-      if (lookahead == '/') SKIP(66);
-      END_STATE();
-    case 149:
-      if (lookahead == '/') SKIP(67);
-      END_STATE();
-    case 150:
-      if (lookahead == '/') SKIP(68);
-      END_STATE();
-    case 151:
-      if (lookahead == '/') SKIP(69);
-      END_STATE();
-    case 152:
-      if (lookahead == '/') SKIP(70);
-      END_STATE();
-    case 153:
-      if (lookahead == '/') SKIP(71);
-      END_STATE();
-    case 154:
-      if (lookahead == '/') SKIP(74);
-      END_STATE();
-    case 155:
-      if (lookahead == '/') SKIP(3);
-      END_STATE();
-    case 156:
-      if (lookahead == '/') SKIP(129);
-      if (lookahead == '}') ADVANCE(212);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(156);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 157:
-      if (lookahead == '/') SKIP(137);
-      if (lookahead == '{') ADVANCE(200);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(157);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 158:
-      if (lookahead == '/') SKIP(138);
-      if (lookahead == '?') ADVANCE(235);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(158);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 159:
-      if (lookahead == '/') SKIP(139);
-      if (lookahead == ';') ADVANCE(189);
-      if (lookahead == '<') ADVANCE(240);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(159);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 160:
-      if (lookahead == '/') SKIP(141);
-      if (lookahead == ';') ADVANCE(189);
-      if (lookahead == 'o') ADVANCE(506);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(160);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 161:
-      if (lookahead == '/') SKIP(145);
-      if (lookahead == ';') ADVANCE(189);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(161);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 162:
-      if (lookahead == '/') SKIP(146);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(162);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(538);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 163:
-      if (lookahead == '/') SKIP(148);
-      if (lookahead == ']') ADVANCE(382);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(163);
-      END_STATE();
-    case 164:
-      if (lookahead == '/') SKIP(149);
-      if (lookahead == ';') ADVANCE(189);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(164);
-      END_STATE();
-    case 165:
-      if (lookahead == '/') SKIP(150);
-      if (lookahead == '>') ADVANCE(251);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(165);
-      END_STATE();
-    case 166:
-      if (lookahead == '/') SKIP(151);
-      if (lookahead == '{') ADVANCE(200);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(166);
-      END_STATE();
-    case 167:
-      if (lookahead == '/') SKIP(152);
-      if (lookahead == ':') ADVANCE(262);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(167);
-      END_STATE();
-    case 168:
-      if (lookahead == '/') SKIP(154);
-      if (lookahead == '<') ADVANCE(240);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(168);
-      END_STATE();
-    case 169:
-      if (lookahead == '=') ADVANCE(330);
-      END_STATE();
-    case 170:
-      if (lookahead == '=') ADVANCE(322);
-      END_STATE();
-    case 171:
-      if (lookahead == 'a') ADVANCE(174);
-      END_STATE();
-    case 172:
-      if (lookahead == 'e') ADVANCE(268);
-      END_STATE();
-    case 173:
-      if (lookahead == 'e') ADVANCE(282);
-      END_STATE();
-    case 174:
-      if (lookahead == 'l') ADVANCE(176);
-      END_STATE();
-    case 175:
-      if (lookahead == 'r') ADVANCE(177);
-      END_STATE();
-    case 176:
-      if (lookahead == 's') ADVANCE(173);
-      END_STATE();
-    case 177:
-      if (lookahead == 'u') ADVANCE(172);
-      END_STATE();
-    case 178:
-      if (lookahead == '+' ||
-          lookahead == '-') ADVANCE(181);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(537);
-      END_STATE();
-    case 179:
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(535);
-      END_STATE();
-    case 180:
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(536);
-      END_STATE();
-    case 181:
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(537);
-      END_STATE();
-    case 182:
       if (lookahead != 0 &&
           lookahead != '\n' &&
           lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
+          lookahead != 0x212a) ADVANCE(2);
       END_STATE();
-    case 183:
-      if (eof) ADVANCE(188);
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '!') ADVANCE(1);
-      if (lookahead == '"') ADVANCE(7);
-      if (lookahead == '(') ADVANCE(311);
-      if (lookahead == ')') ADVANCE(316);
-      if (lookahead == ',') ADVANCE(221);
-      if (lookahead == '-') ADVANCE(3);
-      if (lookahead == '.') ADVANCE(356);
-      if (lookahead == '/') SKIP(183);
-      if (lookahead == ':') ADVANCE(264);
-      if (lookahead == ';') ADVANCE(191);
-      if (lookahead == '<') ADVANCE(242);
-      if (lookahead == '=') ADVANCE(2);
-      if (lookahead == '>') ADVANCE(253);
-      if (lookahead == '?') ADVANCE(237);
-      if (lookahead == '[') ADVANCE(370);
-      if (lookahead == ']') ADVANCE(385);
-      if (lookahead == 'f') ADVANCE(433);
-      if (lookahead == 'o') ADVANCE(437);
-      if (lookahead == 't') ADVANCE(438);
-      if (lookahead == '{') ADVANCE(205);
-      if (lookahead == '|') ADVANCE(232);
-      if (lookahead == '}') ADVANCE(214);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(183);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(183);
-      END_STATE();
-    case 184:
-      if (eof) ADVANCE(188);
-      if (lookahead == '\n') SKIP(187);
-      if (lookahead == '/') SKIP(184);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(184);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(512);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(184);
-      END_STATE();
-    case 185:
-      if (eof) ADVANCE(188);
-      if (lookahead == '/') SKIP(183);
-      END_STATE();
-    case 186:
-      if (eof) ADVANCE(188);
-      if (lookahead == '/') SKIP(184);
-      END_STATE();
-    case 187:
-      if (eof) ADVANCE(188);
-      if (lookahead == '/') SKIP(186);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(187);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 188:
+    case 12:
       ACCEPT_TOKEN(ts_builtin_sym_end);
       END_STATE();
-    case 189:
+    case 13:
       ACCEPT_TOKEN(anon_sym_SEMI);
       END_STATE();
-    case 190:
-      ACCEPT_TOKEN(anon_sym_SEMI);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
+    case 14:
+      ACCEPT_TOKEN(anon_sym_LBRACE);
       END_STATE();
-    case 191:
-      ACCEPT_TOKEN(anon_sym_SEMI);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
+    case 15:
+      ACCEPT_TOKEN(anon_sym_RBRACE);
       END_STATE();
-    case 192:
-      ACCEPT_TOKEN(anon_sym_SEMI);
-      ADVANCE_MAP(
-        '!', 20,
-        '.', 357,
-        ';', 192,
-        '<', 244,
-        '=', 21,
-        '>', 255,
-        '[', 371,
-        'o', 445,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
+    case 16:
+      ACCEPT_TOKEN(anon_sym_COMMA);
       END_STATE();
-    case 193:
-      ACCEPT_TOKEN(anon_sym_SEMI);
-      if (lookahead == '!') ADVANCE(26);
-      if (lookahead == ';') ADVANCE(193);
-      if (lookahead == '<') ADVANCE(246);
+    case 17:
+      ACCEPT_TOKEN(anon_sym_PIPE);
+      END_STATE();
+    case 18:
+      ACCEPT_TOKEN(anon_sym_QMARK);
+      END_STATE();
+    case 19:
+      ACCEPT_TOKEN(anon_sym_LT);
+      if (lookahead == '=') ADVANCE(26);
+      END_STATE();
+    case 20:
+      ACCEPT_TOKEN(anon_sym_GT);
       if (lookahead == '=') ADVANCE(27);
-      if (lookahead == '>') ADVANCE(257);
-      if (lookahead == 'o') ADVANCE(449);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(450);
       END_STATE();
-    case 194:
-      ACCEPT_TOKEN(anon_sym_SEMI);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 195:
-      ACCEPT_TOKEN(anon_sym_SEMI);
-      if (lookahead == '.') ADVANCE(363);
-      if (lookahead == ';') ADVANCE(195);
-      if (lookahead == '[') ADVANCE(380);
-      if (lookahead == 'o') ADVANCE(495);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(496);
-      END_STATE();
-    case 196:
-      ACCEPT_TOKEN(anon_sym_SEMI);
-      if (lookahead == ';') ADVANCE(196);
-      if (lookahead == '<') ADVANCE(248);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(497);
-      END_STATE();
-    case 197:
-      ACCEPT_TOKEN(anon_sym_SEMI);
-      if (lookahead == ';') ADVANCE(197);
-      if (lookahead == 'o') ADVANCE(498);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(499);
-      END_STATE();
-    case 198:
-      ACCEPT_TOKEN(anon_sym_SEMI);
-      if (lookahead == ';') ADVANCE(198);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(500);
-      END_STATE();
-    case 199:
-      ACCEPT_TOKEN(anon_sym_SEMI);
-      if (lookahead == ';') ADVANCE(199);
-      END_STATE();
-    case 200:
-      ACCEPT_TOKEN(anon_sym_LBRACE);
-      END_STATE();
-    case 201:
-      ACCEPT_TOKEN(anon_sym_LBRACE);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 202:
-      ACCEPT_TOKEN(anon_sym_LBRACE);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(523);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 203:
-      ACCEPT_TOKEN(anon_sym_LBRACE);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(524);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 204:
-      ACCEPT_TOKEN(anon_sym_LBRACE);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(525);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 205:
-      ACCEPT_TOKEN(anon_sym_LBRACE);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 206:
-      ACCEPT_TOKEN(anon_sym_LBRACE);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 207:
-      ACCEPT_TOKEN(anon_sym_LBRACE);
-      if (lookahead == '"') ADVANCE(10);
-      if (lookahead == '(') ADVANCE(313);
-      if (lookahead == '-') ADVANCE(8);
-      if (lookahead == '[') ADVANCE(374);
-      if (lookahead == 'f') ADVANCE(462);
-      if (lookahead == 't') ADVANCE(466);
-      if (lookahead == '{') ADVANCE(207);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(531);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 208:
-      ACCEPT_TOKEN(anon_sym_LBRACE);
-      if (lookahead == '"') ADVANCE(13);
-      if (lookahead == '-') ADVANCE(11);
-      if (lookahead == '[') ADVANCE(375);
-      if (lookahead == ']') ADVANCE(387);
-      if (lookahead == 'f') ADVANCE(472);
-      if (lookahead == 't') ADVANCE(476);
-      if (lookahead == '{') ADVANCE(208);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(532);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 209:
-      ACCEPT_TOKEN(anon_sym_LBRACE);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == '{') ADVANCE(209);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(533);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 210:
-      ACCEPT_TOKEN(anon_sym_LBRACE);
-      if (lookahead == '{') ADVANCE(210);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(510);
-      END_STATE();
-    case 211:
-      ACCEPT_TOKEN(anon_sym_LBRACE);
-      if (lookahead == '{') ADVANCE(211);
-      END_STATE();
-    case 212:
-      ACCEPT_TOKEN(anon_sym_RBRACE);
-      END_STATE();
-    case 213:
-      ACCEPT_TOKEN(anon_sym_RBRACE);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 214:
-      ACCEPT_TOKEN(anon_sym_RBRACE);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 215:
-      ACCEPT_TOKEN(anon_sym_RBRACE);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 216:
-      ACCEPT_TOKEN(anon_sym_RBRACE);
-      if (lookahead == ',') ADVANCE(224);
-      if (lookahead == '.') ADVANCE(362);
-      if (lookahead == '[') ADVANCE(379);
-      if (lookahead == '}') ADVANCE(216);
-      END_STATE();
-    case 217:
-      ACCEPT_TOKEN(anon_sym_RBRACE);
-      if (lookahead == ',') ADVANCE(227);
-      if (lookahead == '}') ADVANCE(217);
-      END_STATE();
-    case 218:
-      ACCEPT_TOKEN(anon_sym_RBRACE);
-      if (lookahead == '}') ADVANCE(218);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(511);
-      END_STATE();
-    case 219:
-      ACCEPT_TOKEN(anon_sym_COMMA);
-      END_STATE();
-    case 220:
-      ACCEPT_TOKEN(anon_sym_COMMA);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 221:
-      ACCEPT_TOKEN(anon_sym_COMMA);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 222:
-      ACCEPT_TOKEN(anon_sym_COMMA);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 223:
-      ACCEPT_TOKEN(anon_sym_COMMA);
-      if (lookahead == ',') ADVANCE(223);
-      if (lookahead == '.') ADVANCE(361);
-      if (lookahead == '[') ADVANCE(378);
-      if (lookahead == ']') ADVANCE(388);
-      END_STATE();
-    case 224:
-      ACCEPT_TOKEN(anon_sym_COMMA);
-      if (lookahead == ',') ADVANCE(224);
-      if (lookahead == '.') ADVANCE(362);
-      if (lookahead == '[') ADVANCE(379);
-      if (lookahead == '}') ADVANCE(216);
-      END_STATE();
-    case 225:
-      ACCEPT_TOKEN(anon_sym_COMMA);
-      if (lookahead == ',') ADVANCE(225);
-      if (lookahead == '|') ADVANCE(234);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(494);
-      END_STATE();
-    case 226:
-      ACCEPT_TOKEN(anon_sym_COMMA);
-      if (lookahead == ',') ADVANCE(226);
-      if (lookahead == '>') ADVANCE(259);
-      END_STATE();
-    case 227:
-      ACCEPT_TOKEN(anon_sym_COMMA);
-      if (lookahead == ',') ADVANCE(227);
-      if (lookahead == '}') ADVANCE(217);
-      END_STATE();
-    case 228:
-      ACCEPT_TOKEN(anon_sym_COMMA);
-      if (lookahead == ',') ADVANCE(228);
-      if (lookahead == ']') ADVANCE(389);
-      END_STATE();
-    case 229:
-      ACCEPT_TOKEN(anon_sym_COMMA);
-      if (lookahead == ',') ADVANCE(229);
-      END_STATE();
-    case 230:
-      ACCEPT_TOKEN(anon_sym_PIPE);
-      END_STATE();
-    case 231:
-      ACCEPT_TOKEN(anon_sym_PIPE);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 232:
-      ACCEPT_TOKEN(anon_sym_PIPE);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 233:
-      ACCEPT_TOKEN(anon_sym_PIPE);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 234:
-      ACCEPT_TOKEN(anon_sym_PIPE);
-      if (lookahead == ',') ADVANCE(225);
-      if (lookahead == '|') ADVANCE(234);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(494);
-      END_STATE();
-    case 235:
-      ACCEPT_TOKEN(anon_sym_QMARK);
-      END_STATE();
-    case 236:
-      ACCEPT_TOKEN(anon_sym_QMARK);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 237:
-      ACCEPT_TOKEN(anon_sym_QMARK);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 238:
-      ACCEPT_TOKEN(anon_sym_QMARK);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 239:
-      ACCEPT_TOKEN(anon_sym_QMARK);
-      if (lookahead == '?') ADVANCE(239);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(501);
-      END_STATE();
-    case 240:
-      ACCEPT_TOKEN(anon_sym_LT);
-      END_STATE();
-    case 241:
-      ACCEPT_TOKEN(anon_sym_LT);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 339,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 242:
-      ACCEPT_TOKEN(anon_sym_LT);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 340,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 243:
-      ACCEPT_TOKEN(anon_sym_LT);
-      if (lookahead == '!') ADVANCE(17);
-      if (lookahead == ')') ADVANCE(317);
-      if (lookahead == '<') ADVANCE(243);
-      if (lookahead == '=') ADVANCE(341);
-      if (lookahead == '>') ADVANCE(254);
-      if (lookahead == 'o') ADVANCE(443);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(444);
-      END_STATE();
-    case 244:
-      ACCEPT_TOKEN(anon_sym_LT);
-      ADVANCE_MAP(
-        '!', 20,
-        '.', 357,
-        ';', 192,
-        '<', 244,
-        '=', 342,
-        '>', 255,
-        '[', 371,
-        'o', 445,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      END_STATE();
-    case 245:
-      ACCEPT_TOKEN(anon_sym_LT);
-      ADVANCE_MAP(
-        '!', 23,
-        ')', 318,
-        '.', 358,
-        '<', 245,
-        '=', 343,
-        '>', 256,
-        '[', 372,
-        'o', 447,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      END_STATE();
-    case 246:
-      ACCEPT_TOKEN(anon_sym_LT);
-      if (lookahead == '!') ADVANCE(26);
-      if (lookahead == ';') ADVANCE(193);
-      if (lookahead == '<') ADVANCE(246);
-      if (lookahead == '=') ADVANCE(344);
-      if (lookahead == '>') ADVANCE(257);
-      if (lookahead == 'o') ADVANCE(449);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(450);
-      END_STATE();
-    case 247:
-      ACCEPT_TOKEN(anon_sym_LT);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '=') ADVANCE(345);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 248:
-      ACCEPT_TOKEN(anon_sym_LT);
-      if (lookahead == ';') ADVANCE(196);
-      if (lookahead == '<') ADVANCE(248);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(497);
-      END_STATE();
-    case 249:
-      ACCEPT_TOKEN(anon_sym_LT);
-      if (lookahead == '<') ADVANCE(249);
-      END_STATE();
-    case 250:
-      ACCEPT_TOKEN(anon_sym_LT);
-      if (lookahead == '=') ADVANCE(338);
-      END_STATE();
-    case 251:
-      ACCEPT_TOKEN(anon_sym_GT);
-      END_STATE();
-    case 252:
-      ACCEPT_TOKEN(anon_sym_GT);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 347,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 253:
-      ACCEPT_TOKEN(anon_sym_GT);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 348,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 254:
-      ACCEPT_TOKEN(anon_sym_GT);
-      if (lookahead == '!') ADVANCE(17);
-      if (lookahead == ')') ADVANCE(317);
-      if (lookahead == '<') ADVANCE(243);
-      if (lookahead == '=') ADVANCE(349);
-      if (lookahead == '>') ADVANCE(254);
-      if (lookahead == 'o') ADVANCE(443);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(444);
-      END_STATE();
-    case 255:
-      ACCEPT_TOKEN(anon_sym_GT);
-      ADVANCE_MAP(
-        '!', 20,
-        '.', 357,
-        ';', 192,
-        '<', 244,
-        '=', 350,
-        '>', 255,
-        '[', 371,
-        'o', 445,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      END_STATE();
-    case 256:
-      ACCEPT_TOKEN(anon_sym_GT);
-      ADVANCE_MAP(
-        '!', 23,
-        ')', 318,
-        '.', 358,
-        '<', 245,
-        '=', 351,
-        '>', 256,
-        '[', 372,
-        'o', 447,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      END_STATE();
-    case 257:
-      ACCEPT_TOKEN(anon_sym_GT);
-      if (lookahead == '!') ADVANCE(26);
-      if (lookahead == ';') ADVANCE(193);
-      if (lookahead == '<') ADVANCE(246);
-      if (lookahead == '=') ADVANCE(352);
-      if (lookahead == '>') ADVANCE(257);
-      if (lookahead == 'o') ADVANCE(449);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(450);
-      END_STATE();
-    case 258:
-      ACCEPT_TOKEN(anon_sym_GT);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '=') ADVANCE(353);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 259:
-      ACCEPT_TOKEN(anon_sym_GT);
-      if (lookahead == ',') ADVANCE(226);
-      if (lookahead == '>') ADVANCE(259);
-      END_STATE();
-    case 260:
-      ACCEPT_TOKEN(anon_sym_GT);
-      if (lookahead == '=') ADVANCE(346);
-      END_STATE();
-    case 261:
-      ACCEPT_TOKEN(anon_sym_GT);
-      if (lookahead == '>') ADVANCE(261);
-      END_STATE();
-    case 262:
+    case 21:
       ACCEPT_TOKEN(anon_sym_COLON);
       END_STATE();
-    case 263:
-      ACCEPT_TOKEN(anon_sym_COLON);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 264:
-      ACCEPT_TOKEN(anon_sym_COLON);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 265:
-      ACCEPT_TOKEN(anon_sym_COLON);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 266:
-      ACCEPT_TOKEN(anon_sym_COLON);
-      if (lookahead == '.') ADVANCE(364);
-      if (lookahead == ':') ADVANCE(266);
-      if (lookahead == '[') ADVANCE(381);
-      END_STATE();
-    case 267:
-      ACCEPT_TOKEN(anon_sym_COLON);
-      if (lookahead == ':') ADVANCE(267);
-      END_STATE();
-    case 268:
-      ACCEPT_TOKEN(anon_sym_true);
-      END_STATE();
-    case 269:
-      ACCEPT_TOKEN(anon_sym_true);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 270:
-      ACCEPT_TOKEN(anon_sym_true);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(403);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 271:
-      ACCEPT_TOKEN(anon_sym_true);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(413);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 272:
-      ACCEPT_TOKEN(anon_sym_true);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(423);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 273:
-      ACCEPT_TOKEN(anon_sym_true);
-      if (lookahead == '\n') ADVANCE(109);
-      if (lookahead == '"') ADVANCE(519);
-      if (lookahead == '-') ADVANCE(52);
-      if (lookahead == '/') ADVANCE(52);
-      if (lookahead == '\\') ADVANCE(43);
-      if (lookahead == 'f') ADVANCE(45);
-      if (lookahead == 't') ADVANCE(49);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 274:
-      ACCEPT_TOKEN(anon_sym_true);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 275:
-      ACCEPT_TOKEN(anon_sym_true);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 276:
-      ACCEPT_TOKEN(anon_sym_true);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 277:
-      ACCEPT_TOKEN(anon_sym_true);
-      if (lookahead == '"') ADVANCE(10);
-      if (lookahead == '(') ADVANCE(313);
-      if (lookahead == '-') ADVANCE(8);
-      if (lookahead == '[') ADVANCE(374);
-      if (lookahead == 'f') ADVANCE(462);
-      if (lookahead == 't') ADVANCE(466);
-      if (lookahead == '{') ADVANCE(207);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(461);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 278:
-      ACCEPT_TOKEN(anon_sym_true);
-      if (lookahead == '"') ADVANCE(13);
-      if (lookahead == '-') ADVANCE(11);
-      if (lookahead == '[') ADVANCE(375);
-      if (lookahead == ']') ADVANCE(387);
-      if (lookahead == 'f') ADVANCE(472);
-      if (lookahead == 't') ADVANCE(476);
-      if (lookahead == '{') ADVANCE(208);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(471);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 279:
-      ACCEPT_TOKEN(anon_sym_true);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == '{') ADVANCE(209);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(481);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 280:
-      ACCEPT_TOKEN(anon_sym_true);
-      if (lookahead == '"') ADVANCE(52);
-      if (lookahead == '-') ADVANCE(42);
-      if (lookahead == 'f') ADVANCE(35);
-      if (lookahead == 't') ADVANCE(39);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(534);
-      END_STATE();
-    case 281:
-      ACCEPT_TOKEN(anon_sym_true);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 282:
-      ACCEPT_TOKEN(anon_sym_false);
-      END_STATE();
-    case 283:
-      ACCEPT_TOKEN(anon_sym_false);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 284:
-      ACCEPT_TOKEN(anon_sym_false);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(403);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 285:
-      ACCEPT_TOKEN(anon_sym_false);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(413);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 286:
-      ACCEPT_TOKEN(anon_sym_false);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(423);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 287:
-      ACCEPT_TOKEN(anon_sym_false);
-      if (lookahead == '\n') ADVANCE(109);
-      if (lookahead == '"') ADVANCE(519);
-      if (lookahead == '-') ADVANCE(52);
-      if (lookahead == '/') ADVANCE(52);
-      if (lookahead == '\\') ADVANCE(43);
-      if (lookahead == 'f') ADVANCE(45);
-      if (lookahead == 't') ADVANCE(49);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 288:
-      ACCEPT_TOKEN(anon_sym_false);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 289:
-      ACCEPT_TOKEN(anon_sym_false);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 290:
-      ACCEPT_TOKEN(anon_sym_false);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 291:
-      ACCEPT_TOKEN(anon_sym_false);
-      if (lookahead == '"') ADVANCE(10);
-      if (lookahead == '(') ADVANCE(313);
-      if (lookahead == '-') ADVANCE(8);
-      if (lookahead == '[') ADVANCE(374);
-      if (lookahead == 'f') ADVANCE(462);
-      if (lookahead == 't') ADVANCE(466);
-      if (lookahead == '{') ADVANCE(207);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(461);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 292:
-      ACCEPT_TOKEN(anon_sym_false);
-      if (lookahead == '"') ADVANCE(13);
-      if (lookahead == '-') ADVANCE(11);
-      if (lookahead == '[') ADVANCE(375);
-      if (lookahead == ']') ADVANCE(387);
-      if (lookahead == 'f') ADVANCE(472);
-      if (lookahead == 't') ADVANCE(476);
-      if (lookahead == '{') ADVANCE(208);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(471);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 293:
-      ACCEPT_TOKEN(anon_sym_false);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == '{') ADVANCE(209);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(481);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 294:
-      ACCEPT_TOKEN(anon_sym_false);
-      if (lookahead == '"') ADVANCE(52);
-      if (lookahead == '-') ADVANCE(42);
-      if (lookahead == 'f') ADVANCE(35);
-      if (lookahead == 't') ADVANCE(39);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(534);
-      END_STATE();
-    case 295:
-      ACCEPT_TOKEN(anon_sym_false);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 296:
-      ACCEPT_TOKEN(anon_sym_or);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 297:
-      ACCEPT_TOKEN(anon_sym_or);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 298:
-      ACCEPT_TOKEN(anon_sym_or);
-      if (lookahead == '!') ADVANCE(17);
-      if (lookahead == ')') ADVANCE(317);
-      if (lookahead == '<') ADVANCE(243);
-      if (lookahead == '=') ADVANCE(18);
-      if (lookahead == '>') ADVANCE(254);
-      if (lookahead == 'o') ADVANCE(443);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(444);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(444);
-      END_STATE();
-    case 299:
-      ACCEPT_TOKEN(anon_sym_or);
-      ADVANCE_MAP(
-        '!', 20,
-        '.', 357,
-        ';', 192,
-        '<', 244,
-        '=', 21,
-        '>', 255,
-        '[', 371,
-        'o', 445,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(446);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      END_STATE();
-    case 300:
-      ACCEPT_TOKEN(anon_sym_or);
-      ADVANCE_MAP(
-        '!', 23,
-        ')', 318,
-        '.', 358,
-        '<', 245,
-        '=', 24,
-        '>', 256,
-        '[', 372,
-        'o', 447,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(448);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      END_STATE();
-    case 301:
-      ACCEPT_TOKEN(anon_sym_or);
-      if (lookahead == '!') ADVANCE(26);
-      if (lookahead == ';') ADVANCE(193);
-      if (lookahead == '<') ADVANCE(246);
-      if (lookahead == '=') ADVANCE(27);
-      if (lookahead == '>') ADVANCE(257);
-      if (lookahead == 'o') ADVANCE(449);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(450);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(450);
-      END_STATE();
-    case 302:
-      ACCEPT_TOKEN(anon_sym_or);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 303:
-      ACCEPT_TOKEN(anon_sym_or);
-      if (lookahead == ')') ADVANCE(320);
-      if (lookahead == '.') ADVANCE(360);
-      if (lookahead == '[') ADVANCE(377);
-      if (lookahead == 'o') ADVANCE(490);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(491);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(491);
-      END_STATE();
-    case 304:
-      ACCEPT_TOKEN(anon_sym_or);
-      if (lookahead == ')') ADVANCE(321);
-      if (lookahead == 'o') ADVANCE(492);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(493);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(493);
-      END_STATE();
-    case 305:
-      ACCEPT_TOKEN(anon_sym_or);
-      if (lookahead == '.') ADVANCE(363);
-      if (lookahead == ';') ADVANCE(195);
-      if (lookahead == '[') ADVANCE(380);
-      if (lookahead == 'o') ADVANCE(495);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(496);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(496);
-      END_STATE();
-    case 306:
-      ACCEPT_TOKEN(anon_sym_or);
-      if (lookahead == ';') ADVANCE(197);
-      if (lookahead == 'o') ADVANCE(498);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(499);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(499);
-      END_STATE();
-    case 307:
-      ACCEPT_TOKEN(anon_sym_or);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 308:
+    case 22:
       ACCEPT_TOKEN(anon_sym_LPAREN);
       END_STATE();
-    case 309:
-      ACCEPT_TOKEN(anon_sym_LPAREN);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 310:
-      ACCEPT_TOKEN(anon_sym_LPAREN);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(523);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 311:
-      ACCEPT_TOKEN(anon_sym_LPAREN);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 312:
-      ACCEPT_TOKEN(anon_sym_LPAREN);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 313:
-      ACCEPT_TOKEN(anon_sym_LPAREN);
-      if (lookahead == '"') ADVANCE(10);
-      if (lookahead == '(') ADVANCE(313);
-      if (lookahead == '-') ADVANCE(8);
-      if (lookahead == '[') ADVANCE(374);
-      if (lookahead == 'f') ADVANCE(462);
-      if (lookahead == 't') ADVANCE(466);
-      if (lookahead == '{') ADVANCE(207);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(531);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 314:
+    case 23:
       ACCEPT_TOKEN(anon_sym_RPAREN);
       END_STATE();
-    case 315:
-      ACCEPT_TOKEN(anon_sym_RPAREN);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 316:
-      ACCEPT_TOKEN(anon_sym_RPAREN);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 317:
-      ACCEPT_TOKEN(anon_sym_RPAREN);
-      if (lookahead == '!') ADVANCE(17);
-      if (lookahead == ')') ADVANCE(317);
-      if (lookahead == '<') ADVANCE(243);
-      if (lookahead == '=') ADVANCE(18);
-      if (lookahead == '>') ADVANCE(254);
-      if (lookahead == 'o') ADVANCE(443);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(444);
-      END_STATE();
-    case 318:
-      ACCEPT_TOKEN(anon_sym_RPAREN);
-      ADVANCE_MAP(
-        '!', 23,
-        ')', 318,
-        '.', 358,
-        '<', 245,
-        '=', 24,
-        '>', 256,
-        '[', 372,
-        'o', 447,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      END_STATE();
-    case 319:
-      ACCEPT_TOKEN(anon_sym_RPAREN);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 320:
-      ACCEPT_TOKEN(anon_sym_RPAREN);
-      if (lookahead == ')') ADVANCE(320);
-      if (lookahead == '.') ADVANCE(360);
-      if (lookahead == '[') ADVANCE(377);
-      if (lookahead == 'o') ADVANCE(490);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(491);
-      END_STATE();
-    case 321:
-      ACCEPT_TOKEN(anon_sym_RPAREN);
-      if (lookahead == ')') ADVANCE(321);
-      if (lookahead == 'o') ADVANCE(492);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(493);
-      END_STATE();
-    case 322:
+    case 24:
       ACCEPT_TOKEN(anon_sym_EQ_EQ);
       END_STATE();
-    case 323:
-      ACCEPT_TOKEN(anon_sym_EQ_EQ);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 323,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 324:
-      ACCEPT_TOKEN(anon_sym_EQ_EQ);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 324,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 325:
-      ACCEPT_TOKEN(anon_sym_EQ_EQ);
-      if (lookahead == '!') ADVANCE(17);
-      if (lookahead == ')') ADVANCE(317);
-      if (lookahead == '<') ADVANCE(243);
-      if (lookahead == '=') ADVANCE(325);
-      if (lookahead == '>') ADVANCE(254);
-      if (lookahead == 'o') ADVANCE(443);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(444);
-      END_STATE();
-    case 326:
-      ACCEPT_TOKEN(anon_sym_EQ_EQ);
-      ADVANCE_MAP(
-        '!', 20,
-        '.', 357,
-        ';', 192,
-        '<', 244,
-        '=', 326,
-        '>', 255,
-        '[', 371,
-        'o', 445,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      END_STATE();
-    case 327:
-      ACCEPT_TOKEN(anon_sym_EQ_EQ);
-      ADVANCE_MAP(
-        '!', 23,
-        ')', 318,
-        '.', 358,
-        '<', 245,
-        '=', 327,
-        '>', 256,
-        '[', 372,
-        'o', 447,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      END_STATE();
-    case 328:
-      ACCEPT_TOKEN(anon_sym_EQ_EQ);
-      if (lookahead == '!') ADVANCE(26);
-      if (lookahead == ';') ADVANCE(193);
-      if (lookahead == '<') ADVANCE(246);
-      if (lookahead == '=') ADVANCE(328);
-      if (lookahead == '>') ADVANCE(257);
-      if (lookahead == 'o') ADVANCE(449);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(450);
-      END_STATE();
-    case 329:
-      ACCEPT_TOKEN(anon_sym_EQ_EQ);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 330:
+    case 25:
       ACCEPT_TOKEN(anon_sym_BANG_EQ);
       END_STATE();
-    case 331:
-      ACCEPT_TOKEN(anon_sym_BANG_EQ);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 323,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 332:
-      ACCEPT_TOKEN(anon_sym_BANG_EQ);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 324,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 333:
-      ACCEPT_TOKEN(anon_sym_BANG_EQ);
-      if (lookahead == '!') ADVANCE(17);
-      if (lookahead == ')') ADVANCE(317);
-      if (lookahead == '<') ADVANCE(243);
-      if (lookahead == '=') ADVANCE(325);
-      if (lookahead == '>') ADVANCE(254);
-      if (lookahead == 'o') ADVANCE(443);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(444);
-      END_STATE();
-    case 334:
-      ACCEPT_TOKEN(anon_sym_BANG_EQ);
-      ADVANCE_MAP(
-        '!', 20,
-        '.', 357,
-        ';', 192,
-        '<', 244,
-        '=', 326,
-        '>', 255,
-        '[', 371,
-        'o', 445,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      END_STATE();
-    case 335:
-      ACCEPT_TOKEN(anon_sym_BANG_EQ);
-      ADVANCE_MAP(
-        '!', 23,
-        ')', 318,
-        '.', 358,
-        '<', 245,
-        '=', 327,
-        '>', 256,
-        '[', 372,
-        'o', 447,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      END_STATE();
-    case 336:
-      ACCEPT_TOKEN(anon_sym_BANG_EQ);
-      if (lookahead == '!') ADVANCE(26);
-      if (lookahead == ';') ADVANCE(193);
-      if (lookahead == '<') ADVANCE(246);
-      if (lookahead == '=') ADVANCE(328);
-      if (lookahead == '>') ADVANCE(257);
-      if (lookahead == 'o') ADVANCE(449);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(450);
-      END_STATE();
-    case 337:
-      ACCEPT_TOKEN(anon_sym_BANG_EQ);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 338:
+    case 26:
       ACCEPT_TOKEN(anon_sym_LT_EQ);
       END_STATE();
-    case 339:
-      ACCEPT_TOKEN(anon_sym_LT_EQ);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 323,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 340:
-      ACCEPT_TOKEN(anon_sym_LT_EQ);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 324,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 341:
-      ACCEPT_TOKEN(anon_sym_LT_EQ);
-      if (lookahead == '!') ADVANCE(17);
-      if (lookahead == ')') ADVANCE(317);
-      if (lookahead == '<') ADVANCE(243);
-      if (lookahead == '=') ADVANCE(325);
-      if (lookahead == '>') ADVANCE(254);
-      if (lookahead == 'o') ADVANCE(443);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(444);
-      END_STATE();
-    case 342:
-      ACCEPT_TOKEN(anon_sym_LT_EQ);
-      ADVANCE_MAP(
-        '!', 20,
-        '.', 357,
-        ';', 192,
-        '<', 244,
-        '=', 326,
-        '>', 255,
-        '[', 371,
-        'o', 445,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      END_STATE();
-    case 343:
-      ACCEPT_TOKEN(anon_sym_LT_EQ);
-      ADVANCE_MAP(
-        '!', 23,
-        ')', 318,
-        '.', 358,
-        '<', 245,
-        '=', 327,
-        '>', 256,
-        '[', 372,
-        'o', 447,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      END_STATE();
-    case 344:
-      ACCEPT_TOKEN(anon_sym_LT_EQ);
-      if (lookahead == '!') ADVANCE(26);
-      if (lookahead == ';') ADVANCE(193);
-      if (lookahead == '<') ADVANCE(246);
-      if (lookahead == '=') ADVANCE(328);
-      if (lookahead == '>') ADVANCE(257);
-      if (lookahead == 'o') ADVANCE(449);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(450);
-      END_STATE();
-    case 345:
-      ACCEPT_TOKEN(anon_sym_LT_EQ);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 346:
+    case 27:
       ACCEPT_TOKEN(anon_sym_GT_EQ);
       END_STATE();
-    case 347:
-      ACCEPT_TOKEN(anon_sym_GT_EQ);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 323,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 348:
-      ACCEPT_TOKEN(anon_sym_GT_EQ);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 324,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 349:
-      ACCEPT_TOKEN(anon_sym_GT_EQ);
-      if (lookahead == '!') ADVANCE(17);
-      if (lookahead == ')') ADVANCE(317);
-      if (lookahead == '<') ADVANCE(243);
-      if (lookahead == '=') ADVANCE(325);
-      if (lookahead == '>') ADVANCE(254);
-      if (lookahead == 'o') ADVANCE(443);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(444);
-      END_STATE();
-    case 350:
-      ACCEPT_TOKEN(anon_sym_GT_EQ);
-      ADVANCE_MAP(
-        '!', 20,
-        '.', 357,
-        ';', 192,
-        '<', 244,
-        '=', 326,
-        '>', 255,
-        '[', 371,
-        'o', 445,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      END_STATE();
-    case 351:
-      ACCEPT_TOKEN(anon_sym_GT_EQ);
-      ADVANCE_MAP(
-        '!', 23,
-        ')', 318,
-        '.', 358,
-        '<', 245,
-        '=', 327,
-        '>', 256,
-        '[', 372,
-        'o', 447,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      END_STATE();
-    case 352:
-      ACCEPT_TOKEN(anon_sym_GT_EQ);
-      if (lookahead == '!') ADVANCE(26);
-      if (lookahead == ';') ADVANCE(193);
-      if (lookahead == '<') ADVANCE(246);
-      if (lookahead == '=') ADVANCE(328);
-      if (lookahead == '>') ADVANCE(257);
-      if (lookahead == 'o') ADVANCE(449);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(450);
-      END_STATE();
-    case 353:
-      ACCEPT_TOKEN(anon_sym_GT_EQ);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 354:
+    case 28:
       ACCEPT_TOKEN(anon_sym_DOT);
       END_STATE();
-    case 355:
-      ACCEPT_TOKEN(anon_sym_DOT);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 356:
-      ACCEPT_TOKEN(anon_sym_DOT);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 357:
-      ACCEPT_TOKEN(anon_sym_DOT);
-      ADVANCE_MAP(
-        '!', 20,
-        '.', 357,
-        ';', 192,
-        '<', 244,
-        '=', 21,
-        '>', 255,
-        '[', 371,
-        'o', 445,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      END_STATE();
-    case 358:
-      ACCEPT_TOKEN(anon_sym_DOT);
-      ADVANCE_MAP(
-        '!', 23,
-        ')', 318,
-        '.', 358,
-        '<', 245,
-        '=', 24,
-        '>', 256,
-        '[', 372,
-        'o', 447,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      END_STATE();
-    case 359:
-      ACCEPT_TOKEN(anon_sym_DOT);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 360:
-      ACCEPT_TOKEN(anon_sym_DOT);
-      if (lookahead == ')') ADVANCE(320);
-      if (lookahead == '.') ADVANCE(360);
-      if (lookahead == '[') ADVANCE(377);
-      if (lookahead == 'o') ADVANCE(490);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(491);
-      END_STATE();
-    case 361:
-      ACCEPT_TOKEN(anon_sym_DOT);
-      if (lookahead == ',') ADVANCE(223);
-      if (lookahead == '.') ADVANCE(361);
-      if (lookahead == '[') ADVANCE(378);
-      if (lookahead == ']') ADVANCE(388);
-      END_STATE();
-    case 362:
-      ACCEPT_TOKEN(anon_sym_DOT);
-      if (lookahead == ',') ADVANCE(224);
-      if (lookahead == '.') ADVANCE(362);
-      if (lookahead == '[') ADVANCE(379);
-      if (lookahead == '}') ADVANCE(216);
-      END_STATE();
-    case 363:
-      ACCEPT_TOKEN(anon_sym_DOT);
-      if (lookahead == '.') ADVANCE(363);
-      if (lookahead == ';') ADVANCE(195);
-      if (lookahead == '[') ADVANCE(380);
-      if (lookahead == 'o') ADVANCE(495);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(496);
-      END_STATE();
-    case 364:
-      ACCEPT_TOKEN(anon_sym_DOT);
-      if (lookahead == '.') ADVANCE(364);
-      if (lookahead == ':') ADVANCE(266);
-      if (lookahead == '[') ADVANCE(381);
-      END_STATE();
-    case 365:
+    case 29:
       ACCEPT_TOKEN(anon_sym_LBRACK);
       END_STATE();
-    case 366:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 367:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(523);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 368:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(524);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 369:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(525);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 370:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 371:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      ADVANCE_MAP(
-        '!', 20,
-        '.', 357,
-        ';', 192,
-        '<', 244,
-        '=', 21,
-        '>', 255,
-        '[', 371,
-        'o', 445,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      END_STATE();
-    case 372:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      ADVANCE_MAP(
-        '!', 23,
-        ')', 318,
-        '.', 358,
-        '<', 245,
-        '=', 24,
-        '>', 256,
-        '[', 372,
-        'o', 447,
-      );
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      END_STATE();
-    case 373:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 374:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      if (lookahead == '"') ADVANCE(10);
-      if (lookahead == '(') ADVANCE(313);
-      if (lookahead == '-') ADVANCE(8);
-      if (lookahead == '[') ADVANCE(374);
-      if (lookahead == 'f') ADVANCE(462);
-      if (lookahead == 't') ADVANCE(466);
-      if (lookahead == '{') ADVANCE(207);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(531);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 375:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      if (lookahead == '"') ADVANCE(13);
-      if (lookahead == '-') ADVANCE(11);
-      if (lookahead == '[') ADVANCE(375);
-      if (lookahead == ']') ADVANCE(387);
-      if (lookahead == 'f') ADVANCE(472);
-      if (lookahead == 't') ADVANCE(476);
-      if (lookahead == '{') ADVANCE(208);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(532);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 376:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == '{') ADVANCE(209);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(533);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 377:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      if (lookahead == ')') ADVANCE(320);
-      if (lookahead == '.') ADVANCE(360);
-      if (lookahead == '[') ADVANCE(377);
-      if (lookahead == 'o') ADVANCE(490);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(491);
-      END_STATE();
-    case 378:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      if (lookahead == ',') ADVANCE(223);
-      if (lookahead == '.') ADVANCE(361);
-      if (lookahead == '[') ADVANCE(378);
-      if (lookahead == ']') ADVANCE(388);
-      END_STATE();
-    case 379:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      if (lookahead == ',') ADVANCE(224);
-      if (lookahead == '.') ADVANCE(362);
-      if (lookahead == '[') ADVANCE(379);
-      if (lookahead == '}') ADVANCE(216);
-      END_STATE();
-    case 380:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      if (lookahead == '.') ADVANCE(363);
-      if (lookahead == ';') ADVANCE(195);
-      if (lookahead == '[') ADVANCE(380);
-      if (lookahead == 'o') ADVANCE(495);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(496);
-      END_STATE();
-    case 381:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      if (lookahead == '.') ADVANCE(364);
-      if (lookahead == ':') ADVANCE(266);
-      if (lookahead == '[') ADVANCE(381);
-      END_STATE();
-    case 382:
+    case 30:
       ACCEPT_TOKEN(anon_sym_RBRACK);
       END_STATE();
-    case 383:
-      ACCEPT_TOKEN(anon_sym_RBRACK);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
+    case 31:
+      ACCEPT_TOKEN(sym__comment);
       if (lookahead != 0 &&
+          lookahead != '\n' &&
           lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
+          lookahead != 0x212a) ADVANCE(31);
       END_STATE();
-    case 384:
-      ACCEPT_TOKEN(anon_sym_RBRACK);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(524);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 385:
-      ACCEPT_TOKEN(anon_sym_RBRACK);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 386:
-      ACCEPT_TOKEN(anon_sym_RBRACK);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 387:
-      ACCEPT_TOKEN(anon_sym_RBRACK);
-      if (lookahead == '"') ADVANCE(13);
-      if (lookahead == '-') ADVANCE(11);
-      if (lookahead == '[') ADVANCE(375);
-      if (lookahead == ']') ADVANCE(387);
-      if (lookahead == 'f') ADVANCE(472);
-      if (lookahead == 't') ADVANCE(476);
-      if (lookahead == '{') ADVANCE(208);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(532);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 388:
-      ACCEPT_TOKEN(anon_sym_RBRACK);
-      if (lookahead == ',') ADVANCE(223);
-      if (lookahead == '.') ADVANCE(361);
-      if (lookahead == '[') ADVANCE(378);
-      if (lookahead == ']') ADVANCE(388);
-      END_STATE();
-    case 389:
-      ACCEPT_TOKEN(anon_sym_RBRACK);
-      if (lookahead == ',') ADVANCE(228);
-      if (lookahead == ']') ADVANCE(389);
-      END_STATE();
-    case 390:
-      ACCEPT_TOKEN(anon_sym_RBRACK);
-      if (lookahead == ']') ADVANCE(390);
-      END_STATE();
-    case 391:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        '+', 7,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 392:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'a', 395,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 393:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'e', 269,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 394:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'e', 283,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 395:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'l', 398,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 396:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        'r', 296,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 397:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        'r', 399,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 398:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        's', 394,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 399:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        'u', 393,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 400:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-        'E', 391,
-        'e', 391,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 401:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(400);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 402:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '+', 10,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(403);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 403:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '.', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        't', 408,
-        '{', 202,
-        'E', 402,
-        'e', 402,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(403);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 404:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'a', 407,
-        'f', 404,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(403);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 405:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'e', 270,
-        'f', 404,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(403);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 406:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'e', 284,
-        'f', 404,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(403);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 407:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        'l', 409,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(403);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 408:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        'r', 410,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(403);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 409:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        's', 406,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(403);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 410:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        't', 408,
-        'u', 405,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(403);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 411:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(403);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 412:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '+', 13,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(413);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 413:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '.', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        't', 418,
-        '{', 203,
-        'E', 412,
-        'e', 412,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(413);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 414:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'a', 417,
-        'f', 414,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(413);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 415:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'e', 271,
-        'f', 414,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(413);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 416:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'e', 285,
-        'f', 414,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(413);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 417:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        'l', 419,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(413);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 418:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        'r', 420,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(413);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 419:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        's', 416,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(413);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 420:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        't', 418,
-        'u', 415,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(413);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 421:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(413);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 422:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '+', 16,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(423);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 423:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '.', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        't', 428,
-        '{', 204,
-        'E', 422,
-        'e', 422,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(423);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 424:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'a', 427,
-        'f', 424,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(423);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 425:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'e', 272,
-        'f', 424,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(423);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 426:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'e', 286,
-        'f', 424,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(423);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 427:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        'l', 429,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(423);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 428:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        'r', 430,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(423);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 429:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        's', 426,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(423);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 430:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        't', 428,
-        'u', 425,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(423);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 431:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(423);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 432:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        '+', 3,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 433:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'a', 436,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 434:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'e', 274,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 435:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'e', 288,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 436:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'l', 439,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 437:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        'r', 297,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 438:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        'r', 440,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 439:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        's', 435,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 440:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        'u', 434,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 441:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-        'E', 432,
-        'e', 432,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 442:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(441);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 443:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '!') ADVANCE(17);
-      if (lookahead == ')') ADVANCE(317);
-      if (lookahead == '<') ADVANCE(243);
-      if (lookahead == '=') ADVANCE(18);
-      if (lookahead == '>') ADVANCE(254);
-      if (lookahead == 'o') ADVANCE(443);
-      if (lookahead == 'r') ADVANCE(298);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(444);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(444);
-      END_STATE();
-    case 444:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '!') ADVANCE(17);
-      if (lookahead == ')') ADVANCE(317);
-      if (lookahead == '<') ADVANCE(243);
-      if (lookahead == '=') ADVANCE(18);
-      if (lookahead == '>') ADVANCE(254);
-      if (lookahead == 'o') ADVANCE(443);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(444);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(444);
-      END_STATE();
-    case 445:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 20,
-        '.', 357,
-        ';', 192,
-        '<', 244,
-        '=', 21,
-        '>', 255,
-        '[', 371,
-        'o', 445,
-        'r', 299,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(446);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      END_STATE();
-    case 446:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 20,
-        '.', 357,
-        ';', 192,
-        '<', 244,
-        '=', 21,
-        '>', 255,
-        '[', 371,
-        'o', 445,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(446);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(446);
-      END_STATE();
-    case 447:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 23,
-        ')', 318,
-        '.', 358,
-        '<', 245,
-        '=', 24,
-        '>', 256,
-        '[', 372,
-        'o', 447,
-        'r', 300,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(448);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      END_STATE();
-    case 448:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '!', 23,
-        ')', 318,
-        '.', 358,
-        '<', 245,
-        '=', 24,
-        '>', 256,
-        '[', 372,
-        'o', 447,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(448);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(448);
-      END_STATE();
-    case 449:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '!') ADVANCE(26);
-      if (lookahead == ';') ADVANCE(193);
-      if (lookahead == '<') ADVANCE(246);
-      if (lookahead == '=') ADVANCE(27);
-      if (lookahead == '>') ADVANCE(257);
-      if (lookahead == 'o') ADVANCE(449);
-      if (lookahead == 'r') ADVANCE(301);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(450);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(450);
-      END_STATE();
-    case 450:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '!') ADVANCE(26);
-      if (lookahead == ';') ADVANCE(193);
-      if (lookahead == '<') ADVANCE(246);
-      if (lookahead == '=') ADVANCE(27);
-      if (lookahead == '>') ADVANCE(257);
-      if (lookahead == 'o') ADVANCE(449);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(450);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(450);
-      END_STATE();
-    case 451:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'a') ADVANCE(454);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 452:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'e') ADVANCE(275);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 453:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'e') ADVANCE(289);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 454:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'l') ADVANCE(457);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 455:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'r') ADVANCE(302);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 456:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'r') ADVANCE(458);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 457:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 's') ADVANCE(453);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 458:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'u') ADVANCE(452);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 459:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(459);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 460:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 10,
-        '(', 313,
-        '+', 8,
-        '-', 8,
-        '[', 374,
-        'f', 462,
-        't', 466,
-        '{', 207,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(461);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 461:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 10,
-        '(', 313,
-        '-', 8,
-        '.', 8,
-        '[', 374,
-        'f', 462,
-        't', 466,
-        '{', 207,
-        'E', 460,
-        'e', 460,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(461);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 462:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 10,
-        '(', 313,
-        '-', 8,
-        '[', 374,
-        'a', 465,
-        'f', 462,
-        't', 466,
-        '{', 207,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(461);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 463:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 10,
-        '(', 313,
-        '-', 8,
-        '[', 374,
-        'e', 277,
-        'f', 462,
-        't', 466,
-        '{', 207,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(461);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 464:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 10,
-        '(', 313,
-        '-', 8,
-        '[', 374,
-        'e', 291,
-        'f', 462,
-        't', 466,
-        '{', 207,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(461);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 465:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 10,
-        '(', 313,
-        '-', 8,
-        '[', 374,
-        'f', 462,
-        'l', 467,
-        't', 466,
-        '{', 207,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(461);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 466:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 10,
-        '(', 313,
-        '-', 8,
-        '[', 374,
-        'f', 462,
-        'r', 468,
-        't', 466,
-        '{', 207,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(461);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 467:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 10,
-        '(', 313,
-        '-', 8,
-        '[', 374,
-        'f', 462,
-        's', 464,
-        't', 466,
-        '{', 207,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(461);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 468:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 10,
-        '(', 313,
-        '-', 8,
-        '[', 374,
-        'f', 462,
-        't', 466,
-        'u', 463,
-        '{', 207,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(461);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 469:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(10);
-      if (lookahead == '(') ADVANCE(313);
-      if (lookahead == '-') ADVANCE(8);
-      if (lookahead == '[') ADVANCE(374);
-      if (lookahead == 'f') ADVANCE(462);
-      if (lookahead == 't') ADVANCE(466);
-      if (lookahead == '{') ADVANCE(207);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(461);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 470:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 13,
-        '+', 11,
-        '-', 11,
-        '[', 375,
-        ']', 387,
-        'f', 472,
-        't', 476,
-        '{', 208,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(471);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 471:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 13,
-        '-', 11,
-        '.', 11,
-        '[', 375,
-        ']', 387,
-        'f', 472,
-        't', 476,
-        '{', 208,
-        'E', 470,
-        'e', 470,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(471);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 472:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 13,
-        '-', 11,
-        '[', 375,
-        ']', 387,
-        'a', 475,
-        'f', 472,
-        't', 476,
-        '{', 208,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(471);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 473:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 13,
-        '-', 11,
-        '[', 375,
-        ']', 387,
-        'e', 278,
-        'f', 472,
-        't', 476,
-        '{', 208,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(471);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 474:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 13,
-        '-', 11,
-        '[', 375,
-        ']', 387,
-        'e', 292,
-        'f', 472,
-        't', 476,
-        '{', 208,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(471);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 475:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 13,
-        '-', 11,
-        '[', 375,
-        ']', 387,
-        'f', 472,
-        'l', 477,
-        't', 476,
-        '{', 208,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(471);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 476:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 13,
-        '-', 11,
-        '[', 375,
-        ']', 387,
-        'f', 472,
-        'r', 478,
-        't', 476,
-        '{', 208,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(471);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 477:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 13,
-        '-', 11,
-        '[', 375,
-        ']', 387,
-        'f', 472,
-        's', 474,
-        't', 476,
-        '{', 208,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(471);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 478:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 13,
-        '-', 11,
-        '[', 375,
-        ']', 387,
-        'f', 472,
-        't', 476,
-        'u', 473,
-        '{', 208,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(471);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 479:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(13);
-      if (lookahead == '-') ADVANCE(11);
-      if (lookahead == '[') ADVANCE(375);
-      if (lookahead == ']') ADVANCE(387);
-      if (lookahead == 'f') ADVANCE(472);
-      if (lookahead == 't') ADVANCE(476);
-      if (lookahead == '{') ADVANCE(208);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(471);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 480:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '+') ADVANCE(14);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == '{') ADVANCE(209);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(481);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 481:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      ADVANCE_MAP(
-        '"', 16,
-        '-', 14,
-        '.', 14,
-        '[', 376,
-        'f', 482,
-        't', 486,
-        '{', 209,
-        'E', 480,
-        'e', 480,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(481);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 482:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'a') ADVANCE(485);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == '{') ADVANCE(209);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(481);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 483:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'e') ADVANCE(279);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == '{') ADVANCE(209);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(481);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 484:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'e') ADVANCE(293);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == '{') ADVANCE(209);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(481);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 485:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 'l') ADVANCE(487);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == '{') ADVANCE(209);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(481);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 486:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 'r') ADVANCE(488);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == '{') ADVANCE(209);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(481);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 487:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 's') ADVANCE(484);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == '{') ADVANCE(209);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(481);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 488:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == 'u') ADVANCE(483);
-      if (lookahead == '{') ADVANCE(209);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(481);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 489:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '"') ADVANCE(16);
-      if (lookahead == '-') ADVANCE(14);
-      if (lookahead == '[') ADVANCE(376);
-      if (lookahead == 'f') ADVANCE(482);
-      if (lookahead == 't') ADVANCE(486);
-      if (lookahead == '{') ADVANCE(209);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(481);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 490:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == ')') ADVANCE(320);
-      if (lookahead == '.') ADVANCE(360);
-      if (lookahead == '[') ADVANCE(377);
-      if (lookahead == 'o') ADVANCE(490);
-      if (lookahead == 'r') ADVANCE(303);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(491);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(491);
-      END_STATE();
-    case 491:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == ')') ADVANCE(320);
-      if (lookahead == '.') ADVANCE(360);
-      if (lookahead == '[') ADVANCE(377);
-      if (lookahead == 'o') ADVANCE(490);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(491);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(491);
-      END_STATE();
-    case 492:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == ')') ADVANCE(321);
-      if (lookahead == 'o') ADVANCE(492);
-      if (lookahead == 'r') ADVANCE(304);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(493);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(493);
-      END_STATE();
-    case 493:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == ')') ADVANCE(321);
-      if (lookahead == 'o') ADVANCE(492);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(493);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(493);
-      END_STATE();
-    case 494:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == ',') ADVANCE(225);
-      if (lookahead == '|') ADVANCE(234);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(494);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(494);
-      END_STATE();
-    case 495:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '.') ADVANCE(363);
-      if (lookahead == ';') ADVANCE(195);
-      if (lookahead == '[') ADVANCE(380);
-      if (lookahead == 'o') ADVANCE(495);
-      if (lookahead == 'r') ADVANCE(305);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(496);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(496);
-      END_STATE();
-    case 496:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '.') ADVANCE(363);
-      if (lookahead == ';') ADVANCE(195);
-      if (lookahead == '[') ADVANCE(380);
-      if (lookahead == 'o') ADVANCE(495);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(496);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(496);
-      END_STATE();
-    case 497:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == ';') ADVANCE(196);
-      if (lookahead == '<') ADVANCE(248);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(497);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(497);
-      END_STATE();
-    case 498:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == ';') ADVANCE(197);
-      if (lookahead == 'o') ADVANCE(498);
-      if (lookahead == 'r') ADVANCE(306);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(499);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(499);
-      END_STATE();
-    case 499:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == ';') ADVANCE(197);
-      if (lookahead == 'o') ADVANCE(498);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(499);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(499);
-      END_STATE();
-    case 500:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == ';') ADVANCE(198);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(500);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(500);
-      END_STATE();
-    case 501:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '?') ADVANCE(239);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(501);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(501);
-      END_STATE();
-    case 502:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == 'a') ADVANCE(505);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 503:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == 'e') ADVANCE(281);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 504:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == 'e') ADVANCE(295);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 505:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == 'l') ADVANCE(508);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 506:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == 'r') ADVANCE(307);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 507:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == 'r') ADVANCE(509);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 508:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == 's') ADVANCE(504);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 509:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == 'u') ADVANCE(503);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
-      END_STATE();
-    case 510:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '{') ADVANCE(210);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(510);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(510);
-      END_STATE();
-    case 511:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (lookahead == '}') ADVANCE(218);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(511);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(511);
-      END_STATE();
-    case 512:
-      ACCEPT_TOKEN(sym_LirnIdent);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(512);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(512);
-      END_STATE();
-    case 513:
+    case 32:
       ACCEPT_TOKEN(sym_LirnIdent);
       if (('0' <= lookahead && lookahead <= '9') ||
           ('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(513);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(32);
       END_STATE();
-    case 514:
+    case 33:
       ACCEPT_TOKEN(sym_LirnString);
       END_STATE();
-    case 515:
-      ACCEPT_TOKEN(sym_LirnString);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 516:
-      ACCEPT_TOKEN(sym_LirnString);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        't', 408,
-        '{', 202,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(523);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 517:
-      ACCEPT_TOKEN(sym_LirnString);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        't', 418,
-        '{', 203,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(524);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 518:
-      ACCEPT_TOKEN(sym_LirnString);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        't', 428,
-        '{', 204,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(525);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 519:
-      ACCEPT_TOKEN(sym_LirnString);
-      if (lookahead == '\n') ADVANCE(109);
-      if (lookahead == '"') ADVANCE(519);
-      if (lookahead == '-') ADVANCE(52);
-      if (lookahead == '/') ADVANCE(52);
-      if (lookahead == '\\') ADVANCE(43);
-      if (lookahead == 'f') ADVANCE(45);
-      if (lookahead == 't') ADVANCE(49);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 520:
-      ACCEPT_TOKEN(sym_LirnString);
-      if (lookahead == '\n') ADVANCE(110);
-      if (lookahead == '"') ADVANCE(520);
-      if (lookahead == '/') ADVANCE(73);
-      if (lookahead == '\\') ADVANCE(72);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(73);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(73);
-      END_STATE();
-    case 521:
-      ACCEPT_TOKEN(sym_LirnString);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 522:
+    case 34:
       ACCEPT_TOKEN(sym_LirnNumber);
-      ADVANCE_MAP(
-        '\n', 80,
-        '!', 5,
-        '"', 515,
-        '(', 309,
-        ')', 315,
-        ',', 220,
-        '-', 7,
-        '.', 355,
-        '/', 7,
-        ':', 263,
-        ';', 190,
-        '<', 241,
-        '=', 6,
-        '>', 252,
-        '?', 236,
-        '[', 366,
-        '\\', 4,
-        ']', 383,
-        'f', 392,
-        'o', 396,
-        't', 397,
-        '{', 201,
-        '|', 231,
-        '}', 213,
-        'E', 391,
-        'e', 391,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(7);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(522);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(401);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(7);
-      END_STATE();
-    case 523:
-      ACCEPT_TOKEN(sym_LirnNumber);
-      ADVANCE_MAP(
-        '\n', 106,
-        '"', 516,
-        '(', 310,
-        '-', 10,
-        '.', 10,
-        '/', 10,
-        '[', 367,
-        '\\', 9,
-        'f', 404,
-        't', 408,
-        '{', 202,
-        'E', 402,
-        'e', 402,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(10);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(523);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(411);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(10);
-      END_STATE();
-    case 524:
-      ACCEPT_TOKEN(sym_LirnNumber);
-      ADVANCE_MAP(
-        '\n', 107,
-        '"', 517,
-        '-', 13,
-        '.', 13,
-        '/', 13,
-        '[', 368,
-        '\\', 12,
-        ']', 384,
-        'f', 414,
-        't', 418,
-        '{', 203,
-        'E', 412,
-        'e', 412,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(13);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(524);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(421);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(13);
-      END_STATE();
-    case 525:
-      ACCEPT_TOKEN(sym_LirnNumber);
-      ADVANCE_MAP(
-        '\n', 108,
-        '"', 518,
-        '-', 16,
-        '.', 16,
-        '/', 16,
-        '[', 369,
-        '\\', 15,
-        'f', 424,
-        't', 428,
-        '{', 204,
-        'E', 422,
-        'e', 422,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(16);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(525);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(431);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(16);
-      END_STATE();
-    case 526:
-      ACCEPT_TOKEN(sym_LirnNumber);
-      ADVANCE_MAP(
-        '\n', 109,
-        '"', 519,
-        '-', 52,
-        '.', 52,
-        '/', 52,
-        '\\', 43,
-        'f', 45,
-        't', 49,
-        'E', 44,
-        'e', 44,
-      );
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') ADVANCE(52);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(526);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(52);
-      END_STATE();
-    case 527:
-      ACCEPT_TOKEN(sym_LirnNumber);
-      ADVANCE_MAP(
-        '!', 1,
-        '"', 7,
-        '(', 311,
-        ')', 316,
-        ',', 221,
-        '-', 3,
-        '.', 356,
-        ':', 264,
-        ';', 191,
-        '<', 242,
-        '=', 2,
-        '>', 253,
-        '?', 237,
-        '[', 370,
-        ']', 385,
-        'f', 433,
-        'o', 437,
-        't', 438,
-        '{', 205,
-        '|', 232,
-        '}', 214,
-        'E', 432,
-        'e', 432,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(527);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(442);
-      END_STATE();
-    case 528:
-      ACCEPT_TOKEN(sym_LirnNumber);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '.') ADVANCE(103);
-      if (lookahead == '\\') ADVANCE(182);
+      if (lookahead == '.') ADVANCE(9);
       if (lookahead == 'E' ||
-          lookahead == 'e') ADVANCE(101);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(528);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
+          lookahead == 'e') ADVANCE(7);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(34);
       END_STATE();
-    case 529:
-      ACCEPT_TOKEN(sym_LirnNumber);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (lookahead == 'E' ||
-          lookahead == 'e') ADVANCE(101);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(529);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 530:
-      ACCEPT_TOKEN(sym_LirnNumber);
-      if (lookahead == '"') ADVANCE(514);
-      if (lookahead == '\\') ADVANCE(182);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(530);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) ADVANCE(105);
-      END_STATE();
-    case 531:
-      ACCEPT_TOKEN(sym_LirnNumber);
-      ADVANCE_MAP(
-        '"', 10,
-        '(', 313,
-        '-', 8,
-        '.', 8,
-        '[', 374,
-        'f', 462,
-        't', 466,
-        '{', 207,
-        'E', 460,
-        'e', 460,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(531);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(469);
-      END_STATE();
-    case 532:
-      ACCEPT_TOKEN(sym_LirnNumber);
-      ADVANCE_MAP(
-        '"', 13,
-        '-', 11,
-        '.', 11,
-        '[', 375,
-        ']', 387,
-        'f', 472,
-        't', 476,
-        '{', 208,
-        'E', 470,
-        'e', 470,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(532);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(479);
-      END_STATE();
-    case 533:
-      ACCEPT_TOKEN(sym_LirnNumber);
-      ADVANCE_MAP(
-        '"', 16,
-        '-', 14,
-        '.', 14,
-        '[', 376,
-        'f', 482,
-        't', 486,
-        '{', 209,
-        'E', 480,
-        'e', 480,
-      );
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(533);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(489);
-      END_STATE();
-    case 534:
-      ACCEPT_TOKEN(sym_LirnNumber);
-      if (lookahead == '"') ADVANCE(52);
-      if (lookahead == '-') ADVANCE(42);
-      if (lookahead == '.') ADVANCE(42);
-      if (lookahead == 'f') ADVANCE(35);
-      if (lookahead == 't') ADVANCE(39);
-      if (lookahead == 'E' ||
-          lookahead == 'e') ADVANCE(34);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(534);
-      END_STATE();
-    case 535:
-      ACCEPT_TOKEN(sym_LirnNumber);
-      if (lookahead == '.') ADVANCE(180);
-      if (lookahead == 'E' ||
-          lookahead == 'e') ADVANCE(178);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(535);
-      END_STATE();
-    case 536:
+    case 35:
       ACCEPT_TOKEN(sym_LirnNumber);
       if (lookahead == 'E' ||
-          lookahead == 'e') ADVANCE(178);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(536);
+          lookahead == 'e') ADVANCE(7);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(35);
       END_STATE();
-    case 537:
+    case 36:
       ACCEPT_TOKEN(sym_LirnNumber);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(537);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(36);
       END_STATE();
-    case 538:
+    case 37:
       ACCEPT_TOKEN(sym_LirnDigits);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(538);
-      END_STATE();
-    case 539:
-      ACCEPT_TOKEN(sym_LirnDigits);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(539);
-      if (('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(512);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(37);
       END_STATE();
     default:
       return false;
@@ -10317,148 +2128,131 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
   eof = lexer->eof(lexer);
   switch (state) {
     case 0:
-      if (lookahead == '/') SKIP(1);
-      if (lookahead == 'S') ADVANCE(2);
-      if (lookahead == '_') ADVANCE(3);
-      if (lookahead == 'a') ADVANCE(4);
-      if (lookahead == 'c') ADVANCE(5);
-      if (lookahead == 'd') ADVANCE(6);
-      if (lookahead == 'e') ADVANCE(7);
-      if (lookahead == 'f') ADVANCE(8);
-      if (lookahead == 'h') ADVANCE(9);
-      if (lookahead == 'i') ADVANCE(10);
-      if (lookahead == 'm') ADVANCE(11);
-      if (lookahead == 'n') ADVANCE(12);
-      if (lookahead == 'r') ADVANCE(13);
-      if (lookahead == 's') ADVANCE(14);
-      if (lookahead == 't') ADVANCE(15);
-      if (lookahead == 'u') ADVANCE(16);
+      ADVANCE_MAP(
+        'S', 1,
+        '_', 2,
+        'a', 3,
+        'c', 4,
+        'd', 5,
+        'e', 6,
+        'f', 7,
+        'h', 8,
+        'i', 9,
+        'm', 10,
+        'n', 11,
+        'o', 12,
+        'r', 13,
+        's', 14,
+        't', 15,
+        'u', 16,
+      );
       if (('\t' <= lookahead && lookahead <= '\r') ||
           lookahead == ' ') SKIP(0);
       END_STATE();
     case 1:
-      if (lookahead == '/') SKIP(17);
+      if (lookahead == 'e') ADVANCE(17);
       END_STATE();
     case 2:
-      if (lookahead == 'e') ADVANCE(18);
-      END_STATE();
-    case 3:
       ACCEPT_TOKEN(anon_sym__);
       END_STATE();
+    case 3:
+      if (lookahead == 'b') ADVANCE(18);
+      if (lookahead == 'c') ADVANCE(19);
+      if (lookahead == 'l') ADVANCE(20);
+      if (lookahead == 'n') ADVANCE(21);
+      if (lookahead == 'p') ADVANCE(22);
+      if (lookahead == 's') ADVANCE(23);
+      END_STATE();
     case 4:
-      if (lookahead == 'b') ADVANCE(19);
-      if (lookahead == 'c') ADVANCE(20);
-      if (lookahead == 'l') ADVANCE(21);
-      if (lookahead == 'n') ADVANCE(22);
-      if (lookahead == 'p') ADVANCE(23);
-      if (lookahead == 's') ADVANCE(24);
+      if (lookahead == 'o') ADVANCE(24);
       END_STATE();
     case 5:
-      if (lookahead == 'o') ADVANCE(25);
+      if (lookahead == 'e') ADVANCE(25);
       END_STATE();
     case 6:
-      if (lookahead == 'e') ADVANCE(26);
+      if (lookahead == 'x') ADVANCE(26);
       END_STATE();
     case 7:
-      if (lookahead == 'x') ADVANCE(27);
-      END_STATE();
-    case 8:
+      if (lookahead == 'a') ADVANCE(27);
       if (lookahead == 'o') ADVANCE(28);
       END_STATE();
-    case 9:
+    case 8:
       if (lookahead == 'a') ADVANCE(29);
       END_STATE();
-    case 10:
+    case 9:
       if (lookahead == 'f') ADVANCE(30);
       if (lookahead == 'm') ADVANCE(31);
       if (lookahead == 'n') ADVANCE(32);
       if (lookahead == 's') ADVANCE(33);
       END_STATE();
-    case 11:
+    case 10:
       if (lookahead == 'o') ADVANCE(34);
       END_STATE();
-    case 12:
+    case 11:
       if (lookahead == 'o') ADVANCE(35);
       if (lookahead == 'u') ADVANCE(36);
       END_STATE();
+    case 12:
+      if (lookahead == 'r') ADVANCE(37);
+      END_STATE();
     case 13:
-      if (lookahead == 'e') ADVANCE(37);
+      if (lookahead == 'e') ADVANCE(38);
       END_STATE();
     case 14:
-      if (lookahead == 'c') ADVANCE(38);
+      if (lookahead == 'c') ADVANCE(39);
       END_STATE();
     case 15:
-      if (lookahead == 'e') ADVANCE(39);
+      if (lookahead == 'e') ADVANCE(40);
+      if (lookahead == 'r') ADVANCE(41);
       END_STATE();
     case 16:
-      if (lookahead == 's') ADVANCE(40);
+      if (lookahead == 's') ADVANCE(42);
       END_STATE();
     case 17:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 't') ADVANCE(43);
       END_STATE();
     case 18:
-      if (lookahead == 't') ADVANCE(57);
+      if (lookahead == 's') ADVANCE(44);
       END_STATE();
     case 19:
-      if (lookahead == 's') ADVANCE(58);
+      if (lookahead == 't') ADVANCE(45);
       END_STATE();
     case 20:
-      if (lookahead == 't') ADVANCE(59);
+      if (lookahead == 'l') ADVANCE(46);
       END_STATE();
     case 21:
-      if (lookahead == 'l') ADVANCE(60);
+      if (lookahead == 'd') ADVANCE(47);
       END_STATE();
     case 22:
-      if (lookahead == 'd') ADVANCE(61);
+      if (lookahead == 'p') ADVANCE(48);
       END_STATE();
     case 23:
-      if (lookahead == 'p') ADVANCE(62);
+      if (lookahead == 's') ADVANCE(49);
       END_STATE();
     case 24:
-      if (lookahead == 's') ADVANCE(63);
+      if (lookahead == 'n') ADVANCE(50);
       END_STATE();
     case 25:
-      if (lookahead == 'n') ADVANCE(64);
+      if (lookahead == 'n') ADVANCE(51);
       END_STATE();
     case 26:
-      if (lookahead == 'n') ADVANCE(65);
+      if (lookahead == 'i') ADVANCE(52);
+      if (lookahead == 'p') ADVANCE(53);
       END_STATE();
     case 27:
-      if (lookahead == 'i') ADVANCE(66);
-      if (lookahead == 'p') ADVANCE(67);
+      if (lookahead == 'l') ADVANCE(54);
       END_STATE();
     case 28:
-      if (lookahead == 'r') ADVANCE(68);
+      if (lookahead == 'r') ADVANCE(55);
       END_STATE();
     case 29:
-      if (lookahead == 's') ADVANCE(69);
+      if (lookahead == 's') ADVANCE(56);
       END_STATE();
     case 30:
       ACCEPT_TOKEN(anon_sym_if);
       END_STATE();
     case 31:
-      if (lookahead == 'p') ADVANCE(70);
+      if (lookahead == 'p') ADVANCE(57);
       END_STATE();
     case 32:
       ACCEPT_TOKEN(anon_sym_in);
@@ -10467,2781 +2261,254 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(anon_sym_is);
       END_STATE();
     case 34:
-      if (lookahead == 'd') ADVANCE(71);
+      if (lookahead == 'd') ADVANCE(58);
       END_STATE();
     case 35:
-      if (lookahead == 't') ADVANCE(72);
+      if (lookahead == 't') ADVANCE(59);
       END_STATE();
     case 36:
-      if (lookahead == 'l') ADVANCE(73);
+      if (lookahead == 'l') ADVANCE(60);
       END_STATE();
     case 37:
-      if (lookahead == 's') ADVANCE(74);
+      ACCEPT_TOKEN(anon_sym_or);
       END_STATE();
     case 38:
-      if (lookahead == 'h') ADVANCE(75);
+      if (lookahead == 's') ADVANCE(61);
       END_STATE();
     case 39:
-      if (lookahead == 's') ADVANCE(76);
+      if (lookahead == 'h') ADVANCE(62);
       END_STATE();
     case 40:
-      if (lookahead == 'e') ADVANCE(77);
+      if (lookahead == 's') ADVANCE(63);
       END_STATE();
     case 41:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'u') ADVANCE(64);
       END_STATE();
     case 42:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(78);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'e') ADVANCE(65);
       END_STATE();
     case 43:
-      ACCEPT_TOKEN(anon_sym__);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
+      ACCEPT_TOKEN(anon_sym_Set);
       END_STATE();
     case 44:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'b') ADVANCE(79);
-      if (lookahead == 'c') ADVANCE(80);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'l') ADVANCE(81);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(82);
-      if (lookahead == 'p') ADVANCE(83);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(84);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 't') ADVANCE(66);
       END_STATE();
     case 45:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(85);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'i') ADVANCE(67);
+      if (lookahead == 'o') ADVANCE(68);
       END_STATE();
     case 46:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(86);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'o') ADVANCE(69);
       END_STATE();
     case 47:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (lookahead == 'x') ADVANCE(87);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      ACCEPT_TOKEN(anon_sym_and);
       END_STATE();
     case 48:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(88);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'l') ADVANCE(70);
       END_STATE();
     case 49:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(89);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'e') ADVANCE(71);
       END_STATE();
     case 50:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(90);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(91);
-      if (lookahead == 'n') ADVANCE(92);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(93);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 't') ADVANCE(72);
       END_STATE();
     case 51:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(94);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'y') ADVANCE(73);
       END_STATE();
     case 52:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(95);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(96);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 's') ADVANCE(74);
       END_STATE();
     case 53:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(97);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'e') ADVANCE(75);
       END_STATE();
     case 54:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(98);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 's') ADVANCE(76);
       END_STATE();
     case 55:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(99);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'a') ADVANCE(77);
       END_STATE();
     case 56:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(100);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      ACCEPT_TOKEN(anon_sym_has);
       END_STATE();
     case 57:
-      ACCEPT_TOKEN(anon_sym_Set);
+      if (lookahead == 'o') ADVANCE(78);
       END_STATE();
     case 58:
-      if (lookahead == 't') ADVANCE(101);
+      ACCEPT_TOKEN(anon_sym_mod);
       END_STATE();
     case 59:
-      if (lookahead == 'i') ADVANCE(102);
-      if (lookahead == 'o') ADVANCE(103);
+      ACCEPT_TOKEN(anon_sym_not);
       END_STATE();
     case 60:
-      if (lookahead == 'o') ADVANCE(104);
+      if (lookahead == 'l') ADVANCE(79);
       END_STATE();
     case 61:
-      ACCEPT_TOKEN(anon_sym_and);
+      if (lookahead == 'o') ADVANCE(80);
       END_STATE();
     case 62:
-      if (lookahead == 'l') ADVANCE(105);
+      if (lookahead == 'e') ADVANCE(81);
       END_STATE();
     case 63:
-      if (lookahead == 'e') ADVANCE(106);
+      if (lookahead == 't') ADVANCE(82);
       END_STATE();
     case 64:
-      if (lookahead == 't') ADVANCE(107);
+      if (lookahead == 'e') ADVANCE(83);
       END_STATE();
     case 65:
-      if (lookahead == 'y') ADVANCE(108);
+      ACCEPT_TOKEN(anon_sym_use);
       END_STATE();
     case 66:
-      if (lookahead == 's') ADVANCE(109);
+      if (lookahead == 'r') ADVANCE(84);
       END_STATE();
     case 67:
-      if (lookahead == 'e') ADVANCE(110);
+      if (lookahead == 'o') ADVANCE(85);
       END_STATE();
     case 68:
-      if (lookahead == 'a') ADVANCE(111);
+      if (lookahead == 'r') ADVANCE(86);
       END_STATE();
     case 69:
-      ACCEPT_TOKEN(anon_sym_has);
+      if (lookahead == 'w') ADVANCE(87);
       END_STATE();
     case 70:
-      if (lookahead == 'o') ADVANCE(112);
+      if (lookahead == 'i') ADVANCE(88);
       END_STATE();
     case 71:
-      ACCEPT_TOKEN(anon_sym_mod);
+      if (lookahead == 'r') ADVANCE(89);
       END_STATE();
     case 72:
-      ACCEPT_TOKEN(anon_sym_not);
+      if (lookahead == 'e') ADVANCE(90);
       END_STATE();
     case 73:
-      if (lookahead == 'l') ADVANCE(113);
+      ACCEPT_TOKEN(anon_sym_deny);
       END_STATE();
     case 74:
-      if (lookahead == 'o') ADVANCE(114);
+      if (lookahead == 't') ADVANCE(91);
       END_STATE();
     case 75:
-      if (lookahead == 'e') ADVANCE(115);
+      if (lookahead == 'c') ADVANCE(92);
       END_STATE();
     case 76:
-      if (lookahead == 't') ADVANCE(116);
+      if (lookahead == 'e') ADVANCE(93);
       END_STATE();
     case 77:
-      ACCEPT_TOKEN(anon_sym_use);
+      if (lookahead == 'l') ADVANCE(94);
       END_STATE();
     case 78:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(117);
-      if (lookahead == 'u') ADVANCE(56);
-      if (lookahead == 'x') ADVANCE(87);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'r') ADVANCE(95);
       END_STATE();
     case 79:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(118);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      ACCEPT_TOKEN(anon_sym_null);
       END_STATE();
     case 80:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(85);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(119);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'u') ADVANCE(96);
       END_STATE();
     case 81:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'l') ADVANCE(120);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'm') ADVANCE(97);
       END_STATE();
     case 82:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(121);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(95);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(96);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      ACCEPT_TOKEN(anon_sym_test);
       END_STATE();
     case 83:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'p') ADVANCE(122);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      ACCEPT_TOKEN(anon_sym_true);
       END_STATE();
     case 84:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(98);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(123);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'a') ADVANCE(98);
       END_STATE();
     case 85:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(124);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'n') ADVANCE(99);
       END_STATE();
     case 86:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(125);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (lookahead == 'x') ADVANCE(87);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      ACCEPT_TOKEN(anon_sym_actor);
       END_STATE();
     case 87:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(126);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'p') ADVANCE(127);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      ACCEPT_TOKEN(anon_sym_allow);
       END_STATE();
     case 88:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(128);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'e') ADVANCE(100);
       END_STATE();
     case 89:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'b') ADVANCE(79);
-      if (lookahead == 'c') ADVANCE(80);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'l') ADVANCE(81);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(82);
-      if (lookahead == 'p') ADVANCE(83);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(129);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 't') ADVANCE(101);
       END_STATE();
     case 90:
-      ACCEPT_TOKEN(anon_sym_if);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'o', 88,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
+      if (lookahead == 'x') ADVANCE(102);
       END_STATE();
     case 91:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(94);
-      if (lookahead == 'p') ADVANCE(130);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 's') ADVANCE(103);
       END_STATE();
     case 92:
-      ACCEPT_TOKEN(anon_sym_in);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'o', 95,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 96,
-      );
+      if (lookahead == 't') ADVANCE(104);
       END_STATE();
     case 93:
-      ACCEPT_TOKEN(anon_sym_is);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 98,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
+      ACCEPT_TOKEN(anon_sym_false);
       END_STATE();
     case 94:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(131);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'l') ADVANCE(105);
       END_STATE();
     case 95:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(132);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 't') ADVANCE(106);
       END_STATE();
     case 96:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'l') ADVANCE(133);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(100);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'r') ADVANCE(107);
       END_STATE();
     case 97:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(134);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (lookahead == 'x') ADVANCE(87);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'a') ADVANCE(108);
       END_STATE();
     case 98:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(135);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(85);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 'c') ADVANCE(109);
       END_STATE();
     case 99:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(136);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (lookahead == 'x') ADVANCE(87);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      ACCEPT_TOKEN(anon_sym_action);
       END_STATE();
     case 100:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(98);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(137);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
+      if (lookahead == 's') ADVANCE(110);
       END_STATE();
     case 101:
-      if (lookahead == 'r') ADVANCE(138);
+      ACCEPT_TOKEN(anon_sym_assert);
       END_STATE();
     case 102:
-      if (lookahead == 'o') ADVANCE(139);
+      if (lookahead == 't') ADVANCE(111);
       END_STATE();
     case 103:
-      if (lookahead == 'r') ADVANCE(140);
+      ACCEPT_TOKEN(anon_sym_exists);
       END_STATE();
     case 104:
-      if (lookahead == 'w') ADVANCE(141);
+      ACCEPT_TOKEN(anon_sym_expect);
       END_STATE();
     case 105:
-      if (lookahead == 'i') ADVANCE(142);
+      ACCEPT_TOKEN(anon_sym_forall);
       END_STATE();
     case 106:
-      if (lookahead == 'r') ADVANCE(143);
+      ACCEPT_TOKEN(anon_sym_import);
       END_STATE();
     case 107:
-      if (lookahead == 'e') ADVANCE(144);
+      if (lookahead == 'c') ADVANCE(112);
       END_STATE();
     case 108:
-      ACCEPT_TOKEN(anon_sym_deny);
+      ACCEPT_TOKEN(anon_sym_schema);
       END_STATE();
     case 109:
-      if (lookahead == 't') ADVANCE(145);
+      if (lookahead == 't') ADVANCE(113);
       END_STATE();
     case 110:
-      if (lookahead == 'c') ADVANCE(146);
+      if (lookahead == 'T') ADVANCE(114);
       END_STATE();
     case 111:
-      if (lookahead == 'l') ADVANCE(147);
+      ACCEPT_TOKEN(anon_sym_context);
       END_STATE();
     case 112:
-      if (lookahead == 'r') ADVANCE(148);
+      if (lookahead == 'e') ADVANCE(115);
       END_STATE();
     case 113:
-      ACCEPT_TOKEN(anon_sym_null);
+      ACCEPT_TOKEN(anon_sym_abstract);
       END_STATE();
     case 114:
-      if (lookahead == 'u') ADVANCE(149);
+      if (lookahead == 'o') ADVANCE(116);
       END_STATE();
     case 115:
-      if (lookahead == 'm') ADVANCE(150);
+      ACCEPT_TOKEN(anon_sym_resource);
       END_STATE();
     case 116:
-      ACCEPT_TOKEN(anon_sym_test);
-      END_STATE();
-    case 117:
-      ACCEPT_TOKEN(anon_sym_Set);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 99,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 118:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(98);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(151);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 119:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(99);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(152);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(153);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 120:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(154);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 121:
-      ACCEPT_TOKEN(anon_sym_and);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 86,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 122:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'l') ADVANCE(155);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 123:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(98);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(156);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 124:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(95);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(157);
-      if (lookahead == 'u') ADVANCE(96);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 125:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(95);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(96);
-      if (lookahead == 'y') ADVANCE(158);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 126:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(90);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(91);
-      if (lookahead == 'n') ADVANCE(92);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(159);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 127:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(160);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 128:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(161);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(97);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 129:
-      ACCEPT_TOKEN(anon_sym_has);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 98,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 123,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 130:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(162);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 131:
-      ACCEPT_TOKEN(anon_sym_mod);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 86,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 132:
-      ACCEPT_TOKEN(anon_sym_not);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 99,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 133:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'l') ADVANCE(163);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 134:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(98);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(164);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 135:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(89);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(165);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 136:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(98);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(166);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 137:
-      ACCEPT_TOKEN(anon_sym_use);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-        'x', 87,
-      );
-      END_STATE();
-    case 138:
-      if (lookahead == 'a') ADVANCE(167);
-      END_STATE();
-    case 139:
-      if (lookahead == 'n') ADVANCE(168);
-      END_STATE();
-    case 140:
-      ACCEPT_TOKEN(anon_sym_actor);
-      END_STATE();
-    case 141:
-      ACCEPT_TOKEN(anon_sym_allow);
-      END_STATE();
-    case 142:
-      if (lookahead == 'e') ADVANCE(169);
-      END_STATE();
-    case 143:
-      if (lookahead == 't') ADVANCE(170);
-      END_STATE();
-    case 144:
-      if (lookahead == 'x') ADVANCE(171);
-      END_STATE();
-    case 145:
-      if (lookahead == 's') ADVANCE(172);
-      END_STATE();
-    case 146:
-      if (lookahead == 't') ADVANCE(173);
-      END_STATE();
-    case 147:
-      if (lookahead == 'l') ADVANCE(174);
-      END_STATE();
-    case 148:
-      if (lookahead == 't') ADVANCE(175);
-      END_STATE();
-    case 149:
-      if (lookahead == 'r') ADVANCE(176);
-      END_STATE();
-    case 150:
-      if (lookahead == 'a') ADVANCE(177);
-      END_STATE();
-    case 151:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(99);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(178);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 152:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(90);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(91);
-      if (lookahead == 'n') ADVANCE(92);
-      if (lookahead == 'o') ADVANCE(179);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(93);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 153:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(180);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 154:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (lookahead == 'w') ADVANCE(181);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 155:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(182);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 156:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(183);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (lookahead == 'x') ADVANCE(87);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 157:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(184);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 158:
-      ACCEPT_TOKEN(anon_sym_deny);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 159:
-      ACCEPT_TOKEN(anon_sym_is);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 98,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 185,
-        'u', 56,
-      );
-      END_STATE();
-    case 160:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(186);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (lookahead == 'x') ADVANCE(87);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 161:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'b') ADVANCE(79);
-      if (lookahead == 'c') ADVANCE(80);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'l') ADVANCE(187);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(82);
-      if (lookahead == 'p') ADVANCE(83);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(84);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 162:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(188);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 163:
-      ACCEPT_TOKEN(anon_sym_null);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 164:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(189);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 165:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(190);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (lookahead == 'x') ADVANCE(87);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 166:
-      ACCEPT_TOKEN(anon_sym_test);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 99,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 167:
-      if (lookahead == 'c') ADVANCE(191);
-      END_STATE();
-    case 168:
-      ACCEPT_TOKEN(anon_sym_action);
-      END_STATE();
-    case 169:
-      if (lookahead == 's') ADVANCE(192);
-      END_STATE();
-    case 170:
-      ACCEPT_TOKEN(anon_sym_assert);
-      END_STATE();
-    case 171:
-      if (lookahead == 't') ADVANCE(193);
-      END_STATE();
-    case 172:
-      ACCEPT_TOKEN(anon_sym_exists);
-      END_STATE();
-    case 173:
-      ACCEPT_TOKEN(anon_sym_expect);
-      END_STATE();
-    case 174:
-      ACCEPT_TOKEN(anon_sym_forall);
-      END_STATE();
-    case 175:
-      ACCEPT_TOKEN(anon_sym_import);
-      END_STATE();
-    case 176:
-      if (lookahead == 'c') ADVANCE(194);
-      END_STATE();
-    case 177:
-      ACCEPT_TOKEN(anon_sym_schema);
-      END_STATE();
-    case 178:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(195);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(97);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 179:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(196);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 180:
-      ACCEPT_TOKEN(anon_sym_actor);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 97,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 181:
-      ACCEPT_TOKEN(anon_sym_allow);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 182:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(197);
-      if (lookahead == 'f') ADVANCE(90);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(91);
-      if (lookahead == 'n') ADVANCE(92);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(93);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 183:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(97);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(198);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 184:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(136);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (lookahead == 'x') ADVANCE(199);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 185:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(99);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(200);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 186:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(85);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(201);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 187:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'l') ADVANCE(202);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 188:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(97);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(203);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 189:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(204);
-      if (lookahead == 's') ADVANCE(100);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 190:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(205);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(94);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 191:
-      if (lookahead == 't') ADVANCE(206);
-      END_STATE();
-    case 192:
-      if (lookahead == 'T') ADVANCE(207);
-      END_STATE();
-    case 193:
-      ACCEPT_TOKEN(anon_sym_context);
-      END_STATE();
-    case 194:
-      if (lookahead == 'e') ADVANCE(208);
-      END_STATE();
-    case 195:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'b') ADVANCE(79);
-      if (lookahead == 'c') ADVANCE(209);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'l') ADVANCE(81);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(82);
-      if (lookahead == 'p') ADVANCE(83);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(84);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 196:
-      ACCEPT_TOKEN(anon_sym_action);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'o', 95,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 96,
-      );
-      END_STATE();
-    case 197:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(210);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (lookahead == 'x') ADVANCE(87);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 198:
-      ACCEPT_TOKEN(anon_sym_assert);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 99,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 199:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(126);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'p') ADVANCE(127);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(211);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 200:
-      ACCEPT_TOKEN(anon_sym_exists);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 98,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 201:
-      ACCEPT_TOKEN(anon_sym_expect);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 99,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 202:
-      ACCEPT_TOKEN(anon_sym_forall);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'o', 154,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 203:
-      ACCEPT_TOKEN(anon_sym_import);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 99,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 204:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(212);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(97);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 205:
-      ACCEPT_TOKEN(anon_sym_schema);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'b', 79,
-        'c', 80,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'l', 81,
-        'm', 51,
-        'n', 82,
-        'p', 83,
-        'r', 53,
-        's', 84,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 206:
-      ACCEPT_TOKEN(anon_sym_abstract);
-      END_STATE();
-    case 207:
-      if (lookahead == 'o') ADVANCE(213);
-      END_STATE();
-    case 208:
-      ACCEPT_TOKEN(anon_sym_resource);
-      END_STATE();
-    case 209:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(85);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(214);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 210:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == 'T') ADVANCE(215);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(98);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 211:
-      ACCEPT_TOKEN(anon_sym_context);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 99,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 212:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(216);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(85);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 213:
       ACCEPT_TOKEN(anon_sym_appliesTo);
-      END_STATE();
-    case 214:
-      ACCEPT_TOKEN(anon_sym_abstract);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 99,
-        'f', 48,
-        'h', 49,
-        'i', 152,
-        'm', 51,
-        'n', 52,
-        'o', 153,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
-      END_STATE();
-    case 215:
-      if (lookahead == '\n') SKIP(0);
-      if (lookahead == '/') SKIP(41);
-      if (lookahead == 'S') ADVANCE(42);
-      if (lookahead == '_') ADVANCE(43);
-      if (lookahead == 'a') ADVANCE(44);
-      if (lookahead == 'c') ADVANCE(45);
-      if (lookahead == 'd') ADVANCE(46);
-      if (lookahead == 'e') ADVANCE(47);
-      if (lookahead == 'f') ADVANCE(48);
-      if (lookahead == 'h') ADVANCE(49);
-      if (lookahead == 'i') ADVANCE(50);
-      if (lookahead == 'm') ADVANCE(51);
-      if (lookahead == 'n') ADVANCE(52);
-      if (lookahead == 'o') ADVANCE(217);
-      if (lookahead == 'r') ADVANCE(53);
-      if (lookahead == 's') ADVANCE(54);
-      if (lookahead == 't') ADVANCE(55);
-      if (lookahead == 'u') ADVANCE(56);
-      if (('\t' <= lookahead && lookahead <= '\r') ||
-          lookahead == ' ') SKIP(17);
-      if (lookahead != 0 &&
-          lookahead != 0x17f &&
-          lookahead != 0x212a) SKIP(17);
-      END_STATE();
-    case 216:
-      ACCEPT_TOKEN(anon_sym_resource);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-        'x', 87,
-      );
-      END_STATE();
-    case 217:
-      ACCEPT_TOKEN(anon_sym_appliesTo);
-      ADVANCE_MAP(
-        'S', 42,
-        '_', 43,
-        'a', 44,
-        'c', 45,
-        'd', 46,
-        'e', 47,
-        'f', 48,
-        'h', 49,
-        'i', 50,
-        'm', 51,
-        'n', 52,
-        'r', 53,
-        's', 54,
-        't', 55,
-        'u', 56,
-      );
       END_STATE();
     default:
       return false;
@@ -13250,471 +2517,279 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
 
 static const TSLexerMode ts_lex_modes[STATE_COUNT] = {
   [0] = {.lex_state = 0},
-  [1] = {.lex_state = 187},
-  [2] = {.lex_state = 81},
-  [3] = {.lex_state = 81},
-  [4] = {.lex_state = 81},
-  [5] = {.lex_state = 81},
-  [6] = {.lex_state = 81},
-  [7] = {.lex_state = 81},
-  [8] = {.lex_state = 81},
-  [9] = {.lex_state = 81},
-  [10] = {.lex_state = 81},
-  [11] = {.lex_state = 81},
-  [12] = {.lex_state = 81},
-  [13] = {.lex_state = 81},
-  [14] = {.lex_state = 81},
-  [15] = {.lex_state = 187},
-  [16] = {.lex_state = 187},
-  [17] = {.lex_state = 82},
-  [18] = {.lex_state = 82},
-  [19] = {.lex_state = 82},
-  [20] = {.lex_state = 82},
-  [21] = {.lex_state = 82},
-  [22] = {.lex_state = 83},
-  [23] = {.lex_state = 83},
-  [24] = {.lex_state = 83},
-  [25] = {.lex_state = 83},
-  [26] = {.lex_state = 77},
-  [27] = {.lex_state = 78},
-  [28] = {.lex_state = 76},
-  [29] = {.lex_state = 78},
-  [30] = {.lex_state = 76},
-  [31] = {.lex_state = 78},
-  [32] = {.lex_state = 79},
-  [33] = {.lex_state = 76},
-  [34] = {.lex_state = 156},
-  [35] = {.lex_state = 156},
-  [36] = {.lex_state = 156},
-  [37] = {.lex_state = 156},
-  [38] = {.lex_state = 156},
-  [39] = {.lex_state = 78},
-  [40] = {.lex_state = 78},
-  [41] = {.lex_state = 78},
-  [42] = {.lex_state = 76},
-  [43] = {.lex_state = 76},
-  [44] = {.lex_state = 76},
-  [45] = {.lex_state = 78},
-  [46] = {.lex_state = 76},
-  [47] = {.lex_state = 76},
-  [48] = {.lex_state = 78},
-  [49] = {.lex_state = 156},
-  [50] = {.lex_state = 156},
-  [51] = {.lex_state = 156},
-  [52] = {.lex_state = 111},
-  [53] = {.lex_state = 120},
-  [54] = {.lex_state = 120},
-  [55] = {.lex_state = 120},
-  [56] = {.lex_state = 111},
-  [57] = {.lex_state = 111},
-  [58] = {.lex_state = 156},
-  [59] = {.lex_state = 83},
-  [60] = {.lex_state = 83},
-  [61] = {.lex_state = 113},
-  [62] = {.lex_state = 113},
-  [63] = {.lex_state = 83},
-  [64] = {.lex_state = 113},
-  [65] = {.lex_state = 114},
-  [66] = {.lex_state = 114},
-  [67] = {.lex_state = 83},
-  [68] = {.lex_state = 114},
-  [69] = {.lex_state = 156},
-  [70] = {.lex_state = 83},
-  [71] = {.lex_state = 83},
-  [72] = {.lex_state = 84},
-  [73] = {.lex_state = 156},
-  [74] = {.lex_state = 83},
-  [75] = {.lex_state = 187},
-  [76] = {.lex_state = 156},
-  [77] = {.lex_state = 187},
-  [78] = {.lex_state = 187},
-  [79] = {.lex_state = 187},
-  [80] = {.lex_state = 187},
-  [81] = {.lex_state = 156},
-  [82] = {.lex_state = 187},
-  [83] = {.lex_state = 187},
-  [84] = {.lex_state = 187},
-  [85] = {.lex_state = 187},
-  [86] = {.lex_state = 187},
-  [87] = {.lex_state = 187},
-  [88] = {.lex_state = 187},
-  [89] = {.lex_state = 187},
-  [90] = {.lex_state = 187},
-  [91] = {.lex_state = 187},
-  [92] = {.lex_state = 156},
-  [93] = {.lex_state = 187},
-  [94] = {.lex_state = 187},
-  [95] = {.lex_state = 187},
-  [96] = {.lex_state = 187},
-  [97] = {.lex_state = 121},
-  [98] = {.lex_state = 121},
-  [99] = {.lex_state = 121},
-  [100] = {.lex_state = 187},
-  [101] = {.lex_state = 187},
-  [102] = {.lex_state = 187},
-  [103] = {.lex_state = 115},
-  [104] = {.lex_state = 115},
-  [105] = {.lex_state = 115},
-  [106] = {.lex_state = 157},
-  [107] = {.lex_state = 158},
-  [108] = {.lex_state = 111},
-  [109] = {.lex_state = 156},
-  [110] = {.lex_state = 156},
-  [111] = {.lex_state = 156},
-  [112] = {.lex_state = 156},
-  [113] = {.lex_state = 156},
-  [114] = {.lex_state = 187},
-  [115] = {.lex_state = 156},
-  [116] = {.lex_state = 187},
-  [117] = {.lex_state = 156},
-  [118] = {.lex_state = 157},
-  [119] = {.lex_state = 156},
-  [120] = {.lex_state = 159},
-  [121] = {.lex_state = 156},
-  [122] = {.lex_state = 120},
-  [123] = {.lex_state = 120},
-  [124] = {.lex_state = 120},
-  [125] = {.lex_state = 156},
-  [126] = {.lex_state = 120},
-  [127] = {.lex_state = 120},
-  [128] = {.lex_state = 156},
-  [129] = {.lex_state = 156},
-  [130] = {.lex_state = 111},
-  [131] = {.lex_state = 111},
-  [132] = {.lex_state = 111},
-  [133] = {.lex_state = 111},
-  [134] = {.lex_state = 156},
-  [135] = {.lex_state = 156},
-  [136] = {.lex_state = 156},
-  [137] = {.lex_state = 156},
-  [138] = {.lex_state = 156},
-  [139] = {.lex_state = 187},
-  [140] = {.lex_state = 156},
-  [141] = {.lex_state = 113},
-  [142] = {.lex_state = 116},
-  [143] = {.lex_state = 114},
-  [144] = {.lex_state = 114},
-  [145] = {.lex_state = 113},
-  [146] = {.lex_state = 114},
-  [147] = {.lex_state = 156},
-  [148] = {.lex_state = 114},
-  [149] = {.lex_state = 114},
-  [150] = {.lex_state = 156},
-  [151] = {.lex_state = 156},
-  [152] = {.lex_state = 113},
-  [153] = {.lex_state = 156},
-  [154] = {.lex_state = 113},
-  [155] = {.lex_state = 156},
-  [156] = {.lex_state = 156},
-  [157] = {.lex_state = 156},
-  [158] = {.lex_state = 156},
-  [159] = {.lex_state = 156},
-  [160] = {.lex_state = 156},
-  [161] = {.lex_state = 156},
-  [162] = {.lex_state = 156},
-  [163] = {.lex_state = 116},
-  [164] = {.lex_state = 156},
-  [165] = {.lex_state = 156},
-  [166] = {.lex_state = 116},
-  [167] = {.lex_state = 156},
-  [168] = {.lex_state = 113},
-  [169] = {.lex_state = 115},
-  [170] = {.lex_state = 160},
-  [171] = {.lex_state = 160},
-  [172] = {.lex_state = 160},
-  [173] = {.lex_state = 160},
-  [174] = {.lex_state = 160},
-  [175] = {.lex_state = 160},
-  [176] = {.lex_state = 156},
-  [177] = {.lex_state = 156},
-  [178] = {.lex_state = 156},
-  [179] = {.lex_state = 156},
-  [180] = {.lex_state = 156},
-  [181] = {.lex_state = 156},
-  [182] = {.lex_state = 156},
-  [183] = {.lex_state = 156},
-  [184] = {.lex_state = 156},
-  [185] = {.lex_state = 117},
-  [186] = {.lex_state = 118},
-  [187] = {.lex_state = 156},
-  [188] = {.lex_state = 156},
-  [189] = {.lex_state = 156},
-  [190] = {.lex_state = 156},
-  [191] = {.lex_state = 156},
-  [192] = {.lex_state = 156},
-  [193] = {.lex_state = 115},
-  [194] = {.lex_state = 115},
-  [195] = {.lex_state = 115},
-  [196] = {.lex_state = 157},
-  [197] = {.lex_state = 156},
-  [198] = {.lex_state = 156},
-  [199] = {.lex_state = 156},
-  [200] = {.lex_state = 117},
-  [201] = {.lex_state = 160},
-  [202] = {.lex_state = 112},
-  [203] = {.lex_state = 160},
-  [204] = {.lex_state = 160},
-  [205] = {.lex_state = 156},
-  [206] = {.lex_state = 156},
-  [207] = {.lex_state = 156},
-  [208] = {.lex_state = 156},
-  [209] = {.lex_state = 112},
-  [210] = {.lex_state = 112},
-  [211] = {.lex_state = 160},
-  [212] = {.lex_state = 118},
-  [213] = {.lex_state = 161},
-  [214] = {.lex_state = 112},
-  [215] = {.lex_state = 112},
-  [216] = {.lex_state = 112},
-  [217] = {.lex_state = 112},
-  [218] = {.lex_state = 112},
-  [219] = {.lex_state = 112},
-  [220] = {.lex_state = 112},
-  [221] = {.lex_state = 161},
-  [222] = {.lex_state = 112},
-  [223] = {.lex_state = 112},
-  [224] = {.lex_state = 160},
-  [225] = {.lex_state = 160},
-  [226] = {.lex_state = 160},
-  [227] = {.lex_state = 160},
-  [228] = {.lex_state = 160},
-  [229] = {.lex_state = 160},
-  [230] = {.lex_state = 160},
-  [231] = {.lex_state = 160},
-  [232] = {.lex_state = 160},
-  [233] = {.lex_state = 160},
-  [234] = {.lex_state = 160},
-  [235] = {.lex_state = 160},
-  [236] = {.lex_state = 160},
-  [237] = {.lex_state = 112},
-  [238] = {.lex_state = 156},
-  [239] = {.lex_state = 156},
-  [240] = {.lex_state = 112},
-  [241] = {.lex_state = 112},
-  [242] = {.lex_state = 112},
-  [243] = {.lex_state = 112},
-  [244] = {.lex_state = 112},
-  [245] = {.lex_state = 112},
-  [246] = {.lex_state = 112},
-  [247] = {.lex_state = 112},
-  [248] = {.lex_state = 112},
-  [249] = {.lex_state = 112},
-  [250] = {.lex_state = 112},
-  [251] = {.lex_state = 112},
-  [252] = {.lex_state = 112},
-  [253] = {.lex_state = 121},
-  [254] = {.lex_state = 121},
-  [255] = {.lex_state = 121},
-  [256] = {.lex_state = 117},
-  [257] = {.lex_state = 121},
-  [258] = {.lex_state = 121},
-  [259] = {.lex_state = 156},
-  [260] = {.lex_state = 160},
-  [261] = {.lex_state = 117},
-  [262] = {.lex_state = 112},
-  [263] = {.lex_state = 118},
-  [264] = {.lex_state = 117},
-  [265] = {.lex_state = 118},
-  [266] = {.lex_state = 156},
-  [267] = {.lex_state = 117},
-  [268] = {.lex_state = 118},
-  [269] = {.lex_state = 117},
-  [270] = {.lex_state = 118},
-  [271] = {.lex_state = 156},
-  [272] = {.lex_state = 117},
-  [273] = {.lex_state = 118},
-  [274] = {.lex_state = 117},
-  [275] = {.lex_state = 118},
-  [276] = {.lex_state = 156},
-  [277] = {.lex_state = 118},
-  [278] = {.lex_state = 117},
-  [279] = {.lex_state = 118},
-  [280] = {.lex_state = 117},
-  [281] = {.lex_state = 118},
-  [282] = {.lex_state = 160},
-  [283] = {.lex_state = 160},
-  [284] = {.lex_state = 117},
-  [285] = {.lex_state = 118},
-  [286] = {.lex_state = 118},
-  [287] = {.lex_state = 118},
-  [288] = {.lex_state = 162},
-  [289] = {.lex_state = 118},
-  [290] = {.lex_state = 118},
-  [291] = {.lex_state = 118},
-  [292] = {.lex_state = 157},
-  [293] = {.lex_state = 118},
-  [294] = {.lex_state = 118},
-  [295] = {.lex_state = 156},
-  [296] = {.lex_state = 117},
-  [297] = {.lex_state = 117},
-  [298] = {.lex_state = 117},
-  [299] = {.lex_state = 117},
-  [300] = {.lex_state = 117},
-  [301] = {.lex_state = 187},
-  [302] = {.lex_state = 117},
-  [303] = {.lex_state = 117},
-  [304] = {.lex_state = 117},
-  [305] = {.lex_state = 117},
-  [306] = {.lex_state = 116},
-  [307] = {.lex_state = 117},
-  [308] = {.lex_state = 117},
-  [309] = {.lex_state = 117},
-  [310] = {.lex_state = 117},
-  [311] = {.lex_state = 187},
-  [312] = {.lex_state = 118},
-  [313] = {.lex_state = 156},
-  [314] = {.lex_state = 157},
-  [315] = {.lex_state = 116},
-  [316] = {.lex_state = 161},
-  [317] = {.lex_state = 156},
-  [318] = {.lex_state = 187},
-  [319] = {.lex_state = 156},
-  [320] = {.lex_state = 116},
-  [321] = {.lex_state = 187},
-  [322] = {.lex_state = 187},
-  [323] = {.lex_state = 187},
-  [324] = {.lex_state = 156},
-  [325] = {.lex_state = 117},
-  [326] = {.lex_state = 117},
-  [327] = {.lex_state = 118},
-  [328] = {.lex_state = 118},
-  [329] = {.lex_state = 118},
-  [330] = {.lex_state = 118},
-  [331] = {.lex_state = 118},
-  [332] = {.lex_state = 118},
-  [333] = {.lex_state = 162},
-  [334] = {.lex_state = 187},
-  [335] = {.lex_state = 187},
-  [336] = {.lex_state = 162},
-  [337] = {.lex_state = 162},
-  [338] = {.lex_state = 162},
-  [339] = {.lex_state = 162},
-  [340] = {.lex_state = 162},
-  [341] = {.lex_state = 161},
-  [342] = {.lex_state = 187},
-  [343] = {.lex_state = 119},
-  [344] = {.lex_state = 119},
-  [345] = {.lex_state = 163},
-  [346] = {.lex_state = 119},
-  [347] = {.lex_state = 164},
-  [348] = {.lex_state = 165},
-  [349] = {.lex_state = 187},
-  [350] = {.lex_state = 165},
-  [351] = {.lex_state = 164},
-  [352] = {.lex_state = 166},
-  [353] = {.lex_state = 0},
-  [354] = {.lex_state = 167},
-  [355] = {.lex_state = 187},
-  [356] = {.lex_state = 187},
-  [357] = {.lex_state = 166},
-  [358] = {.lex_state = 164},
-  [359] = {.lex_state = 187},
-  [360] = {.lex_state = 164},
-  [361] = {.lex_state = 164},
-  [362] = {.lex_state = 164},
-  [363] = {.lex_state = 187},
-  [364] = {.lex_state = 164},
-  [365] = {.lex_state = 187},
-  [366] = {.lex_state = 164},
-  [367] = {.lex_state = 187},
-  [368] = {.lex_state = 187},
-  [369] = {.lex_state = 167},
-  [370] = {.lex_state = 119},
-  [371] = {.lex_state = 164},
-  [372] = {.lex_state = 187},
-  [373] = {.lex_state = 187},
-  [374] = {.lex_state = 119},
-  [375] = {.lex_state = 119},
-  [376] = {.lex_state = 164},
-  [377] = {.lex_state = 187},
-  [378] = {.lex_state = 119},
-  [379] = {.lex_state = 119},
-  [380] = {.lex_state = 85},
-  [381] = {.lex_state = 166},
-  [382] = {.lex_state = 187},
-  [383] = {.lex_state = 166},
-  [384] = {.lex_state = 187},
-  [385] = {.lex_state = 187},
-  [386] = {.lex_state = 165},
-  [387] = {.lex_state = 119},
-  [388] = {.lex_state = 85},
-  [389] = {.lex_state = 187},
-  [390] = {.lex_state = 187},
-  [391] = {.lex_state = 119},
-  [392] = {.lex_state = 164},
-  [393] = {.lex_state = 187},
-  [394] = {.lex_state = 165},
-  [395] = {.lex_state = 166},
-  [396] = {.lex_state = 166},
-  [397] = {.lex_state = 166},
-  [398] = {.lex_state = 187},
-  [399] = {.lex_state = 187},
-  [400] = {.lex_state = 164},
-  [401] = {.lex_state = 167},
-  [402] = {.lex_state = 187},
-  [403] = {.lex_state = 164},
-  [404] = {.lex_state = 187},
-  [405] = {.lex_state = 187},
-  [406] = {.lex_state = 119},
-  [407] = {.lex_state = 187},
-  [408] = {.lex_state = 164},
-  [409] = {.lex_state = 164},
-  [410] = {.lex_state = 164},
-  [411] = {.lex_state = 163},
-  [412] = {.lex_state = 163},
-  [413] = {.lex_state = 167},
-  [414] = {.lex_state = 167},
-  [415] = {.lex_state = 165},
-  [416] = {.lex_state = 166},
-  [417] = {.lex_state = 187},
-  [418] = {.lex_state = 187},
-  [419] = {.lex_state = 187},
-  [420] = {.lex_state = 187},
-  [421] = {.lex_state = 119},
-  [422] = {.lex_state = 164},
-  [423] = {.lex_state = 163},
-  [424] = {.lex_state = 163},
-  [425] = {.lex_state = 187},
-  [426] = {.lex_state = 187},
-  [427] = {.lex_state = 187},
-  [428] = {.lex_state = 166},
-  [429] = {.lex_state = 187},
-  [430] = {.lex_state = 187},
-  [431] = {.lex_state = 187},
-  [432] = {.lex_state = 163},
-  [433] = {.lex_state = 163},
-  [434] = {.lex_state = 187},
-  [435] = {.lex_state = 187},
-  [436] = {.lex_state = 187},
-  [437] = {.lex_state = 187},
-  [438] = {.lex_state = 187},
-  [439] = {.lex_state = 187},
-  [440] = {.lex_state = 164},
-  [441] = {.lex_state = 163},
-  [442] = {.lex_state = 163},
-  [443] = {.lex_state = 187},
-  [444] = {.lex_state = 163},
-  [445] = {.lex_state = 163},
-  [446] = {.lex_state = 187},
-  [447] = {.lex_state = 163},
-  [448] = {.lex_state = 163},
-  [449] = {.lex_state = 187},
-  [450] = {.lex_state = 187},
-  [451] = {.lex_state = 85},
-  [452] = {.lex_state = 187},
-  [453] = {.lex_state = 164},
-  [454] = {.lex_state = 163},
-  [455] = {.lex_state = 164},
-  [456] = {.lex_state = 187},
-  [457] = {.lex_state = 164},
-  [458] = {.lex_state = 167},
-  [459] = {.lex_state = 168},
-  [460] = {.lex_state = 187},
-  [461] = {.lex_state = 187},
-  [462] = {.lex_state = 168},
-  [463] = {.lex_state = 187},
-  [464] = {.lex_state = 187},
-  [465] = {.lex_state = 187},
+  [1] = {.lex_state = 0},
+  [2] = {.lex_state = 1},
+  [3] = {.lex_state = 1},
+  [4] = {.lex_state = 1},
+  [5] = {.lex_state = 1},
+  [6] = {.lex_state = 1},
+  [7] = {.lex_state = 1},
+  [8] = {.lex_state = 1},
+  [9] = {.lex_state = 0},
+  [10] = {.lex_state = 0},
+  [11] = {.lex_state = 0},
+  [12] = {.lex_state = 0},
+  [13] = {.lex_state = 0},
+  [14] = {.lex_state = 1},
+  [15] = {.lex_state = 0},
+  [16] = {.lex_state = 1},
+  [17] = {.lex_state = 1},
+  [18] = {.lex_state = 1},
+  [19] = {.lex_state = 0},
+  [20] = {.lex_state = 0},
+  [21] = {.lex_state = 0},
+  [22] = {.lex_state = 0},
+  [23] = {.lex_state = 0},
+  [24] = {.lex_state = 0},
+  [25] = {.lex_state = 0},
+  [26] = {.lex_state = 0},
+  [27] = {.lex_state = 0},
+  [28] = {.lex_state = 0},
+  [29] = {.lex_state = 0},
+  [30] = {.lex_state = 0},
+  [31] = {.lex_state = 0},
+  [32] = {.lex_state = 1},
+  [33] = {.lex_state = 1},
+  [34] = {.lex_state = 0},
+  [35] = {.lex_state = 1},
+  [36] = {.lex_state = 1},
+  [37] = {.lex_state = 0},
+  [38] = {.lex_state = 1},
+  [39] = {.lex_state = 1},
+  [40] = {.lex_state = 1},
+  [41] = {.lex_state = 0},
+  [42] = {.lex_state = 1},
+  [43] = {.lex_state = 0},
+  [44] = {.lex_state = 0},
+  [45] = {.lex_state = 0},
+  [46] = {.lex_state = 0},
+  [47] = {.lex_state = 0},
+  [48] = {.lex_state = 0},
+  [49] = {.lex_state = 0},
+  [50] = {.lex_state = 0},
+  [51] = {.lex_state = 0},
+  [52] = {.lex_state = 0},
+  [53] = {.lex_state = 0},
+  [54] = {.lex_state = 0},
+  [55] = {.lex_state = 0},
+  [56] = {.lex_state = 0},
+  [57] = {.lex_state = 0},
+  [58] = {.lex_state = 0},
+  [59] = {.lex_state = 0},
+  [60] = {.lex_state = 0},
+  [61] = {.lex_state = 0},
+  [62] = {.lex_state = 0},
+  [63] = {.lex_state = 0},
+  [64] = {.lex_state = 0},
+  [65] = {.lex_state = 0},
+  [66] = {.lex_state = 0},
+  [67] = {.lex_state = 0},
+  [68] = {.lex_state = 0},
+  [69] = {.lex_state = 0},
+  [70] = {.lex_state = 0},
+  [71] = {.lex_state = 0},
+  [72] = {.lex_state = 0},
+  [73] = {.lex_state = 0},
+  [74] = {.lex_state = 0},
+  [75] = {.lex_state = 0},
+  [76] = {.lex_state = 0},
+  [77] = {.lex_state = 0},
+  [78] = {.lex_state = 0},
+  [79] = {.lex_state = 0},
+  [80] = {.lex_state = 0},
+  [81] = {.lex_state = 0},
+  [82] = {.lex_state = 0},
+  [83] = {.lex_state = 0},
+  [84] = {.lex_state = 0},
+  [85] = {.lex_state = 0},
+  [86] = {.lex_state = 0},
+  [87] = {.lex_state = 0},
+  [88] = {.lex_state = 0},
+  [89] = {.lex_state = 0},
+  [90] = {.lex_state = 0},
+  [91] = {.lex_state = 0},
+  [92] = {.lex_state = 0},
+  [93] = {.lex_state = 0},
+  [94] = {.lex_state = 0},
+  [95] = {.lex_state = 0},
+  [96] = {.lex_state = 0},
+  [97] = {.lex_state = 0},
+  [98] = {.lex_state = 0},
+  [99] = {.lex_state = 0},
+  [100] = {.lex_state = 0},
+  [101] = {.lex_state = 0},
+  [102] = {.lex_state = 0},
+  [103] = {.lex_state = 0},
+  [104] = {.lex_state = 0},
+  [105] = {.lex_state = 0},
+  [106] = {.lex_state = 0},
+  [107] = {.lex_state = 0},
+  [108] = {.lex_state = 0},
+  [109] = {.lex_state = 0},
+  [110] = {.lex_state = 0},
+  [111] = {.lex_state = 0},
+  [112] = {.lex_state = 0},
+  [113] = {.lex_state = 0},
+  [114] = {.lex_state = 0},
+  [115] = {.lex_state = 0},
+  [116] = {.lex_state = 0},
+  [117] = {.lex_state = 0},
+  [118] = {.lex_state = 0},
+  [119] = {.lex_state = 0},
+  [120] = {.lex_state = 0},
+  [121] = {.lex_state = 0},
+  [122] = {.lex_state = 0},
+  [123] = {.lex_state = 0},
+  [124] = {.lex_state = 0},
+  [125] = {.lex_state = 0},
+  [126] = {.lex_state = 0},
+  [127] = {.lex_state = 0},
+  [128] = {.lex_state = 0},
+  [129] = {.lex_state = 0},
+  [130] = {.lex_state = 0},
+  [131] = {.lex_state = 0},
+  [132] = {.lex_state = 0},
+  [133] = {.lex_state = 0},
+  [134] = {.lex_state = 0},
+  [135] = {.lex_state = 0},
+  [136] = {.lex_state = 0},
+  [137] = {.lex_state = 0},
+  [138] = {.lex_state = 0},
+  [139] = {.lex_state = 0},
+  [140] = {.lex_state = 0},
+  [141] = {.lex_state = 0},
+  [142] = {.lex_state = 0},
+  [143] = {.lex_state = 0},
+  [144] = {.lex_state = 0},
+  [145] = {.lex_state = 0},
+  [146] = {.lex_state = 0},
+  [147] = {.lex_state = 0},
+  [148] = {.lex_state = 0},
+  [149] = {.lex_state = 0},
+  [150] = {.lex_state = 0},
+  [151] = {.lex_state = 0},
+  [152] = {.lex_state = 0},
+  [153] = {.lex_state = 0},
+  [154] = {.lex_state = 0},
+  [155] = {.lex_state = 0},
+  [156] = {.lex_state = 0},
+  [157] = {.lex_state = 0},
+  [158] = {.lex_state = 0},
+  [159] = {.lex_state = 0},
+  [160] = {.lex_state = 0},
+  [161] = {.lex_state = 0},
+  [162] = {.lex_state = 0},
+  [163] = {.lex_state = 0},
+  [164] = {.lex_state = 0},
+  [165] = {.lex_state = 0},
+  [166] = {.lex_state = 0},
+  [167] = {.lex_state = 0},
+  [168] = {.lex_state = 0},
+  [169] = {.lex_state = 0},
+  [170] = {.lex_state = 0},
+  [171] = {.lex_state = 0},
+  [172] = {.lex_state = 0},
+  [173] = {.lex_state = 0},
+  [174] = {.lex_state = 0},
+  [175] = {.lex_state = 0},
+  [176] = {.lex_state = 0},
+  [177] = {.lex_state = 0},
+  [178] = {.lex_state = 0},
+  [179] = {.lex_state = 0},
+  [180] = {.lex_state = 0},
+  [181] = {.lex_state = 0},
+  [182] = {.lex_state = 0},
+  [183] = {.lex_state = 0},
+  [184] = {.lex_state = 0},
+  [185] = {.lex_state = 0},
+  [186] = {.lex_state = 0},
+  [187] = {.lex_state = 0},
+  [188] = {.lex_state = 0},
+  [189] = {.lex_state = 0},
+  [190] = {.lex_state = 3},
+  [191] = {.lex_state = 0},
+  [192] = {.lex_state = 0},
+  [193] = {.lex_state = 0},
+  [194] = {.lex_state = 0},
+  [195] = {.lex_state = 0},
+  [196] = {.lex_state = 0},
+  [197] = {.lex_state = 0},
+  [198] = {.lex_state = 0},
+  [199] = {.lex_state = 0},
+  [200] = {.lex_state = 0},
+  [201] = {.lex_state = 0},
+  [202] = {.lex_state = 0},
+  [203] = {.lex_state = 0},
+  [204] = {.lex_state = 0},
+  [205] = {.lex_state = 0},
+  [206] = {.lex_state = 0},
+  [207] = {.lex_state = 0},
+  [208] = {.lex_state = 0},
+  [209] = {.lex_state = 0},
+  [210] = {.lex_state = 0},
+  [211] = {.lex_state = 0},
+  [212] = {.lex_state = 0},
+  [213] = {.lex_state = 0},
+  [214] = {.lex_state = 0},
+  [215] = {.lex_state = 0},
+  [216] = {.lex_state = 0},
+  [217] = {.lex_state = 0},
+  [218] = {.lex_state = 0},
+  [219] = {.lex_state = 0},
+  [220] = {.lex_state = 0},
+  [221] = {.lex_state = 0},
+  [222] = {.lex_state = 0},
+  [223] = {.lex_state = 0},
+  [224] = {.lex_state = 0},
+  [225] = {.lex_state = 0},
+  [226] = {.lex_state = 0},
+  [227] = {.lex_state = 0},
+  [228] = {.lex_state = 0},
+  [229] = {.lex_state = 0},
+  [230] = {.lex_state = 0},
+  [231] = {.lex_state = 0},
+  [232] = {.lex_state = 0},
+  [233] = {.lex_state = 0},
+  [234] = {.lex_state = 0},
+  [235] = {.lex_state = 0},
+  [236] = {.lex_state = 0},
+  [237] = {.lex_state = 0},
+  [238] = {.lex_state = 0},
+  [239] = {.lex_state = 0},
+  [240] = {.lex_state = 0},
+  [241] = {.lex_state = 0},
+  [242] = {.lex_state = 0},
+  [243] = {.lex_state = 0},
+  [244] = {.lex_state = 0},
+  [245] = {.lex_state = 0},
+  [246] = {.lex_state = 0},
+  [247] = {.lex_state = 0},
+  [248] = {.lex_state = 0},
+  [249] = {.lex_state = 0},
+  [250] = {.lex_state = 0},
+  [251] = {.lex_state = 0},
+  [252] = {.lex_state = 0},
+  [253] = {.lex_state = 0},
+  [254] = {.lex_state = 0},
+  [255] = {.lex_state = 0},
+  [256] = {.lex_state = 0},
+  [257] = {.lex_state = 0},
+  [258] = {.lex_state = 0},
+  [259] = {.lex_state = 0},
+  [260] = {.lex_state = 0},
+  [261] = {.lex_state = 0},
+  [262] = {.lex_state = 0},
+  [263] = {.lex_state = 0},
+  [264] = {.lex_state = 0},
+  [265] = {.lex_state = 0},
+  [266] = {.lex_state = 0},
+  [267] = {.lex_state = 0},
+  [268] = {.lex_state = 0},
+  [269] = {.lex_state = 0},
+  [270] = {.lex_state = 0},
+  [271] = {.lex_state = 0},
+  [272] = {.lex_state = 0},
+  [273] = {.lex_state = 0},
 };
 
 static const uint16_t ts_parse_table[LARGE_STATE_COUNT][SYMBOL_COUNT] = {
@@ -13768,75 +2843,79 @@ static const uint16_t ts_parse_table[LARGE_STATE_COUNT][SYMBOL_COUNT] = {
     [anon_sym_RBRACK] = ACTIONS(1),
     [anon_sym_null] = ACTIONS(1),
     [anon_sym__] = ACTIONS(1),
+    [sym__comment] = ACTIONS(3),
     [sym_LirnString] = ACTIONS(1),
     [sym_LirnNumber] = ACTIONS(1),
     [sym_LirnDigits] = ACTIONS(1),
   },
   [STATE(1)] = {
-    [sym_source_file] = STATE(353),
-    [sym_TopLevelItem] = STATE(95),
-    [sym_TopLevelItem_Rule] = STATE(87),
-    [sym_TopLevelItem_Test] = STATE(87),
-    [sym_TopLevelItem_UseSchema] = STATE(87),
-    [sym_TopLevelItem_Mod] = STATE(87),
-    [sym_TopLevelItem_Assert] = STATE(87),
-    [sym_TopLevelItem_Import] = STATE(87),
-    [sym_ImportDef] = STATE(90),
-    [sym_UseSchema] = STATE(94),
-    [sym_ModDef] = STATE(101),
-    [sym_AssertDef] = STATE(80),
-    [sym_TestBlock] = STATE(84),
-    [sym_RuleDef] = STATE(86),
-    [sym_Effect] = STATE(436),
-    [sym_Effect_Allow] = STATE(368),
-    [sym_Effect_Deny] = STATE(368),
-    [aux_sym_source_file_repeat1] = STATE(16),
-    [ts_builtin_sym_end] = ACTIONS(3),
-    [anon_sym_import] = ACTIONS(5),
-    [anon_sym_use] = ACTIONS(7),
-    [anon_sym_mod] = ACTIONS(9),
-    [anon_sym_assert] = ACTIONS(11),
-    [anon_sym_test] = ACTIONS(13),
-    [anon_sym_allow] = ACTIONS(15),
-    [anon_sym_deny] = ACTIONS(17),
+    [sym_source_file] = STATE(260),
+    [sym_TopLevelItem] = STATE(75),
+    [sym_TopLevelItem_Rule] = STATE(76),
+    [sym_TopLevelItem_Test] = STATE(76),
+    [sym_TopLevelItem_UseSchema] = STATE(76),
+    [sym_TopLevelItem_Mod] = STATE(76),
+    [sym_TopLevelItem_Assert] = STATE(76),
+    [sym_TopLevelItem_Import] = STATE(76),
+    [sym_ImportDef] = STATE(45),
+    [sym_UseSchema] = STATE(57),
+    [sym_ModDef] = STATE(58),
+    [sym_AssertDef] = STATE(43),
+    [sym_TestBlock] = STATE(60),
+    [sym_RuleDef] = STATE(67),
+    [sym_Effect] = STATE(241),
+    [sym_Effect_Allow] = STATE(170),
+    [sym_Effect_Deny] = STATE(170),
+    [aux_sym_source_file_repeat1] = STATE(10),
+    [ts_builtin_sym_end] = ACTIONS(5),
+    [anon_sym_import] = ACTIONS(7),
+    [anon_sym_use] = ACTIONS(9),
+    [anon_sym_mod] = ACTIONS(11),
+    [anon_sym_assert] = ACTIONS(13),
+    [anon_sym_test] = ACTIONS(15),
+    [anon_sym_allow] = ACTIONS(17),
+    [anon_sym_deny] = ACTIONS(19),
+    [sym__comment] = ACTIONS(3),
   },
 };
 
 static const uint16_t ts_small_parse_table[] = {
-  [0] = 18,
-    ACTIONS(19), 1,
-      sym_LirnIdent,
+  [0] = 19,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(21), 1,
-      anon_sym_LBRACE,
+      sym_LirnIdent,
     ACTIONS(23), 1,
-      anon_sym_true,
+      anon_sym_LBRACE,
     ACTIONS(25), 1,
-      anon_sym_false,
+      anon_sym_true,
     ACTIONS(27), 1,
-      anon_sym_not,
+      anon_sym_false,
     ACTIONS(29), 1,
-      anon_sym_LPAREN,
+      anon_sym_not,
     ACTIONS(31), 1,
-      anon_sym_forall,
+      anon_sym_LPAREN,
     ACTIONS(33), 1,
-      anon_sym_exists,
+      anon_sym_forall,
     ACTIONS(35), 1,
-      anon_sym_LBRACK,
+      anon_sym_exists,
     ACTIONS(37), 1,
-      anon_sym_null,
+      anon_sym_LBRACK,
     ACTIONS(39), 1,
-      anon_sym__,
+      anon_sym_null,
     ACTIONS(41), 1,
-      sym_LirnString,
+      anon_sym__,
     ACTIONS(43), 1,
+      sym_LirnString,
+    ACTIONS(45), 1,
       sym_LirnNumber,
-    STATE(32), 1,
+    STATE(15), 1,
       sym_Path,
-    STATE(170), 1,
+    STATE(109), 1,
       sym_Expr,
-    STATE(418), 1,
+    STATE(209), 1,
       sym_Pattern,
-    STATE(427), 9,
+    STATE(46), 9,
       sym_Pattern_StringLit,
       sym_Pattern_NumberLit,
       sym_Pattern_True,
@@ -13846,7 +2925,7 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Pattern_Object,
       sym_Pattern_Array,
       sym_Pattern_PathRef,
-    STATE(229), 11,
+    STATE(124), 11,
       sym_Expr_Or,
       sym_Expr_And,
       sym_Expr_Not,
@@ -13858,95 +2937,42 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Expr_IsType,
       sym_Expr_Has,
       sym_Expr_Ref,
-  [73] = 18,
-    ACTIONS(19), 1,
-      sym_LirnIdent,
+  [76] = 19,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(21), 1,
-      anon_sym_LBRACE,
-    ACTIONS(23), 1,
-      anon_sym_true,
-    ACTIONS(25), 1,
-      anon_sym_false,
-    ACTIONS(27), 1,
-      anon_sym_not,
-    ACTIONS(29), 1,
-      anon_sym_LPAREN,
-    ACTIONS(31), 1,
-      anon_sym_forall,
-    ACTIONS(33), 1,
-      anon_sym_exists,
-    ACTIONS(35), 1,
-      anon_sym_LBRACK,
-    ACTIONS(37), 1,
-      anon_sym_null,
-    ACTIONS(39), 1,
-      anon_sym__,
-    ACTIONS(41), 1,
-      sym_LirnString,
-    ACTIONS(43), 1,
-      sym_LirnNumber,
-    STATE(32), 1,
-      sym_Path,
-    STATE(282), 1,
-      sym_Expr,
-    STATE(418), 1,
-      sym_Pattern,
-    STATE(427), 9,
-      sym_Pattern_StringLit,
-      sym_Pattern_NumberLit,
-      sym_Pattern_True,
-      sym_Pattern_False,
-      sym_Pattern_Null,
-      sym_Pattern_Wildcard,
-      sym_Pattern_Object,
-      sym_Pattern_Array,
-      sym_Pattern_PathRef,
-    STATE(229), 11,
-      sym_Expr_Or,
-      sym_Expr_And,
-      sym_Expr_Not,
-      sym_Expr_Group,
-      sym_Expr_Compare,
-      sym_Expr_InExpr,
-      sym_Expr_Forall,
-      sym_Expr_Exists,
-      sym_Expr_IsType,
-      sym_Expr_Has,
-      sym_Expr_Ref,
-  [146] = 18,
-    ACTIONS(19), 1,
       sym_LirnIdent,
-    ACTIONS(21), 1,
-      anon_sym_LBRACE,
     ACTIONS(23), 1,
-      anon_sym_true,
+      anon_sym_LBRACE,
     ACTIONS(25), 1,
-      anon_sym_false,
+      anon_sym_true,
     ACTIONS(27), 1,
-      anon_sym_not,
+      anon_sym_false,
     ACTIONS(29), 1,
-      anon_sym_LPAREN,
+      anon_sym_not,
     ACTIONS(31), 1,
-      anon_sym_forall,
+      anon_sym_LPAREN,
     ACTIONS(33), 1,
-      anon_sym_exists,
+      anon_sym_forall,
     ACTIONS(35), 1,
-      anon_sym_LBRACK,
+      anon_sym_exists,
     ACTIONS(37), 1,
-      anon_sym_null,
+      anon_sym_LBRACK,
     ACTIONS(39), 1,
-      anon_sym__,
+      anon_sym_null,
     ACTIONS(41), 1,
-      sym_LirnString,
+      anon_sym__,
     ACTIONS(43), 1,
+      sym_LirnString,
+    ACTIONS(45), 1,
       sym_LirnNumber,
-    STATE(32), 1,
+    STATE(15), 1,
       sym_Path,
     STATE(171), 1,
       sym_Expr,
-    STATE(418), 1,
+    STATE(209), 1,
       sym_Pattern,
-    STATE(427), 9,
+    STATE(46), 9,
       sym_Pattern_StringLit,
       sym_Pattern_NumberLit,
       sym_Pattern_True,
@@ -13956,7 +2982,7 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Pattern_Object,
       sym_Pattern_Array,
       sym_Pattern_PathRef,
-    STATE(229), 11,
+    STATE(124), 11,
       sym_Expr_Or,
       sym_Expr_And,
       sym_Expr_Not,
@@ -13968,95 +2994,42 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Expr_IsType,
       sym_Expr_Has,
       sym_Expr_Ref,
-  [219] = 18,
-    ACTIONS(19), 1,
-      sym_LirnIdent,
+  [152] = 19,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(21), 1,
-      anon_sym_LBRACE,
+      sym_LirnIdent,
     ACTIONS(23), 1,
-      anon_sym_true,
+      anon_sym_LBRACE,
     ACTIONS(25), 1,
-      anon_sym_false,
+      anon_sym_true,
     ACTIONS(27), 1,
-      anon_sym_not,
+      anon_sym_false,
     ACTIONS(29), 1,
-      anon_sym_LPAREN,
-    ACTIONS(31), 1,
-      anon_sym_forall,
-    ACTIONS(33), 1,
-      anon_sym_exists,
-    ACTIONS(35), 1,
-      anon_sym_LBRACK,
-    ACTIONS(37), 1,
-      anon_sym_null,
-    ACTIONS(39), 1,
-      anon_sym__,
-    ACTIONS(41), 1,
-      sym_LirnString,
-    ACTIONS(43), 1,
-      sym_LirnNumber,
-    STATE(32), 1,
-      sym_Path,
-    STATE(201), 1,
-      sym_Expr,
-    STATE(418), 1,
-      sym_Pattern,
-    STATE(427), 9,
-      sym_Pattern_StringLit,
-      sym_Pattern_NumberLit,
-      sym_Pattern_True,
-      sym_Pattern_False,
-      sym_Pattern_Null,
-      sym_Pattern_Wildcard,
-      sym_Pattern_Object,
-      sym_Pattern_Array,
-      sym_Pattern_PathRef,
-    STATE(229), 11,
-      sym_Expr_Or,
-      sym_Expr_And,
-      sym_Expr_Not,
-      sym_Expr_Group,
-      sym_Expr_Compare,
-      sym_Expr_InExpr,
-      sym_Expr_Forall,
-      sym_Expr_Exists,
-      sym_Expr_IsType,
-      sym_Expr_Has,
-      sym_Expr_Ref,
-  [292] = 18,
-    ACTIONS(21), 1,
-      anon_sym_LBRACE,
-    ACTIONS(23), 1,
-      anon_sym_true,
-    ACTIONS(25), 1,
-      anon_sym_false,
-    ACTIONS(35), 1,
-      anon_sym_LBRACK,
-    ACTIONS(37), 1,
-      anon_sym_null,
-    ACTIONS(39), 1,
-      anon_sym__,
-    ACTIONS(41), 1,
-      sym_LirnString,
-    ACTIONS(43), 1,
-      sym_LirnNumber,
-    ACTIONS(45), 1,
-      sym_LirnIdent,
-    ACTIONS(47), 1,
       anon_sym_not,
-    ACTIONS(49), 1,
+    ACTIONS(31), 1,
       anon_sym_LPAREN,
-    ACTIONS(51), 1,
+    ACTIONS(33), 1,
       anon_sym_forall,
-    ACTIONS(53), 1,
+    ACTIONS(35), 1,
       anon_sym_exists,
-    STATE(26), 1,
+    ACTIONS(37), 1,
+      anon_sym_LBRACK,
+    ACTIONS(39), 1,
+      anon_sym_null,
+    ACTIONS(41), 1,
+      anon_sym__,
+    ACTIONS(43), 1,
+      sym_LirnString,
+    ACTIONS(45), 1,
+      sym_LirnNumber,
+    STATE(15), 1,
       sym_Path,
-    STATE(202), 1,
+    STATE(146), 1,
       sym_Expr,
-    STATE(450), 1,
+    STATE(209), 1,
       sym_Pattern,
-    STATE(427), 9,
+    STATE(46), 9,
       sym_Pattern_StringLit,
       sym_Pattern_NumberLit,
       sym_Pattern_True,
@@ -14066,7 +3039,7 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Pattern_Object,
       sym_Pattern_Array,
       sym_Pattern_PathRef,
-    STATE(209), 11,
+    STATE(124), 11,
       sym_Expr_Or,
       sym_Expr_And,
       sym_Expr_Not,
@@ -14078,40 +3051,42 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Expr_IsType,
       sym_Expr_Has,
       sym_Expr_Ref,
-  [365] = 18,
-    ACTIONS(19), 1,
-      sym_LirnIdent,
+  [228] = 19,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(21), 1,
-      anon_sym_LBRACE,
+      sym_LirnIdent,
     ACTIONS(23), 1,
-      anon_sym_true,
+      anon_sym_LBRACE,
     ACTIONS(25), 1,
-      anon_sym_false,
+      anon_sym_true,
     ACTIONS(27), 1,
-      anon_sym_not,
+      anon_sym_false,
     ACTIONS(29), 1,
-      anon_sym_LPAREN,
+      anon_sym_not,
     ACTIONS(31), 1,
-      anon_sym_forall,
+      anon_sym_LPAREN,
     ACTIONS(33), 1,
-      anon_sym_exists,
+      anon_sym_forall,
     ACTIONS(35), 1,
-      anon_sym_LBRACK,
+      anon_sym_exists,
     ACTIONS(37), 1,
-      anon_sym_null,
+      anon_sym_LBRACK,
     ACTIONS(39), 1,
-      anon_sym__,
+      anon_sym_null,
     ACTIONS(41), 1,
-      sym_LirnString,
+      anon_sym__,
     ACTIONS(43), 1,
+      sym_LirnString,
+    ACTIONS(45), 1,
       sym_LirnNumber,
-    STATE(32), 1,
+    STATE(15), 1,
       sym_Path,
-    STATE(203), 1,
+    STATE(118), 1,
       sym_Expr,
-    STATE(418), 1,
+    STATE(209), 1,
       sym_Pattern,
-    STATE(427), 9,
+    STATE(46), 9,
       sym_Pattern_StringLit,
       sym_Pattern_NumberLit,
       sym_Pattern_True,
@@ -14121,7 +3096,7 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Pattern_Object,
       sym_Pattern_Array,
       sym_Pattern_PathRef,
-    STATE(229), 11,
+    STATE(124), 11,
       sym_Expr_Or,
       sym_Expr_And,
       sym_Expr_Not,
@@ -14133,150 +3108,42 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Expr_IsType,
       sym_Expr_Has,
       sym_Expr_Ref,
-  [438] = 18,
-    ACTIONS(19), 1,
-      sym_LirnIdent,
+  [304] = 19,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(21), 1,
-      anon_sym_LBRACE,
+      sym_LirnIdent,
     ACTIONS(23), 1,
-      anon_sym_true,
+      anon_sym_LBRACE,
     ACTIONS(25), 1,
-      anon_sym_false,
+      anon_sym_true,
     ACTIONS(27), 1,
-      anon_sym_not,
+      anon_sym_false,
     ACTIONS(29), 1,
-      anon_sym_LPAREN,
+      anon_sym_not,
     ACTIONS(31), 1,
-      anon_sym_forall,
+      anon_sym_LPAREN,
     ACTIONS(33), 1,
-      anon_sym_exists,
-    ACTIONS(35), 1,
-      anon_sym_LBRACK,
-    ACTIONS(37), 1,
-      anon_sym_null,
-    ACTIONS(39), 1,
-      anon_sym__,
-    ACTIONS(41), 1,
-      sym_LirnString,
-    ACTIONS(43), 1,
-      sym_LirnNumber,
-    STATE(32), 1,
-      sym_Path,
-    STATE(204), 1,
-      sym_Expr,
-    STATE(418), 1,
-      sym_Pattern,
-    STATE(427), 9,
-      sym_Pattern_StringLit,
-      sym_Pattern_NumberLit,
-      sym_Pattern_True,
-      sym_Pattern_False,
-      sym_Pattern_Null,
-      sym_Pattern_Wildcard,
-      sym_Pattern_Object,
-      sym_Pattern_Array,
-      sym_Pattern_PathRef,
-    STATE(229), 11,
-      sym_Expr_Or,
-      sym_Expr_And,
-      sym_Expr_Not,
-      sym_Expr_Group,
-      sym_Expr_Compare,
-      sym_Expr_InExpr,
-      sym_Expr_Forall,
-      sym_Expr_Exists,
-      sym_Expr_IsType,
-      sym_Expr_Has,
-      sym_Expr_Ref,
-  [511] = 18,
-    ACTIONS(21), 1,
-      anon_sym_LBRACE,
-    ACTIONS(23), 1,
-      anon_sym_true,
-    ACTIONS(25), 1,
-      anon_sym_false,
-    ACTIONS(35), 1,
-      anon_sym_LBRACK,
-    ACTIONS(37), 1,
-      anon_sym_null,
-    ACTIONS(39), 1,
-      anon_sym__,
-    ACTIONS(41), 1,
-      sym_LirnString,
-    ACTIONS(43), 1,
-      sym_LirnNumber,
-    ACTIONS(45), 1,
-      sym_LirnIdent,
-    ACTIONS(47), 1,
-      anon_sym_not,
-    ACTIONS(49), 1,
-      anon_sym_LPAREN,
-    ACTIONS(51), 1,
       anon_sym_forall,
-    ACTIONS(53), 1,
-      anon_sym_exists,
-    STATE(26), 1,
-      sym_Path,
-    STATE(215), 1,
-      sym_Expr,
-    STATE(450), 1,
-      sym_Pattern,
-    STATE(427), 9,
-      sym_Pattern_StringLit,
-      sym_Pattern_NumberLit,
-      sym_Pattern_True,
-      sym_Pattern_False,
-      sym_Pattern_Null,
-      sym_Pattern_Wildcard,
-      sym_Pattern_Object,
-      sym_Pattern_Array,
-      sym_Pattern_PathRef,
-    STATE(209), 11,
-      sym_Expr_Or,
-      sym_Expr_And,
-      sym_Expr_Not,
-      sym_Expr_Group,
-      sym_Expr_Compare,
-      sym_Expr_InExpr,
-      sym_Expr_Forall,
-      sym_Expr_Exists,
-      sym_Expr_IsType,
-      sym_Expr_Has,
-      sym_Expr_Ref,
-  [584] = 18,
-    ACTIONS(21), 1,
-      anon_sym_LBRACE,
-    ACTIONS(23), 1,
-      anon_sym_true,
-    ACTIONS(25), 1,
-      anon_sym_false,
     ACTIONS(35), 1,
-      anon_sym_LBRACK,
-    ACTIONS(37), 1,
-      anon_sym_null,
-    ACTIONS(39), 1,
-      anon_sym__,
-    ACTIONS(41), 1,
-      sym_LirnString,
-    ACTIONS(43), 1,
-      sym_LirnNumber,
-    ACTIONS(45), 1,
-      sym_LirnIdent,
-    ACTIONS(47), 1,
-      anon_sym_not,
-    ACTIONS(49), 1,
-      anon_sym_LPAREN,
-    ACTIONS(51), 1,
-      anon_sym_forall,
-    ACTIONS(53), 1,
       anon_sym_exists,
-    STATE(26), 1,
+    ACTIONS(37), 1,
+      anon_sym_LBRACK,
+    ACTIONS(39), 1,
+      anon_sym_null,
+    ACTIONS(41), 1,
+      anon_sym__,
+    ACTIONS(43), 1,
+      sym_LirnString,
+    ACTIONS(45), 1,
+      sym_LirnNumber,
+    STATE(15), 1,
       sym_Path,
-    STATE(216), 1,
+    STATE(110), 1,
       sym_Expr,
-    STATE(450), 1,
+    STATE(209), 1,
       sym_Pattern,
-    STATE(427), 9,
+    STATE(46), 9,
       sym_Pattern_StringLit,
       sym_Pattern_NumberLit,
       sym_Pattern_True,
@@ -14286,7 +3153,7 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Pattern_Object,
       sym_Pattern_Array,
       sym_Pattern_PathRef,
-    STATE(209), 11,
+    STATE(124), 11,
       sym_Expr_Or,
       sym_Expr_And,
       sym_Expr_Not,
@@ -14298,40 +3165,42 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Expr_IsType,
       sym_Expr_Has,
       sym_Expr_Ref,
-  [657] = 18,
+  [380] = 19,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(21), 1,
-      anon_sym_LBRACE,
-    ACTIONS(23), 1,
-      anon_sym_true,
-    ACTIONS(25), 1,
-      anon_sym_false,
-    ACTIONS(35), 1,
-      anon_sym_LBRACK,
-    ACTIONS(37), 1,
-      anon_sym_null,
-    ACTIONS(39), 1,
-      anon_sym__,
-    ACTIONS(41), 1,
-      sym_LirnString,
-    ACTIONS(43), 1,
-      sym_LirnNumber,
-    ACTIONS(45), 1,
       sym_LirnIdent,
-    ACTIONS(47), 1,
+    ACTIONS(23), 1,
+      anon_sym_LBRACE,
+    ACTIONS(25), 1,
+      anon_sym_true,
+    ACTIONS(27), 1,
+      anon_sym_false,
+    ACTIONS(29), 1,
       anon_sym_not,
-    ACTIONS(49), 1,
+    ACTIONS(31), 1,
       anon_sym_LPAREN,
-    ACTIONS(51), 1,
+    ACTIONS(33), 1,
       anon_sym_forall,
-    ACTIONS(53), 1,
+    ACTIONS(35), 1,
       anon_sym_exists,
-    STATE(26), 1,
+    ACTIONS(37), 1,
+      anon_sym_LBRACK,
+    ACTIONS(39), 1,
+      anon_sym_null,
+    ACTIONS(41), 1,
+      anon_sym__,
+    ACTIONS(43), 1,
+      sym_LirnString,
+    ACTIONS(45), 1,
+      sym_LirnNumber,
+    STATE(15), 1,
       sym_Path,
-    STATE(222), 1,
+    STATE(111), 1,
       sym_Expr,
-    STATE(450), 1,
+    STATE(209), 1,
       sym_Pattern,
-    STATE(427), 9,
+    STATE(46), 9,
       sym_Pattern_StringLit,
       sym_Pattern_NumberLit,
       sym_Pattern_True,
@@ -14341,7 +3210,7 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Pattern_Object,
       sym_Pattern_Array,
       sym_Pattern_PathRef,
-    STATE(209), 11,
+    STATE(124), 11,
       sym_Expr_Or,
       sym_Expr_And,
       sym_Expr_Not,
@@ -14353,40 +3222,42 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Expr_IsType,
       sym_Expr_Has,
       sym_Expr_Ref,
-  [730] = 18,
+  [456] = 19,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(21), 1,
-      anon_sym_LBRACE,
-    ACTIONS(23), 1,
-      anon_sym_true,
-    ACTIONS(25), 1,
-      anon_sym_false,
-    ACTIONS(35), 1,
-      anon_sym_LBRACK,
-    ACTIONS(37), 1,
-      anon_sym_null,
-    ACTIONS(39), 1,
-      anon_sym__,
-    ACTIONS(41), 1,
-      sym_LirnString,
-    ACTIONS(43), 1,
-      sym_LirnNumber,
-    ACTIONS(45), 1,
       sym_LirnIdent,
-    ACTIONS(47), 1,
+    ACTIONS(23), 1,
+      anon_sym_LBRACE,
+    ACTIONS(25), 1,
+      anon_sym_true,
+    ACTIONS(27), 1,
+      anon_sym_false,
+    ACTIONS(29), 1,
       anon_sym_not,
-    ACTIONS(49), 1,
+    ACTIONS(31), 1,
       anon_sym_LPAREN,
-    ACTIONS(51), 1,
+    ACTIONS(33), 1,
       anon_sym_forall,
-    ACTIONS(53), 1,
+    ACTIONS(35), 1,
       anon_sym_exists,
-    STATE(26), 1,
+    ACTIONS(37), 1,
+      anon_sym_LBRACK,
+    ACTIONS(39), 1,
+      anon_sym_null,
+    ACTIONS(41), 1,
+      anon_sym__,
+    ACTIONS(43), 1,
+      sym_LirnString,
+    ACTIONS(45), 1,
+      sym_LirnNumber,
+    STATE(15), 1,
       sym_Path,
-    STATE(223), 1,
+    STATE(136), 1,
       sym_Expr,
-    STATE(450), 1,
+    STATE(209), 1,
       sym_Pattern,
-    STATE(427), 9,
+    STATE(46), 9,
       sym_Pattern_StringLit,
       sym_Pattern_NumberLit,
       sym_Pattern_True,
@@ -14396,7 +3267,7 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Pattern_Object,
       sym_Pattern_Array,
       sym_Pattern_PathRef,
-    STATE(209), 11,
+    STATE(124), 11,
       sym_Expr_Or,
       sym_Expr_And,
       sym_Expr_Not,
@@ -14408,232 +3279,230 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Expr_IsType,
       sym_Expr_Has,
       sym_Expr_Ref,
-  [803] = 18,
-    ACTIONS(21), 1,
-      anon_sym_LBRACE,
-    ACTIONS(23), 1,
-      anon_sym_true,
-    ACTIONS(25), 1,
-      anon_sym_false,
-    ACTIONS(35), 1,
-      anon_sym_LBRACK,
-    ACTIONS(37), 1,
-      anon_sym_null,
-    ACTIONS(39), 1,
-      anon_sym__,
-    ACTIONS(41), 1,
-      sym_LirnString,
-    ACTIONS(43), 1,
-      sym_LirnNumber,
-    ACTIONS(45), 1,
-      sym_LirnIdent,
+  [532] = 20,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(47), 1,
-      anon_sym_not,
+      ts_builtin_sym_end,
     ACTIONS(49), 1,
-      anon_sym_LPAREN,
-    ACTIONS(51), 1,
-      anon_sym_forall,
-    ACTIONS(53), 1,
-      anon_sym_exists,
-    STATE(26), 1,
-      sym_Path,
-    STATE(262), 1,
-      sym_Expr,
-    STATE(450), 1,
-      sym_Pattern,
-    STATE(427), 9,
-      sym_Pattern_StringLit,
-      sym_Pattern_NumberLit,
-      sym_Pattern_True,
-      sym_Pattern_False,
-      sym_Pattern_Null,
-      sym_Pattern_Wildcard,
-      sym_Pattern_Object,
-      sym_Pattern_Array,
-      sym_Pattern_PathRef,
-    STATE(209), 11,
-      sym_Expr_Or,
-      sym_Expr_And,
-      sym_Expr_Not,
-      sym_Expr_Group,
-      sym_Expr_Compare,
-      sym_Expr_InExpr,
-      sym_Expr_Forall,
-      sym_Expr_Exists,
-      sym_Expr_IsType,
-      sym_Expr_Has,
-      sym_Expr_Ref,
-  [876] = 18,
-    ACTIONS(21), 1,
-      anon_sym_LBRACE,
-    ACTIONS(23), 1,
-      anon_sym_true,
-    ACTIONS(25), 1,
-      anon_sym_false,
-    ACTIONS(35), 1,
-      anon_sym_LBRACK,
-    ACTIONS(37), 1,
-      anon_sym_null,
-    ACTIONS(39), 1,
-      anon_sym__,
-    ACTIONS(41), 1,
-      sym_LirnString,
-    ACTIONS(43), 1,
-      sym_LirnNumber,
-    ACTIONS(45), 1,
-      sym_LirnIdent,
-    ACTIONS(47), 1,
-      anon_sym_not,
-    ACTIONS(49), 1,
-      anon_sym_LPAREN,
-    ACTIONS(51), 1,
-      anon_sym_forall,
-    ACTIONS(53), 1,
-      anon_sym_exists,
-    STATE(26), 1,
-      sym_Path,
-    STATE(210), 1,
-      sym_Expr,
-    STATE(450), 1,
-      sym_Pattern,
-    STATE(427), 9,
-      sym_Pattern_StringLit,
-      sym_Pattern_NumberLit,
-      sym_Pattern_True,
-      sym_Pattern_False,
-      sym_Pattern_Null,
-      sym_Pattern_Wildcard,
-      sym_Pattern_Object,
-      sym_Pattern_Array,
-      sym_Pattern_PathRef,
-    STATE(209), 11,
-      sym_Expr_Or,
-      sym_Expr_And,
-      sym_Expr_Not,
-      sym_Expr_Group,
-      sym_Expr_Compare,
-      sym_Expr_InExpr,
-      sym_Expr_Forall,
-      sym_Expr_Exists,
-      sym_Expr_IsType,
-      sym_Expr_Has,
-      sym_Expr_Ref,
-  [949] = 19,
+      anon_sym_import,
+    ACTIONS(52), 1,
+      anon_sym_use,
     ACTIONS(55), 1,
-      ts_builtin_sym_end,
-    ACTIONS(57), 1,
-      anon_sym_import,
-    ACTIONS(60), 1,
-      anon_sym_use,
-    ACTIONS(63), 1,
       anon_sym_mod,
-    ACTIONS(66), 1,
+    ACTIONS(58), 1,
       anon_sym_assert,
-    ACTIONS(69), 1,
+    ACTIONS(61), 1,
       anon_sym_test,
-    ACTIONS(72), 1,
+    ACTIONS(64), 1,
       anon_sym_allow,
-    ACTIONS(75), 1,
+    ACTIONS(67), 1,
       anon_sym_deny,
-    STATE(15), 1,
+    STATE(9), 1,
       aux_sym_source_file_repeat1,
-    STATE(80), 1,
+    STATE(43), 1,
       sym_AssertDef,
-    STATE(84), 1,
-      sym_TestBlock,
-    STATE(86), 1,
-      sym_RuleDef,
-    STATE(90), 1,
+    STATE(45), 1,
       sym_ImportDef,
-    STATE(94), 1,
+    STATE(57), 1,
       sym_UseSchema,
-    STATE(95), 1,
-      sym_TopLevelItem,
-    STATE(101), 1,
+    STATE(58), 1,
       sym_ModDef,
-    STATE(436), 1,
+    STATE(60), 1,
+      sym_TestBlock,
+    STATE(67), 1,
+      sym_RuleDef,
+    STATE(75), 1,
+      sym_TopLevelItem,
+    STATE(241), 1,
       sym_Effect,
-    STATE(368), 2,
+    STATE(170), 2,
       sym_Effect_Allow,
       sym_Effect_Deny,
-    STATE(87), 6,
+    STATE(76), 6,
       sym_TopLevelItem_Rule,
       sym_TopLevelItem_Test,
       sym_TopLevelItem_UseSchema,
       sym_TopLevelItem_Mod,
       sym_TopLevelItem_Assert,
       sym_TopLevelItem_Import,
-  [1013] = 19,
-    ACTIONS(5), 1,
-      anon_sym_import,
+  [599] = 20,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(7), 1,
-      anon_sym_use,
+      anon_sym_import,
     ACTIONS(9), 1,
-      anon_sym_mod,
+      anon_sym_use,
     ACTIONS(11), 1,
-      anon_sym_assert,
+      anon_sym_mod,
     ACTIONS(13), 1,
-      anon_sym_test,
+      anon_sym_assert,
     ACTIONS(15), 1,
-      anon_sym_allow,
+      anon_sym_test,
     ACTIONS(17), 1,
+      anon_sym_allow,
+    ACTIONS(19), 1,
       anon_sym_deny,
-    ACTIONS(78), 1,
+    ACTIONS(70), 1,
       ts_builtin_sym_end,
-    STATE(15), 1,
+    STATE(9), 1,
       aux_sym_source_file_repeat1,
-    STATE(80), 1,
+    STATE(43), 1,
       sym_AssertDef,
-    STATE(84), 1,
-      sym_TestBlock,
-    STATE(86), 1,
-      sym_RuleDef,
-    STATE(90), 1,
+    STATE(45), 1,
       sym_ImportDef,
-    STATE(94), 1,
+    STATE(57), 1,
       sym_UseSchema,
-    STATE(95), 1,
-      sym_TopLevelItem,
-    STATE(101), 1,
+    STATE(58), 1,
       sym_ModDef,
-    STATE(436), 1,
+    STATE(60), 1,
+      sym_TestBlock,
+    STATE(67), 1,
+      sym_RuleDef,
+    STATE(75), 1,
+      sym_TopLevelItem,
+    STATE(241), 1,
       sym_Effect,
-    STATE(368), 2,
+    STATE(170), 2,
       sym_Effect_Allow,
       sym_Effect_Deny,
-    STATE(87), 6,
+    STATE(76), 6,
       sym_TopLevelItem_Rule,
       sym_TopLevelItem_Test,
       sym_TopLevelItem_UseSchema,
       sym_TopLevelItem_Mod,
       sym_TopLevelItem_Assert,
       sym_TopLevelItem_Import,
-  [1077] = 13,
-    ACTIONS(80), 1,
-      sym_LirnIdent,
-    ACTIONS(82), 1,
-      anon_sym_LBRACE,
-    ACTIONS(84), 1,
-      anon_sym_true,
-    ACTIONS(86), 1,
-      anon_sym_false,
-    ACTIONS(88), 1,
+  [666] = 8,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(76), 1,
+      anon_sym_DOT,
+    ACTIONS(78), 1,
       anon_sym_LBRACK,
-    ACTIONS(90), 1,
+    STATE(12), 1,
+      aux_sym_Path_repeat1,
+    STATE(19), 1,
+      sym_PathSegment,
+    ACTIONS(74), 2,
+      anon_sym_LT,
+      anon_sym_GT,
+    STATE(20), 3,
+      sym_PathSegment_Field,
+      sym_PathSegment_Index,
+      sym_PathSegment_Variable,
+    ACTIONS(72), 15,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_is,
+      anon_sym_COMMA,
+      anon_sym_COLON,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_has,
+      anon_sym_EQ_EQ,
+      anon_sym_BANG_EQ,
+      anon_sym_LT_EQ,
+      anon_sym_GT_EQ,
       anon_sym_RBRACK,
-    ACTIONS(92), 1,
+  [708] = 8,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(76), 1,
+      anon_sym_DOT,
+    ACTIONS(78), 1,
+      anon_sym_LBRACK,
+    STATE(13), 1,
+      aux_sym_Path_repeat1,
+    STATE(19), 1,
+      sym_PathSegment,
+    ACTIONS(82), 2,
+      anon_sym_LT,
+      anon_sym_GT,
+    STATE(20), 3,
+      sym_PathSegment_Field,
+      sym_PathSegment_Index,
+      sym_PathSegment_Variable,
+    ACTIONS(80), 15,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_is,
+      anon_sym_COMMA,
+      anon_sym_COLON,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_has,
+      anon_sym_EQ_EQ,
+      anon_sym_BANG_EQ,
+      anon_sym_LT_EQ,
+      anon_sym_GT_EQ,
+      anon_sym_RBRACK,
+  [750] = 8,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(88), 1,
+      anon_sym_DOT,
+    ACTIONS(91), 1,
+      anon_sym_LBRACK,
+    STATE(13), 1,
+      aux_sym_Path_repeat1,
+    STATE(19), 1,
+      sym_PathSegment,
+    ACTIONS(86), 2,
+      anon_sym_LT,
+      anon_sym_GT,
+    STATE(20), 3,
+      sym_PathSegment_Field,
+      sym_PathSegment_Index,
+      sym_PathSegment_Variable,
+    ACTIONS(84), 15,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_is,
+      anon_sym_COMMA,
+      anon_sym_COLON,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_has,
+      anon_sym_EQ_EQ,
+      anon_sym_BANG_EQ,
+      anon_sym_LT_EQ,
+      anon_sym_GT_EQ,
+      anon_sym_RBRACK,
+  [792] = 14,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(21), 1,
+      sym_LirnIdent,
+    ACTIONS(23), 1,
+      anon_sym_LBRACE,
+    ACTIONS(25), 1,
+      anon_sym_true,
+    ACTIONS(27), 1,
+      anon_sym_false,
+    ACTIONS(37), 1,
+      anon_sym_LBRACK,
+    ACTIONS(39), 1,
       anon_sym_null,
-    ACTIONS(94), 1,
+    ACTIONS(41), 1,
       anon_sym__,
-    ACTIONS(96), 1,
+    ACTIONS(43), 1,
       sym_LirnString,
-    ACTIONS(98), 1,
+    ACTIONS(45), 1,
       sym_LirnNumber,
-    STATE(212), 1,
-      sym_Pattern,
-    STATE(287), 1,
+    ACTIONS(94), 1,
+      anon_sym_RBRACK,
+    STATE(81), 1,
       sym_Path,
-    STATE(312), 9,
+    STATE(143), 1,
+      sym_Pattern,
+    STATE(46), 9,
       sym_Pattern_StringLit,
       sym_Pattern_NumberLit,
       sym_Pattern_True,
@@ -14643,203 +3512,67 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Pattern_Object,
       sym_Pattern_Array,
       sym_Pattern_PathRef,
-  [1125] = 13,
-    ACTIONS(80), 1,
-      sym_LirnIdent,
-    ACTIONS(82), 1,
-      anon_sym_LBRACE,
-    ACTIONS(84), 1,
-      anon_sym_true,
-    ACTIONS(86), 1,
-      anon_sym_false,
-    ACTIONS(88), 1,
-      anon_sym_LBRACK,
-    ACTIONS(92), 1,
-      anon_sym_null,
-    ACTIONS(94), 1,
-      anon_sym__,
-    ACTIONS(96), 1,
-      sym_LirnString,
+  [843] = 13,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(98), 1,
-      sym_LirnNumber,
+      anon_sym_in,
     ACTIONS(100), 1,
-      anon_sym_RBRACK,
-    STATE(279), 1,
-      sym_Pattern,
-    STATE(287), 1,
-      sym_Path,
-    STATE(312), 9,
-      sym_Pattern_StringLit,
-      sym_Pattern_NumberLit,
-      sym_Pattern_True,
-      sym_Pattern_False,
-      sym_Pattern_Null,
-      sym_Pattern_Wildcard,
-      sym_Pattern_Object,
-      sym_Pattern_Array,
-      sym_Pattern_PathRef,
-  [1173] = 13,
-    ACTIONS(80), 1,
-      sym_LirnIdent,
-    ACTIONS(82), 1,
-      anon_sym_LBRACE,
-    ACTIONS(84), 1,
-      anon_sym_true,
-    ACTIONS(86), 1,
-      anon_sym_false,
-    ACTIONS(88), 1,
-      anon_sym_LBRACK,
-    ACTIONS(92), 1,
-      anon_sym_null,
-    ACTIONS(94), 1,
-      anon_sym__,
-    ACTIONS(96), 1,
-      sym_LirnString,
-    ACTIONS(98), 1,
-      sym_LirnNumber,
+      anon_sym_is,
     ACTIONS(102), 1,
-      anon_sym_RBRACK,
-    STATE(263), 1,
-      sym_Pattern,
-    STATE(287), 1,
-      sym_Path,
-    STATE(312), 9,
-      sym_Pattern_StringLit,
-      sym_Pattern_NumberLit,
-      sym_Pattern_True,
-      sym_Pattern_False,
-      sym_Pattern_Null,
-      sym_Pattern_Wildcard,
-      sym_Pattern_Object,
-      sym_Pattern_Array,
-      sym_Pattern_PathRef,
-  [1221] = 13,
-    ACTIONS(80), 1,
-      sym_LirnIdent,
-    ACTIONS(82), 1,
-      anon_sym_LBRACE,
-    ACTIONS(84), 1,
-      anon_sym_true,
-    ACTIONS(86), 1,
-      anon_sym_false,
-    ACTIONS(88), 1,
-      anon_sym_LBRACK,
-    ACTIONS(92), 1,
-      anon_sym_null,
-    ACTIONS(94), 1,
-      anon_sym__,
-    ACTIONS(96), 1,
-      sym_LirnString,
-    ACTIONS(98), 1,
-      sym_LirnNumber,
+      anon_sym_LT,
     ACTIONS(104), 1,
-      anon_sym_RBRACK,
-    STATE(268), 1,
-      sym_Pattern,
-    STATE(287), 1,
-      sym_Path,
-    STATE(312), 9,
-      sym_Pattern_StringLit,
-      sym_Pattern_NumberLit,
-      sym_Pattern_True,
-      sym_Pattern_False,
-      sym_Pattern_Null,
-      sym_Pattern_Wildcard,
-      sym_Pattern_Object,
-      sym_Pattern_Array,
-      sym_Pattern_PathRef,
-  [1269] = 13,
-    ACTIONS(80), 1,
-      sym_LirnIdent,
-    ACTIONS(82), 1,
-      anon_sym_LBRACE,
-    ACTIONS(84), 1,
-      anon_sym_true,
-    ACTIONS(86), 1,
-      anon_sym_false,
-    ACTIONS(88), 1,
-      anon_sym_LBRACK,
-    ACTIONS(92), 1,
-      anon_sym_null,
-    ACTIONS(94), 1,
-      anon_sym__,
-    ACTIONS(96), 1,
-      sym_LirnString,
-    ACTIONS(98), 1,
-      sym_LirnNumber,
+      anon_sym_GT,
     ACTIONS(106), 1,
-      anon_sym_RBRACK,
-    STATE(273), 1,
-      sym_Pattern,
-    STATE(287), 1,
-      sym_Path,
-    STATE(312), 9,
-      sym_Pattern_StringLit,
-      sym_Pattern_NumberLit,
-      sym_Pattern_True,
-      sym_Pattern_False,
-      sym_Pattern_Null,
-      sym_Pattern_Wildcard,
-      sym_Pattern_Object,
-      sym_Pattern_Array,
-      sym_Pattern_PathRef,
-  [1317] = 12,
-    ACTIONS(80), 1,
-      sym_LirnIdent,
-    ACTIONS(82), 1,
-      anon_sym_LBRACE,
-    ACTIONS(84), 1,
-      anon_sym_true,
-    ACTIONS(86), 1,
-      anon_sym_false,
-    ACTIONS(88), 1,
-      anon_sym_LBRACK,
-    ACTIONS(92), 1,
-      anon_sym_null,
-    ACTIONS(94), 1,
-      anon_sym__,
-    ACTIONS(96), 1,
-      sym_LirnString,
-    ACTIONS(98), 1,
-      sym_LirnNumber,
-    STATE(287), 1,
-      sym_Path,
-    STATE(289), 1,
-      sym_Pattern,
-    STATE(312), 9,
-      sym_Pattern_StringLit,
-      sym_Pattern_NumberLit,
-      sym_Pattern_True,
-      sym_Pattern_False,
-      sym_Pattern_Null,
-      sym_Pattern_Wildcard,
-      sym_Pattern_Object,
-      sym_Pattern_Array,
-      sym_Pattern_PathRef,
-  [1362] = 12,
+      anon_sym_has,
     ACTIONS(108), 1,
-      sym_LirnIdent,
+      anon_sym_EQ_EQ,
     ACTIONS(110), 1,
-      anon_sym_LBRACE,
+      anon_sym_BANG_EQ,
     ACTIONS(112), 1,
-      anon_sym_true,
+      anon_sym_LT_EQ,
     ACTIONS(114), 1,
+      anon_sym_GT_EQ,
+    STATE(16), 1,
+      sym_CompareOp,
+    ACTIONS(96), 4,
+      anon_sym_SEMI,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+    STATE(36), 6,
+      sym_CompareOp_Eq,
+      sym_CompareOp_Ne,
+      sym_CompareOp_Le,
+      sym_CompareOp_Ge,
+      sym_CompareOp_Lt,
+      sym_CompareOp_Gt,
+  [891] = 13,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(21), 1,
+      sym_LirnIdent,
+    ACTIONS(23), 1,
+      anon_sym_LBRACE,
+    ACTIONS(25), 1,
+      anon_sym_true,
+    ACTIONS(27), 1,
       anon_sym_false,
-    ACTIONS(116), 1,
+    ACTIONS(37), 1,
       anon_sym_LBRACK,
-    ACTIONS(118), 1,
+    ACTIONS(39), 1,
       anon_sym_null,
-    ACTIONS(120), 1,
+    ACTIONS(41), 1,
       anon_sym__,
-    ACTIONS(122), 1,
+    ACTIONS(43), 1,
       sym_LirnString,
-    ACTIONS(124), 1,
+    ACTIONS(45), 1,
       sym_LirnNumber,
-    STATE(174), 1,
-      sym_Pattern,
-    STATE(211), 1,
+    STATE(81), 1,
       sym_Path,
-    STATE(230), 9,
+    STATE(114), 1,
+      sym_Pattern,
+    STATE(46), 9,
       sym_Pattern_StringLit,
       sym_Pattern_NumberLit,
       sym_Pattern_True,
@@ -14849,1014 +3582,606 @@ static const uint16_t ts_small_parse_table[] = {
       sym_Pattern_Object,
       sym_Pattern_Array,
       sym_Pattern_PathRef,
-  [1407] = 12,
-    ACTIONS(126), 1,
+  [939] = 13,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(21), 1,
       sym_LirnIdent,
-    ACTIONS(128), 1,
+    ACTIONS(23), 1,
       anon_sym_LBRACE,
-    ACTIONS(130), 1,
+    ACTIONS(25), 1,
       anon_sym_true,
-    ACTIONS(132), 1,
+    ACTIONS(27), 1,
       anon_sym_false,
-    ACTIONS(134), 1,
+    ACTIONS(37), 1,
       anon_sym_LBRACK,
+    ACTIONS(39), 1,
+      anon_sym_null,
+    ACTIONS(41), 1,
+      anon_sym__,
+    ACTIONS(43), 1,
+      sym_LirnString,
+    ACTIONS(45), 1,
+      sym_LirnNumber,
+    STATE(81), 1,
+      sym_Path,
+    STATE(183), 1,
+      sym_Pattern,
+    STATE(46), 9,
+      sym_Pattern_StringLit,
+      sym_Pattern_NumberLit,
+      sym_Pattern_True,
+      sym_Pattern_False,
+      sym_Pattern_Null,
+      sym_Pattern_Wildcard,
+      sym_Pattern_Object,
+      sym_Pattern_Array,
+      sym_Pattern_PathRef,
+  [987] = 13,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(21), 1,
+      sym_LirnIdent,
+    ACTIONS(23), 1,
+      anon_sym_LBRACE,
+    ACTIONS(25), 1,
+      anon_sym_true,
+    ACTIONS(27), 1,
+      anon_sym_false,
+    ACTIONS(37), 1,
+      anon_sym_LBRACK,
+    ACTIONS(39), 1,
+      anon_sym_null,
+    ACTIONS(41), 1,
+      anon_sym__,
+    ACTIONS(43), 1,
+      sym_LirnString,
+    ACTIONS(45), 1,
+      sym_LirnNumber,
+    STATE(81), 1,
+      sym_Path,
+    STATE(185), 1,
+      sym_Pattern,
+    STATE(46), 9,
+      sym_Pattern_StringLit,
+      sym_Pattern_NumberLit,
+      sym_Pattern_True,
+      sym_Pattern_False,
+      sym_Pattern_Null,
+      sym_Pattern_Wildcard,
+      sym_Pattern_Object,
+      sym_Pattern_Array,
+      sym_Pattern_PathRef,
+  [1035] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(118), 2,
+      anon_sym_LT,
+      anon_sym_GT,
+    ACTIONS(116), 17,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_is,
+      anon_sym_COMMA,
+      anon_sym_COLON,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_has,
+      anon_sym_EQ_EQ,
+      anon_sym_BANG_EQ,
+      anon_sym_LT_EQ,
+      anon_sym_GT_EQ,
+      anon_sym_DOT,
+      anon_sym_LBRACK,
+      anon_sym_RBRACK,
+  [1062] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(122), 2,
+      anon_sym_LT,
+      anon_sym_GT,
+    ACTIONS(120), 17,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_is,
+      anon_sym_COMMA,
+      anon_sym_COLON,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_has,
+      anon_sym_EQ_EQ,
+      anon_sym_BANG_EQ,
+      anon_sym_LT_EQ,
+      anon_sym_GT_EQ,
+      anon_sym_DOT,
+      anon_sym_LBRACK,
+      anon_sym_RBRACK,
+  [1089] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(126), 2,
+      anon_sym_LT,
+      anon_sym_GT,
+    ACTIONS(124), 17,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_is,
+      anon_sym_COMMA,
+      anon_sym_COLON,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_has,
+      anon_sym_EQ_EQ,
+      anon_sym_BANG_EQ,
+      anon_sym_LT_EQ,
+      anon_sym_GT_EQ,
+      anon_sym_DOT,
+      anon_sym_LBRACK,
+      anon_sym_RBRACK,
+  [1116] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(130), 2,
+      anon_sym_LT,
+      anon_sym_GT,
+    ACTIONS(128), 17,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_is,
+      anon_sym_COMMA,
+      anon_sym_COLON,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_has,
+      anon_sym_EQ_EQ,
+      anon_sym_BANG_EQ,
+      anon_sym_LT_EQ,
+      anon_sym_GT_EQ,
+      anon_sym_DOT,
+      anon_sym_LBRACK,
+      anon_sym_RBRACK,
+  [1143] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(134), 2,
+      anon_sym_LT,
+      anon_sym_GT,
+    ACTIONS(132), 17,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_is,
+      anon_sym_COMMA,
+      anon_sym_COLON,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_has,
+      anon_sym_EQ_EQ,
+      anon_sym_BANG_EQ,
+      anon_sym_LT_EQ,
+      anon_sym_GT_EQ,
+      anon_sym_DOT,
+      anon_sym_LBRACK,
+      anon_sym_RBRACK,
+  [1170] = 14,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(136), 1,
-      anon_sym_null,
+      anon_sym_RBRACE,
     ACTIONS(138), 1,
-      anon_sym__,
+      anon_sym_actor,
     ACTIONS(140), 1,
-      sym_LirnString,
+      anon_sym_resource,
     ACTIONS(142), 1,
-      sym_LirnNumber,
-    STATE(219), 1,
-      sym_Pattern,
-    STATE(237), 1,
-      sym_Path,
-    STATE(246), 9,
-      sym_Pattern_StringLit,
-      sym_Pattern_NumberLit,
-      sym_Pattern_True,
-      sym_Pattern_False,
-      sym_Pattern_Null,
-      sym_Pattern_Wildcard,
-      sym_Pattern_Object,
-      sym_Pattern_Array,
-      sym_Pattern_PathRef,
-  [1452] = 12,
+      anon_sym_abstract,
     ACTIONS(144), 1,
-      sym_LirnIdent,
+      anon_sym_action,
+    STATE(25), 1,
+      aux_sym_ModDef_repeat1,
+    STATE(91), 1,
+      sym_ModItem,
+    STATE(93), 1,
+      sym_EntityDef,
+    STATE(97), 1,
+      sym_AbstractDef,
+    STATE(101), 1,
+      sym_ActionDef,
+    STATE(230), 1,
+      sym_EntityKind,
+    STATE(234), 2,
+      sym_EntityKind_Actor,
+      sym_EntityKind_Resource,
+    STATE(92), 3,
+      sym_ModItem_Entity,
+      sym_ModItem_Abstract,
+      sym_ModItem_Action,
+  [1216] = 14,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(138), 1,
+      anon_sym_actor,
+    ACTIONS(140), 1,
+      anon_sym_resource,
+    ACTIONS(142), 1,
+      anon_sym_abstract,
+    ACTIONS(144), 1,
+      anon_sym_action,
     ACTIONS(146), 1,
-      anon_sym_LBRACE,
+      anon_sym_RBRACE,
+    STATE(28), 1,
+      aux_sym_ModDef_repeat1,
+    STATE(91), 1,
+      sym_ModItem,
+    STATE(93), 1,
+      sym_EntityDef,
+    STATE(97), 1,
+      sym_AbstractDef,
+    STATE(101), 1,
+      sym_ActionDef,
+    STATE(230), 1,
+      sym_EntityKind,
+    STATE(234), 2,
+      sym_EntityKind_Actor,
+      sym_EntityKind_Resource,
+    STATE(92), 3,
+      sym_ModItem_Entity,
+      sym_ModItem_Abstract,
+      sym_ModItem_Action,
+  [1262] = 14,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(138), 1,
+      anon_sym_actor,
+    ACTIONS(140), 1,
+      anon_sym_resource,
+    ACTIONS(142), 1,
+      anon_sym_abstract,
+    ACTIONS(144), 1,
+      anon_sym_action,
     ACTIONS(148), 1,
-      anon_sym_true,
+      anon_sym_RBRACE,
+    STATE(27), 1,
+      aux_sym_ModDef_repeat1,
+    STATE(91), 1,
+      sym_ModItem,
+    STATE(93), 1,
+      sym_EntityDef,
+    STATE(97), 1,
+      sym_AbstractDef,
+    STATE(101), 1,
+      sym_ActionDef,
+    STATE(230), 1,
+      sym_EntityKind,
+    STATE(234), 2,
+      sym_EntityKind_Actor,
+      sym_EntityKind_Resource,
+    STATE(92), 3,
+      sym_ModItem_Entity,
+      sym_ModItem_Abstract,
+      sym_ModItem_Action,
+  [1308] = 14,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(138), 1,
+      anon_sym_actor,
+    ACTIONS(140), 1,
+      anon_sym_resource,
+    ACTIONS(142), 1,
+      anon_sym_abstract,
+    ACTIONS(144), 1,
+      anon_sym_action,
     ACTIONS(150), 1,
-      anon_sym_false,
+      anon_sym_RBRACE,
+    STATE(28), 1,
+      aux_sym_ModDef_repeat1,
+    STATE(91), 1,
+      sym_ModItem,
+    STATE(93), 1,
+      sym_EntityDef,
+    STATE(97), 1,
+      sym_AbstractDef,
+    STATE(101), 1,
+      sym_ActionDef,
+    STATE(230), 1,
+      sym_EntityKind,
+    STATE(234), 2,
+      sym_EntityKind_Actor,
+      sym_EntityKind_Resource,
+    STATE(92), 3,
+      sym_ModItem_Entity,
+      sym_ModItem_Abstract,
+      sym_ModItem_Action,
+  [1354] = 14,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(152), 1,
-      anon_sym_LBRACK,
+      anon_sym_RBRACE,
     ACTIONS(154), 1,
-      anon_sym_null,
-    ACTIONS(156), 1,
-      anon_sym__,
-    ACTIONS(158), 1,
-      sym_LirnString,
+      anon_sym_actor,
+    ACTIONS(157), 1,
+      anon_sym_resource,
     ACTIONS(160), 1,
-      sym_LirnNumber,
-    STATE(296), 1,
-      sym_Path,
-    STATE(325), 1,
-      sym_Pattern,
-    STATE(303), 9,
-      sym_Pattern_StringLit,
-      sym_Pattern_NumberLit,
-      sym_Pattern_True,
-      sym_Pattern_False,
-      sym_Pattern_Null,
-      sym_Pattern_Wildcard,
-      sym_Pattern_Object,
-      sym_Pattern_Array,
-      sym_Pattern_PathRef,
-  [1497] = 12,
-    ACTIONS(162), 1,
-      anon_sym_in,
-    ACTIONS(164), 1,
-      anon_sym_is,
+      anon_sym_abstract,
+    ACTIONS(163), 1,
+      anon_sym_action,
+    STATE(28), 1,
+      aux_sym_ModDef_repeat1,
+    STATE(91), 1,
+      sym_ModItem,
+    STATE(93), 1,
+      sym_EntityDef,
+    STATE(97), 1,
+      sym_AbstractDef,
+    STATE(101), 1,
+      sym_ActionDef,
+    STATE(230), 1,
+      sym_EntityKind,
+    STATE(234), 2,
+      sym_EntityKind_Actor,
+      sym_EntityKind_Resource,
+    STATE(92), 3,
+      sym_ModItem_Entity,
+      sym_ModItem_Abstract,
+      sym_ModItem_Action,
+  [1400] = 10,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(166), 1,
-      anon_sym_LT,
+      sym_LirnIdent,
     ACTIONS(168), 1,
-      anon_sym_GT,
-    ACTIONS(172), 1,
-      anon_sym_has,
-    ACTIONS(174), 1,
-      anon_sym_EQ_EQ,
-    ACTIONS(176), 1,
-      anon_sym_BANG_EQ,
-    ACTIONS(178), 1,
-      anon_sym_LT_EQ,
-    ACTIONS(180), 1,
-      anon_sym_GT_EQ,
-    STATE(24), 1,
-      sym_CompareOp,
-    ACTIONS(170), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-    STATE(71), 6,
-      sym_CompareOp_Eq,
-      sym_CompareOp_Ne,
-      sym_CompareOp_Le,
-      sym_CompareOp_Ge,
-      sym_CompareOp_Lt,
-      sym_CompareOp_Gt,
-  [1541] = 6,
-    ACTIONS(184), 1,
-      anon_sym_DOT,
-    ACTIONS(187), 1,
-      anon_sym_LBRACK,
-    STATE(27), 1,
-      aux_sym_Path_repeat1,
-    STATE(48), 1,
-      sym_PathSegment,
-    STATE(45), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-    ACTIONS(182), 12,
-      anon_sym_SEMI,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-  [1573] = 6,
-    ACTIONS(192), 1,
-      anon_sym_DOT,
-    ACTIONS(194), 1,
-      anon_sym_LBRACK,
+      anon_sym_RBRACE,
+    ACTIONS(170), 1,
+      anon_sym_expect,
     STATE(30), 1,
-      aux_sym_Path_repeat1,
-    STATE(43), 1,
-      sym_PathSegment,
-    STATE(42), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-    ACTIONS(190), 12,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-  [1605] = 6,
-    ACTIONS(196), 1,
-      anon_sym_DOT,
-    ACTIONS(198), 1,
-      anon_sym_LBRACK,
-    STATE(31), 1,
-      aux_sym_Path_repeat1,
-    STATE(48), 1,
-      sym_PathSegment,
-    STATE(45), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-    ACTIONS(190), 12,
-      anon_sym_SEMI,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-  [1637] = 6,
-    ACTIONS(192), 1,
-      anon_sym_DOT,
-    ACTIONS(194), 1,
-      anon_sym_LBRACK,
-    STATE(33), 1,
-      aux_sym_Path_repeat1,
-    STATE(43), 1,
-      sym_PathSegment,
-    STATE(42), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-    ACTIONS(200), 12,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-  [1669] = 6,
-    ACTIONS(196), 1,
-      anon_sym_DOT,
-    ACTIONS(198), 1,
-      anon_sym_LBRACK,
-    STATE(27), 1,
-      aux_sym_Path_repeat1,
-    STATE(48), 1,
-      sym_PathSegment,
-    STATE(45), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-    ACTIONS(200), 12,
-      anon_sym_SEMI,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-  [1701] = 12,
-    ACTIONS(162), 1,
-      anon_sym_in,
+      aux_sym_TestBlock_repeat1,
+    STATE(142), 1,
+      sym_ExpectBlock,
+    STATE(145), 1,
+      sym_TestEntity,
+    STATE(173), 1,
+      sym_ExpectSimple,
+    STATE(175), 1,
+      sym_TestItem,
+    STATE(160), 3,
+      sym_TestItem_Entity,
+      sym_TestItem_ExpectSimple,
+      sym_TestItem_ExpectBlock,
+  [1433] = 10,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(172), 1,
+      sym_LirnIdent,
+    ACTIONS(175), 1,
+      anon_sym_RBRACE,
+    ACTIONS(177), 1,
+      anon_sym_expect,
+    STATE(30), 1,
+      aux_sym_TestBlock_repeat1,
+    STATE(142), 1,
+      sym_ExpectBlock,
+    STATE(145), 1,
+      sym_TestEntity,
+    STATE(173), 1,
+      sym_ExpectSimple,
+    STATE(175), 1,
+      sym_TestItem,
+    STATE(160), 3,
+      sym_TestItem_Entity,
+      sym_TestItem_ExpectSimple,
+      sym_TestItem_ExpectBlock,
+  [1466] = 10,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(166), 1,
-      anon_sym_LT,
-    ACTIONS(168), 1,
-      anon_sym_GT,
-    ACTIONS(174), 1,
-      anon_sym_EQ_EQ,
-    ACTIONS(176), 1,
-      anon_sym_BANG_EQ,
-    ACTIONS(178), 1,
-      anon_sym_LT_EQ,
+      sym_LirnIdent,
+    ACTIONS(170), 1,
+      anon_sym_expect,
     ACTIONS(180), 1,
-      anon_sym_GT_EQ,
-    ACTIONS(202), 1,
-      anon_sym_is,
-    ACTIONS(204), 1,
-      anon_sym_has,
-    STATE(23), 1,
-      sym_CompareOp,
-    ACTIONS(170), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-    STATE(71), 6,
-      sym_CompareOp_Eq,
-      sym_CompareOp_Ne,
-      sym_CompareOp_Le,
-      sym_CompareOp_Ge,
-      sym_CompareOp_Lt,
-      sym_CompareOp_Gt,
-  [1745] = 6,
-    ACTIONS(206), 1,
-      anon_sym_DOT,
-    ACTIONS(209), 1,
+      anon_sym_RBRACE,
+    STATE(29), 1,
+      aux_sym_TestBlock_repeat1,
+    STATE(142), 1,
+      sym_ExpectBlock,
+    STATE(145), 1,
+      sym_TestEntity,
+    STATE(173), 1,
+      sym_ExpectSimple,
+    STATE(175), 1,
+      sym_TestItem,
+    STATE(160), 3,
+      sym_TestItem_Entity,
+      sym_TestItem_ExpectSimple,
+      sym_TestItem_ExpectBlock,
+  [1499] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(184), 4,
+      anon_sym_LBRACE,
       anon_sym_LBRACK,
-    STATE(33), 1,
-      aux_sym_Path_repeat1,
-    STATE(43), 1,
-      sym_PathSegment,
-    STATE(42), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-    ACTIONS(182), 12,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-  [1777] = 13,
-    ACTIONS(212), 1,
+      sym_LirnString,
+      sym_LirnNumber,
+    ACTIONS(182), 5,
+      anon_sym_true,
+      anon_sym_false,
+      anon_sym_null,
+      anon_sym__,
+      sym_LirnIdent,
+  [1516] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(188), 4,
+      anon_sym_LBRACE,
+      anon_sym_LBRACK,
+      sym_LirnString,
+      sym_LirnNumber,
+    ACTIONS(186), 5,
+      anon_sym_true,
+      anon_sym_false,
+      anon_sym_null,
+      anon_sym__,
+      sym_LirnIdent,
+  [1533] = 9,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(190), 1,
+      sym_LirnIdent,
+    ACTIONS(192), 1,
       anon_sym_RBRACE,
-    ACTIONS(214), 1,
-      anon_sym_actor,
-    ACTIONS(216), 1,
-      anon_sym_resource,
-    ACTIONS(218), 1,
-      anon_sym_abstract,
-    ACTIONS(220), 1,
-      anon_sym_action,
-    STATE(36), 1,
-      aux_sym_ModDef_repeat1,
-    STATE(112), 1,
-      sym_AbstractDef,
-    STATE(113), 1,
-      sym_ActionDef,
-    STATE(115), 1,
-      sym_EntityDef,
-    STATE(136), 1,
-      sym_ModItem,
-    STATE(398), 1,
-      sym_EntityKind,
-    STATE(402), 2,
-      sym_EntityKind_Actor,
-      sym_EntityKind_Resource,
-    STATE(137), 3,
-      sym_ModItem_Entity,
-      sym_ModItem_Abstract,
-      sym_ModItem_Action,
-  [1820] = 13,
-    ACTIONS(214), 1,
-      anon_sym_actor,
-    ACTIONS(216), 1,
-      anon_sym_resource,
-    ACTIONS(218), 1,
-      anon_sym_abstract,
-    ACTIONS(220), 1,
-      anon_sym_action,
-    ACTIONS(222), 1,
-      anon_sym_RBRACE,
+    ACTIONS(194), 1,
+      anon_sym_context,
     STATE(37), 1,
-      aux_sym_ModDef_repeat1,
-    STATE(112), 1,
-      sym_AbstractDef,
-    STATE(113), 1,
-      sym_ActionDef,
-    STATE(115), 1,
-      sym_EntityDef,
-    STATE(136), 1,
-      sym_ModItem,
-    STATE(398), 1,
-      sym_EntityKind,
-    STATE(402), 2,
-      sym_EntityKind_Actor,
-      sym_EntityKind_Resource,
-    STATE(137), 3,
-      sym_ModItem_Entity,
-      sym_ModItem_Abstract,
-      sym_ModItem_Action,
-  [1863] = 13,
-    ACTIONS(214), 1,
-      anon_sym_actor,
-    ACTIONS(216), 1,
-      anon_sym_resource,
-    ACTIONS(218), 1,
-      anon_sym_abstract,
-    ACTIONS(220), 1,
-      anon_sym_action,
-    ACTIONS(224), 1,
-      anon_sym_RBRACE,
-    STATE(38), 1,
-      aux_sym_ModDef_repeat1,
-    STATE(112), 1,
-      sym_AbstractDef,
-    STATE(113), 1,
-      sym_ActionDef,
-    STATE(115), 1,
-      sym_EntityDef,
-    STATE(136), 1,
-      sym_ModItem,
-    STATE(398), 1,
-      sym_EntityKind,
-    STATE(402), 2,
-      sym_EntityKind_Actor,
-      sym_EntityKind_Resource,
-    STATE(137), 3,
-      sym_ModItem_Entity,
-      sym_ModItem_Abstract,
-      sym_ModItem_Action,
-  [1906] = 13,
-    ACTIONS(214), 1,
-      anon_sym_actor,
-    ACTIONS(216), 1,
-      anon_sym_resource,
-    ACTIONS(218), 1,
-      anon_sym_abstract,
-    ACTIONS(220), 1,
-      anon_sym_action,
-    ACTIONS(226), 1,
-      anon_sym_RBRACE,
-    STATE(38), 1,
-      aux_sym_ModDef_repeat1,
-    STATE(112), 1,
-      sym_AbstractDef,
-    STATE(113), 1,
-      sym_ActionDef,
-    STATE(115), 1,
-      sym_EntityDef,
-    STATE(136), 1,
-      sym_ModItem,
-    STATE(398), 1,
-      sym_EntityKind,
-    STATE(402), 2,
-      sym_EntityKind_Actor,
-      sym_EntityKind_Resource,
-    STATE(137), 3,
-      sym_ModItem_Entity,
-      sym_ModItem_Abstract,
-      sym_ModItem_Action,
-  [1949] = 13,
-    ACTIONS(228), 1,
-      anon_sym_RBRACE,
-    ACTIONS(230), 1,
-      anon_sym_actor,
-    ACTIONS(233), 1,
-      anon_sym_resource,
-    ACTIONS(236), 1,
-      anon_sym_abstract,
-    ACTIONS(239), 1,
-      anon_sym_action,
-    STATE(38), 1,
-      aux_sym_ModDef_repeat1,
-    STATE(112), 1,
-      sym_AbstractDef,
-    STATE(113), 1,
-      sym_ActionDef,
-    STATE(115), 1,
-      sym_EntityDef,
-    STATE(136), 1,
-      sym_ModItem,
-    STATE(398), 1,
-      sym_EntityKind,
-    STATE(402), 2,
-      sym_EntityKind_Actor,
-      sym_EntityKind_Resource,
-    STATE(137), 3,
-      sym_ModItem_Entity,
-      sym_ModItem_Abstract,
-      sym_ModItem_Action,
-  [1992] = 1,
-    ACTIONS(242), 14,
-      anon_sym_SEMI,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [2009] = 1,
-    ACTIONS(244), 14,
-      anon_sym_SEMI,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [2026] = 1,
-    ACTIONS(246), 14,
-      anon_sym_SEMI,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [2043] = 1,
-    ACTIONS(248), 14,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [2060] = 1,
-    ACTIONS(250), 14,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [2077] = 1,
-    ACTIONS(242), 14,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [2094] = 1,
-    ACTIONS(248), 14,
-      anon_sym_SEMI,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [2111] = 1,
-    ACTIONS(244), 14,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [2128] = 1,
-    ACTIONS(246), 14,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [2145] = 1,
-    ACTIONS(250), 14,
-      anon_sym_SEMI,
-      anon_sym_in,
-      anon_sym_is,
-      anon_sym_LT,
-      anon_sym_GT,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_has,
-      anon_sym_EQ_EQ,
-      anon_sym_BANG_EQ,
-      anon_sym_LT_EQ,
-      anon_sym_GT_EQ,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [2162] = 9,
-    ACTIONS(252), 1,
-      sym_LirnIdent,
-    ACTIONS(254), 1,
-      anon_sym_RBRACE,
-    ACTIONS(256), 1,
-      anon_sym_expect,
-    STATE(50), 1,
-      aux_sym_TestBlock_repeat1,
-    STATE(183), 1,
-      sym_TestItem,
-    STATE(187), 1,
-      sym_TestEntity,
-    STATE(188), 1,
-      sym_ExpectSimple,
-    STATE(190), 1,
-      sym_ExpectBlock,
-    STATE(184), 3,
-      sym_TestItem_Entity,
-      sym_TestItem_ExpectSimple,
-      sym_TestItem_ExpectBlock,
-  [2192] = 9,
-    ACTIONS(252), 1,
-      sym_LirnIdent,
-    ACTIONS(256), 1,
-      anon_sym_expect,
-    ACTIONS(258), 1,
-      anon_sym_RBRACE,
-    STATE(51), 1,
-      aux_sym_TestBlock_repeat1,
-    STATE(183), 1,
-      sym_TestItem,
-    STATE(187), 1,
-      sym_TestEntity,
-    STATE(188), 1,
-      sym_ExpectSimple,
-    STATE(190), 1,
-      sym_ExpectBlock,
-    STATE(184), 3,
-      sym_TestItem_Entity,
-      sym_TestItem_ExpectSimple,
-      sym_TestItem_ExpectBlock,
-  [2222] = 9,
-    ACTIONS(260), 1,
-      sym_LirnIdent,
-    ACTIONS(263), 1,
-      anon_sym_RBRACE,
-    ACTIONS(265), 1,
-      anon_sym_expect,
-    STATE(51), 1,
-      aux_sym_TestBlock_repeat1,
-    STATE(183), 1,
-      sym_TestItem,
-    STATE(187), 1,
-      sym_TestEntity,
-    STATE(188), 1,
-      sym_ExpectSimple,
-    STATE(190), 1,
-      sym_ExpectBlock,
-    STATE(184), 3,
-      sym_TestItem_Entity,
-      sym_TestItem_ExpectSimple,
-      sym_TestItem_ExpectBlock,
-  [2252] = 6,
-    ACTIONS(268), 1,
-      anon_sym_DOT,
-    ACTIONS(270), 1,
-      anon_sym_LBRACK,
-    STATE(57), 1,
-      aux_sym_Path_repeat1,
-    STATE(130), 1,
-      sym_PathSegment,
-    ACTIONS(200), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-    STATE(131), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [2275] = 6,
-    ACTIONS(272), 1,
-      anon_sym_DOT,
-    ACTIONS(274), 1,
-      anon_sym_LBRACK,
-    STATE(55), 1,
-      aux_sym_Path_repeat1,
-    STATE(122), 1,
-      sym_PathSegment,
-    ACTIONS(200), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-    STATE(123), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [2298] = 6,
-    ACTIONS(272), 1,
-      anon_sym_DOT,
-    ACTIONS(274), 1,
-      anon_sym_LBRACK,
-    STATE(53), 1,
-      aux_sym_Path_repeat1,
-    STATE(122), 1,
-      sym_PathSegment,
-    ACTIONS(190), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-    STATE(123), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [2321] = 6,
-    ACTIONS(276), 1,
-      anon_sym_DOT,
-    ACTIONS(279), 1,
-      anon_sym_LBRACK,
-    STATE(55), 1,
-      aux_sym_Path_repeat1,
-    STATE(122), 1,
-      sym_PathSegment,
-    ACTIONS(182), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-    STATE(123), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [2344] = 6,
-    ACTIONS(268), 1,
-      anon_sym_DOT,
-    ACTIONS(270), 1,
-      anon_sym_LBRACK,
-    STATE(52), 1,
-      aux_sym_Path_repeat1,
-    STATE(130), 1,
-      sym_PathSegment,
-    ACTIONS(190), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-    STATE(131), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [2367] = 6,
-    ACTIONS(282), 1,
-      anon_sym_DOT,
-    ACTIONS(285), 1,
-      anon_sym_LBRACK,
-    STATE(57), 1,
-      aux_sym_Path_repeat1,
-    STATE(130), 1,
-      sym_PathSegment,
-    ACTIONS(182), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-    STATE(131), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [2390] = 8,
-    ACTIONS(288), 1,
-      sym_LirnIdent,
-    ACTIONS(290), 1,
-      anon_sym_RBRACE,
-    ACTIONS(292), 1,
-      anon_sym_context,
-    STATE(69), 1,
       aux_sym_ActionDef_repeat1,
-    STATE(179), 1,
-      sym_ActionClause,
-    STATE(181), 1,
+    STATE(156), 1,
       sym_ActionTypesClause,
-    STATE(182), 1,
+    STATE(157), 1,
       sym_ActionContextClause,
-    STATE(180), 2,
+    STATE(176), 1,
+      sym_ActionClause,
+    STATE(155), 2,
       sym_ActionClause_TypesClause,
       sym_ActionClause_ContextClause,
-  [2416] = 1,
-    ACTIONS(294), 9,
+  [1562] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(198), 4,
       anon_sym_LBRACE,
+      anon_sym_LBRACK,
+      sym_LirnString,
+      sym_LirnNumber,
+    ACTIONS(196), 5,
       anon_sym_true,
       anon_sym_false,
-      anon_sym_LBRACK,
       anon_sym_null,
       anon_sym__,
       sym_LirnIdent,
+  [1579] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(202), 4,
+      anon_sym_LBRACE,
+      anon_sym_LBRACK,
       sym_LirnString,
       sym_LirnNumber,
-  [2428] = 1,
-    ACTIONS(296), 9,
-      anon_sym_LBRACE,
+    ACTIONS(200), 5,
       anon_sym_true,
       anon_sym_false,
-      anon_sym_LBRACK,
       anon_sym_null,
       anon_sym__,
       sym_LirnIdent,
-      sym_LirnString,
-      sym_LirnNumber,
-  [2440] = 6,
-    ACTIONS(298), 1,
-      anon_sym_DOT,
-    ACTIONS(300), 1,
-      anon_sym_LBRACK,
-    STATE(62), 1,
-      aux_sym_Path_repeat1,
-    STATE(168), 1,
-      sym_PathSegment,
-    ACTIONS(200), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-    STATE(141), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [2462] = 6,
-    ACTIONS(302), 1,
-      anon_sym_DOT,
-    ACTIONS(305), 1,
-      anon_sym_LBRACK,
-    STATE(62), 1,
-      aux_sym_Path_repeat1,
-    STATE(168), 1,
-      sym_PathSegment,
-    ACTIONS(182), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-    STATE(141), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [2484] = 1,
-    ACTIONS(308), 9,
-      anon_sym_LBRACE,
-      anon_sym_true,
-      anon_sym_false,
-      anon_sym_LBRACK,
-      anon_sym_null,
-      anon_sym__,
+  [1596] = 9,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(190), 1,
       sym_LirnIdent,
-      sym_LirnString,
-      sym_LirnNumber,
-  [2496] = 6,
-    ACTIONS(298), 1,
-      anon_sym_DOT,
-    ACTIONS(300), 1,
-      anon_sym_LBRACK,
-    STATE(61), 1,
-      aux_sym_Path_repeat1,
-    STATE(168), 1,
-      sym_PathSegment,
-    ACTIONS(190), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-    STATE(141), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [2518] = 6,
-    ACTIONS(310), 1,
-      anon_sym_DOT,
-    ACTIONS(312), 1,
-      anon_sym_LBRACK,
-    STATE(66), 1,
-      aux_sym_Path_repeat1,
-    STATE(143), 1,
-      sym_PathSegment,
-    ACTIONS(190), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-    STATE(144), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [2540] = 6,
-    ACTIONS(310), 1,
-      anon_sym_DOT,
-    ACTIONS(312), 1,
-      anon_sym_LBRACK,
-    STATE(68), 1,
-      aux_sym_Path_repeat1,
-    STATE(143), 1,
-      sym_PathSegment,
-    ACTIONS(200), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-    STATE(144), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [2562] = 1,
-    ACTIONS(314), 9,
-      anon_sym_LBRACE,
-      anon_sym_true,
-      anon_sym_false,
-      anon_sym_LBRACK,
-      anon_sym_null,
-      anon_sym__,
-      sym_LirnIdent,
-      sym_LirnString,
-      sym_LirnNumber,
-  [2574] = 6,
-    ACTIONS(316), 1,
-      anon_sym_DOT,
-    ACTIONS(319), 1,
-      anon_sym_LBRACK,
-    STATE(68), 1,
-      aux_sym_Path_repeat1,
-    STATE(143), 1,
-      sym_PathSegment,
-    ACTIONS(182), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-    STATE(144), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [2596] = 8,
-    ACTIONS(288), 1,
-      sym_LirnIdent,
-    ACTIONS(292), 1,
+    ACTIONS(194), 1,
       anon_sym_context,
-    ACTIONS(322), 1,
+    ACTIONS(204), 1,
       anon_sym_RBRACE,
-    STATE(73), 1,
+    STATE(41), 1,
       aux_sym_ActionDef_repeat1,
-    STATE(179), 1,
-      sym_ActionClause,
-    STATE(181), 1,
+    STATE(156), 1,
       sym_ActionTypesClause,
-    STATE(182), 1,
+    STATE(157), 1,
       sym_ActionContextClause,
-    STATE(180), 2,
+    STATE(176), 1,
+      sym_ActionClause,
+    STATE(155), 2,
       sym_ActionClause_TypesClause,
       sym_ActionClause_ContextClause,
-  [2622] = 1,
-    ACTIONS(324), 9,
+  [1625] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(208), 4,
       anon_sym_LBRACE,
+      anon_sym_LBRACK,
+      sym_LirnString,
+      sym_LirnNumber,
+    ACTIONS(206), 5,
       anon_sym_true,
       anon_sym_false,
-      anon_sym_LBRACK,
       anon_sym_null,
       anon_sym__,
       sym_LirnIdent,
+  [1642] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(212), 4,
+      anon_sym_LBRACE,
+      anon_sym_LBRACK,
       sym_LirnString,
       sym_LirnNumber,
-  [2634] = 1,
-    ACTIONS(326), 9,
-      anon_sym_LBRACE,
+    ACTIONS(210), 5,
       anon_sym_true,
       anon_sym_false,
-      anon_sym_LBRACK,
       anon_sym_null,
       anon_sym__,
       sym_LirnIdent,
-      sym_LirnString,
-      sym_LirnNumber,
-  [2646] = 6,
-    ACTIONS(328), 1,
+  [1659] = 7,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(214), 1,
       anon_sym_true,
-    ACTIONS(330), 1,
+    ACTIONS(216), 1,
       anon_sym_false,
-    ACTIONS(332), 1,
+    ACTIONS(218), 1,
       sym_LirnString,
-    ACTIONS(334), 1,
+    ACTIONS(220), 1,
       sym_LirnNumber,
-    STATE(379), 1,
+    STATE(253), 1,
       sym_TestValue,
-    STATE(391), 4,
+    STATE(254), 4,
       sym_TestValue_StringLit,
       sym_TestValue_NumberLit,
       sym_TestValue_True,
       sym_TestValue_False,
-  [2668] = 8,
-    ACTIONS(336), 1,
+  [1684] = 9,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(222), 1,
       sym_LirnIdent,
-    ACTIONS(339), 1,
+    ACTIONS(225), 1,
       anon_sym_RBRACE,
-    ACTIONS(341), 1,
+    ACTIONS(227), 1,
       anon_sym_context,
-    STATE(73), 1,
+    STATE(41), 1,
       aux_sym_ActionDef_repeat1,
-    STATE(179), 1,
-      sym_ActionClause,
-    STATE(181), 1,
+    STATE(156), 1,
       sym_ActionTypesClause,
-    STATE(182), 1,
+    STATE(157), 1,
       sym_ActionContextClause,
-    STATE(180), 2,
+    STATE(176), 1,
+      sym_ActionClause,
+    STATE(155), 2,
       sym_ActionClause_TypesClause,
       sym_ActionClause_ContextClause,
-  [2694] = 1,
-    ACTIONS(344), 9,
+  [1713] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(232), 4,
       anon_sym_LBRACE,
+      anon_sym_LBRACK,
+      sym_LirnString,
+      sym_LirnNumber,
+    ACTIONS(230), 5,
       anon_sym_true,
       anon_sym_false,
-      anon_sym_LBRACK,
       anon_sym_null,
       anon_sym__,
       sym_LirnIdent,
-      sym_LirnString,
-      sym_LirnNumber,
-  [2706] = 2,
-    ACTIONS(346), 1,
+  [1730] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(234), 8,
       ts_builtin_sym_end,
-    ACTIONS(348), 7,
       anon_sym_import,
       anon_sym_use,
       anon_sym_mod,
@@ -15864,3136 +4189,2554 @@ static const uint16_t ts_small_parse_table[] = {
       anon_sym_test,
       anon_sym_allow,
       anon_sym_deny,
-  [2719] = 7,
-    ACTIONS(15), 1,
-      anon_sym_allow,
-    ACTIONS(17), 1,
-      anon_sym_deny,
-    ACTIONS(350), 1,
+  [1744] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(236), 8,
+      anon_sym_SEMI,
       anon_sym_RBRACE,
-    STATE(81), 1,
-      aux_sym_ExpectBlock_repeat1,
-    STATE(177), 1,
-      sym_ExpectEntry,
-    STATE(349), 1,
-      sym_Effect,
-    STATE(368), 2,
-      sym_Effect_Allow,
-      sym_Effect_Deny,
-  [2742] = 2,
-    ACTIONS(352), 1,
-      ts_builtin_sym_end,
-    ACTIONS(354), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2755] = 2,
-    ACTIONS(356), 1,
-      ts_builtin_sym_end,
-    ACTIONS(358), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2768] = 2,
-    ACTIONS(360), 1,
-      ts_builtin_sym_end,
-    ACTIONS(362), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2781] = 2,
-    ACTIONS(364), 1,
-      ts_builtin_sym_end,
-    ACTIONS(366), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2794] = 7,
-    ACTIONS(368), 1,
-      anon_sym_RBRACE,
-    ACTIONS(370), 1,
-      anon_sym_allow,
-    ACTIONS(373), 1,
-      anon_sym_deny,
-    STATE(81), 1,
-      aux_sym_ExpectBlock_repeat1,
-    STATE(177), 1,
-      sym_ExpectEntry,
-    STATE(349), 1,
-      sym_Effect,
-    STATE(368), 2,
-      sym_Effect_Allow,
-      sym_Effect_Deny,
-  [2817] = 2,
-    ACTIONS(376), 1,
-      ts_builtin_sym_end,
-    ACTIONS(378), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2830] = 2,
-    ACTIONS(380), 1,
-      ts_builtin_sym_end,
-    ACTIONS(382), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2843] = 2,
-    ACTIONS(384), 1,
-      ts_builtin_sym_end,
-    ACTIONS(386), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2856] = 2,
-    ACTIONS(388), 1,
-      ts_builtin_sym_end,
-    ACTIONS(390), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2869] = 2,
-    ACTIONS(392), 1,
-      ts_builtin_sym_end,
-    ACTIONS(394), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2882] = 2,
-    ACTIONS(396), 1,
-      ts_builtin_sym_end,
-    ACTIONS(398), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2895] = 2,
-    ACTIONS(400), 1,
-      ts_builtin_sym_end,
-    ACTIONS(402), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2908] = 2,
-    ACTIONS(404), 1,
-      ts_builtin_sym_end,
-    ACTIONS(406), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2921] = 2,
-    ACTIONS(408), 1,
-      ts_builtin_sym_end,
-    ACTIONS(410), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2934] = 2,
-    ACTIONS(412), 1,
-      ts_builtin_sym_end,
-    ACTIONS(414), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2947] = 7,
-    ACTIONS(15), 1,
-      anon_sym_allow,
-    ACTIONS(17), 1,
-      anon_sym_deny,
-    ACTIONS(416), 1,
-      anon_sym_RBRACE,
-    STATE(76), 1,
-      aux_sym_ExpectBlock_repeat1,
-    STATE(177), 1,
-      sym_ExpectEntry,
-    STATE(349), 1,
-      sym_Effect,
-    STATE(368), 2,
-      sym_Effect_Allow,
-      sym_Effect_Deny,
-  [2970] = 2,
-    ACTIONS(418), 1,
-      ts_builtin_sym_end,
-    ACTIONS(420), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2983] = 2,
-    ACTIONS(422), 1,
-      ts_builtin_sym_end,
-    ACTIONS(424), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [2996] = 2,
-    ACTIONS(426), 1,
-      ts_builtin_sym_end,
-    ACTIONS(428), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [3009] = 2,
-    ACTIONS(430), 1,
-      ts_builtin_sym_end,
-    ACTIONS(432), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [3022] = 6,
-    ACTIONS(190), 1,
-      anon_sym_COLON,
-    ACTIONS(434), 1,
-      anon_sym_DOT,
-    ACTIONS(436), 1,
-      anon_sym_LBRACK,
-    STATE(99), 1,
-      aux_sym_Path_repeat1,
-    STATE(253), 1,
-      sym_PathSegment,
-    STATE(254), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [3043] = 6,
-    ACTIONS(182), 1,
-      anon_sym_COLON,
-    ACTIONS(438), 1,
-      anon_sym_DOT,
-    ACTIONS(441), 1,
-      anon_sym_LBRACK,
-    STATE(98), 1,
-      aux_sym_Path_repeat1,
-    STATE(253), 1,
-      sym_PathSegment,
-    STATE(254), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [3064] = 6,
-    ACTIONS(200), 1,
-      anon_sym_COLON,
-    ACTIONS(434), 1,
-      anon_sym_DOT,
-    ACTIONS(436), 1,
-      anon_sym_LBRACK,
-    STATE(98), 1,
-      aux_sym_Path_repeat1,
-    STATE(253), 1,
-      sym_PathSegment,
-    STATE(254), 3,
-      sym_PathSegment_Field,
-      sym_PathSegment_Index,
-      sym_PathSegment_Variable,
-  [3085] = 2,
-    ACTIONS(444), 1,
-      ts_builtin_sym_end,
-    ACTIONS(446), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [3098] = 2,
-    ACTIONS(448), 1,
-      ts_builtin_sym_end,
-    ACTIONS(450), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [3111] = 2,
-    ACTIONS(452), 1,
-      ts_builtin_sym_end,
-    ACTIONS(454), 7,
-      anon_sym_import,
-      anon_sym_use,
-      anon_sym_mod,
-      anon_sym_assert,
-      anon_sym_test,
-      anon_sym_allow,
-      anon_sym_deny,
-  [3124] = 6,
-    ACTIONS(456), 1,
-      sym_LirnIdent,
-    ACTIONS(459), 1,
-      anon_sym_COMMA,
-    ACTIONS(461), 1,
-      anon_sym_PIPE,
-    STATE(103), 1,
-      aux_sym_ActionTypesClause_repeat1,
-    STATE(194), 1,
-      sym_ActionTypeRef,
-    STATE(195), 2,
-      sym_ActionTypeRef_Named,
-      sym_ActionTypeRef_Pipe,
-  [3144] = 6,
-    ACTIONS(464), 1,
-      sym_LirnIdent,
-    ACTIONS(466), 1,
-      anon_sym_COMMA,
-    ACTIONS(468), 1,
-      anon_sym_PIPE,
-    STATE(105), 1,
-      aux_sym_ActionTypesClause_repeat1,
-    STATE(194), 1,
-      sym_ActionTypeRef,
-    STATE(195), 2,
-      sym_ActionTypeRef_Named,
-      sym_ActionTypeRef_Pipe,
-  [3164] = 6,
-    ACTIONS(464), 1,
-      sym_LirnIdent,
-    ACTIONS(468), 1,
-      anon_sym_PIPE,
-    ACTIONS(470), 1,
-      anon_sym_COMMA,
-    STATE(103), 1,
-      aux_sym_ActionTypesClause_repeat1,
-    STATE(194), 1,
-      sym_ActionTypeRef,
-    STATE(195), 2,
-      sym_ActionTypeRef_Named,
-      sym_ActionTypeRef_Pipe,
-  [3184] = 5,
-    ACTIONS(472), 1,
-      anon_sym_LBRACE,
-    ACTIONS(474), 1,
-      anon_sym_allow,
-    ACTIONS(476), 1,
-      anon_sym_deny,
-    STATE(238), 1,
-      sym_Effect,
-    STATE(208), 2,
-      sym_Effect_Allow,
-      sym_Effect_Deny,
-  [3201] = 5,
-    ACTIONS(478), 1,
-      sym_LirnIdent,
-    ACTIONS(480), 1,
-      anon_sym_QMARK,
-    ACTIONS(482), 1,
-      anon_sym_Set,
-    STATE(343), 1,
-      sym_SchemaTypeRef,
-    STATE(346), 2,
-      sym_SchemaTypeRef_Named,
-      sym_SchemaTypeRef_SetOf,
-  [3218] = 1,
-    ACTIONS(246), 5,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3226] = 1,
-    ACTIONS(484), 5,
-      anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3234] = 1,
-    ACTIONS(486), 5,
-      anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3242] = 1,
-    ACTIONS(488), 5,
-      anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3250] = 1,
-    ACTIONS(490), 5,
-      anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3258] = 1,
-    ACTIONS(492), 5,
-      anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3266] = 4,
-    ACTIONS(478), 1,
-      sym_LirnIdent,
-    ACTIONS(482), 1,
-      anon_sym_Set,
-    STATE(387), 1,
-      sym_SchemaTypeRef,
-    STATE(346), 2,
-      sym_SchemaTypeRef_Named,
-      sym_SchemaTypeRef_SetOf,
-  [3280] = 1,
-    ACTIONS(494), 5,
-      anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3288] = 4,
-    ACTIONS(496), 1,
-      sym_LirnIdent,
-    ACTIONS(498), 1,
-      anon_sym_Set,
-    STATE(394), 1,
-      sym_SchemaTypeRef,
-    STATE(350), 2,
-      sym_SchemaTypeRef_Named,
-      sym_SchemaTypeRef_SetOf,
-  [3302] = 1,
-    ACTIONS(500), 5,
-      anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3310] = 5,
-    ACTIONS(502), 1,
-      anon_sym_LBRACE,
-    ACTIONS(504), 1,
       anon_sym_in,
-    ACTIONS(506), 1,
-      anon_sym_is,
-    STATE(196), 1,
-      sym_InClause,
-    STATE(352), 1,
-      sym_IsClause,
-  [3326] = 1,
-    ACTIONS(508), 5,
-      anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3334] = 5,
-    ACTIONS(510), 1,
-      anon_sym_SEMI,
-    ACTIONS(512), 1,
-      anon_sym_LT,
-    ACTIONS(514), 1,
-      anon_sym_if,
-    STATE(213), 1,
-      sym_AssertTypeParams,
-    STATE(457), 1,
-      sym_RuleBody,
-  [3350] = 1,
-    ACTIONS(516), 5,
-      anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3358] = 1,
-    ACTIONS(250), 5,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3366] = 1,
-    ACTIONS(248), 5,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3374] = 1,
-    ACTIONS(244), 5,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3382] = 1,
-    ACTIONS(518), 5,
-      anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3390] = 1,
-    ACTIONS(242), 5,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3398] = 1,
-    ACTIONS(246), 5,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3406] = 1,
-    ACTIONS(520), 5,
-      anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3414] = 1,
-    ACTIONS(522), 5,
-      anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3422] = 1,
-    ACTIONS(250), 5,
+      anon_sym_COMMA,
       anon_sym_or,
       anon_sym_and,
       anon_sym_RPAREN,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3430] = 1,
-    ACTIONS(248), 5,
+      anon_sym_RBRACK,
+  [1758] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(238), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1772] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(240), 8,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_COMMA,
       anon_sym_or,
       anon_sym_and,
       anon_sym_RPAREN,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3438] = 1,
-    ACTIONS(244), 5,
+      anon_sym_RBRACK,
+  [1786] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(242), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1800] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(244), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1814] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(246), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1828] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(248), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1842] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(250), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1856] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(252), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1870] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(254), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1884] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(256), 8,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_COMMA,
       anon_sym_or,
       anon_sym_and,
       anon_sym_RPAREN,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3446] = 1,
-    ACTIONS(242), 5,
+      anon_sym_RBRACK,
+  [1898] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(258), 8,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_COMMA,
       anon_sym_or,
       anon_sym_and,
       anon_sym_RPAREN,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3454] = 1,
-    ACTIONS(524), 5,
+      anon_sym_RBRACK,
+  [1912] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(260), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1926] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(262), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1940] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(264), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1954] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(266), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1968] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(268), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1982] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(270), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [1996] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(272), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [2010] = 8,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(17), 1,
+      anon_sym_allow,
+    ACTIONS(19), 1,
+      anon_sym_deny,
+    ACTIONS(274), 1,
       anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3462] = 1,
-    ACTIONS(526), 5,
+    STATE(71), 1,
+      aux_sym_ExpectBlock_repeat1,
+    STATE(159), 1,
+      sym_ExpectEntry,
+    STATE(208), 1,
+      sym_Effect,
+    STATE(170), 2,
+      sym_Effect_Allow,
+      sym_Effect_Deny,
+  [2036] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(276), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [2050] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(278), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [2064] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(280), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [2078] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(282), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [2092] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(284), 8,
+      anon_sym_SEMI,
       anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3470] = 1,
-    ACTIONS(528), 5,
+      anon_sym_in,
+      anon_sym_COMMA,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_RBRACK,
+  [2106] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(286), 8,
+      anon_sym_SEMI,
       anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3478] = 1,
-    ACTIONS(530), 5,
+      anon_sym_in,
+      anon_sym_COMMA,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_RBRACK,
+  [2120] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(288), 8,
+      anon_sym_SEMI,
       anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3486] = 1,
-    ACTIONS(532), 5,
+      anon_sym_in,
+      anon_sym_COMMA,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_RBRACK,
+  [2134] = 8,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(17), 1,
+      anon_sym_allow,
+    ACTIONS(19), 1,
+      anon_sym_deny,
+    ACTIONS(290), 1,
       anon_sym_RBRACE,
-      anon_sym_actor,
-      anon_sym_resource,
-      anon_sym_abstract,
-      anon_sym_action,
-  [3494] = 4,
-    ACTIONS(496), 1,
+    STATE(77), 1,
+      aux_sym_ExpectBlock_repeat1,
+    STATE(159), 1,
+      sym_ExpectEntry,
+    STATE(208), 1,
+      sym_Effect,
+    STATE(170), 2,
+      sym_Effect_Allow,
+      sym_Effect_Deny,
+  [2160] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(292), 8,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_COMMA,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_RBRACK,
+  [2174] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(294), 8,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_COMMA,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_RBRACK,
+  [2188] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(296), 8,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_COMMA,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_RBRACK,
+  [2202] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(298), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [2216] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(300), 8,
+      ts_builtin_sym_end,
+      anon_sym_import,
+      anon_sym_use,
+      anon_sym_mod,
+      anon_sym_assert,
+      anon_sym_test,
+      anon_sym_allow,
+      anon_sym_deny,
+  [2230] = 8,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(302), 1,
+      anon_sym_RBRACE,
+    ACTIONS(304), 1,
+      anon_sym_allow,
+    ACTIONS(307), 1,
+      anon_sym_deny,
+    STATE(77), 1,
+      aux_sym_ExpectBlock_repeat1,
+    STATE(159), 1,
+      sym_ExpectEntry,
+    STATE(208), 1,
+      sym_Effect,
+    STATE(170), 2,
+      sym_Effect_Allow,
+      sym_Effect_Deny,
+  [2256] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(310), 8,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_COMMA,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_RBRACK,
+  [2270] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(312), 8,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_COMMA,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_RBRACK,
+  [2284] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(314), 8,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_in,
+      anon_sym_COMMA,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_RBRACK,
+  [2298] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(98), 7,
+      anon_sym_SEMI,
+      anon_sym_RBRACE,
+      anon_sym_COMMA,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+      anon_sym_RBRACK,
+  [2311] = 7,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(316), 1,
       sym_LirnIdent,
-    ACTIONS(498), 1,
+    ACTIONS(318), 1,
+      anon_sym_COMMA,
+    ACTIONS(320), 1,
+      anon_sym_PIPE,
+    STATE(84), 1,
+      aux_sym_ActionTypesClause_repeat1,
+    STATE(152), 1,
+      sym_ActionTypeRef,
+    STATE(138), 2,
+      sym_ActionTypeRef_Named,
+      sym_ActionTypeRef_Pipe,
+  [2334] = 7,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(322), 1,
+      sym_LirnIdent,
+    ACTIONS(325), 1,
+      anon_sym_COMMA,
+    ACTIONS(327), 1,
+      anon_sym_PIPE,
+    STATE(83), 1,
+      aux_sym_ActionTypesClause_repeat1,
+    STATE(152), 1,
+      sym_ActionTypeRef,
+    STATE(138), 2,
+      sym_ActionTypeRef_Named,
+      sym_ActionTypeRef_Pipe,
+  [2357] = 7,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(316), 1,
+      sym_LirnIdent,
+    ACTIONS(320), 1,
+      anon_sym_PIPE,
+    ACTIONS(330), 1,
+      anon_sym_COMMA,
+    STATE(83), 1,
+      aux_sym_ActionTypesClause_repeat1,
+    STATE(152), 1,
+      sym_ActionTypeRef,
+    STATE(138), 2,
+      sym_ActionTypeRef_Named,
+      sym_ActionTypeRef_Pipe,
+  [2380] = 6,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(332), 1,
+      sym_LirnIdent,
+    ACTIONS(334), 1,
+      anon_sym_QMARK,
+    ACTIONS(336), 1,
       anon_sym_Set,
-    STATE(415), 1,
+    STATE(228), 1,
       sym_SchemaTypeRef,
-    STATE(350), 2,
+    STATE(181), 2,
       sym_SchemaTypeRef_Named,
       sym_SchemaTypeRef_SetOf,
-  [3508] = 4,
-    ACTIONS(534), 1,
+  [2400] = 6,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(17), 1,
+      anon_sym_allow,
+    ACTIONS(19), 1,
+      anon_sym_deny,
+    ACTIONS(338), 1,
+      anon_sym_LBRACE,
+    STATE(139), 1,
+      sym_Effect,
+    STATE(170), 2,
+      sym_Effect_Allow,
+      sym_Effect_Deny,
+  [2420] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(332), 1,
       sym_LirnIdent,
-    ACTIONS(536), 1,
+    ACTIONS(336), 1,
+      anon_sym_Set,
+    STATE(225), 1,
+      sym_SchemaTypeRef,
+    STATE(181), 2,
+      sym_SchemaTypeRef_Named,
+      sym_SchemaTypeRef_SetOf,
+  [2437] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(340), 5,
       anon_sym_RBRACE,
-    STATE(147), 1,
-      aux_sym_EntityDef_repeat1,
-    STATE(313), 1,
-      sym_SchemaField,
-  [3521] = 1,
-    ACTIONS(248), 4,
-      anon_sym_COMMA,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-      anon_sym_RBRACK,
-  [3528] = 4,
-    ACTIONS(538), 1,
-      anon_sym_COMMA,
-    ACTIONS(540), 1,
-      anon_sym_GT,
-    STATE(166), 1,
-      aux_sym_AssertTypeParams_repeat1,
-    STATE(320), 1,
-      sym_AssertTypeParamTail,
-  [3541] = 1,
-    ACTIONS(250), 4,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2448] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(342), 5,
       anon_sym_RBRACE,
-      anon_sym_COMMA,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3548] = 1,
-    ACTIONS(248), 4,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3555] = 1,
-    ACTIONS(244), 4,
-      anon_sym_COMMA,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-      anon_sym_RBRACK,
-  [3562] = 1,
-    ACTIONS(244), 4,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3569] = 4,
-    ACTIONS(534), 1,
-      sym_LirnIdent,
-    ACTIONS(542), 1,
-      anon_sym_RBRACE,
-    STATE(157), 1,
-      aux_sym_EntityDef_repeat1,
-    STATE(313), 1,
-      sym_SchemaField,
-  [3582] = 1,
-    ACTIONS(242), 4,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3589] = 1,
-    ACTIONS(246), 4,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [3596] = 4,
-    ACTIONS(534), 1,
-      sym_LirnIdent,
-    ACTIONS(544), 1,
-      anon_sym_RBRACE,
-    STATE(157), 1,
-      aux_sym_EntityDef_repeat1,
-    STATE(313), 1,
-      sym_SchemaField,
-  [3609] = 4,
-    ACTIONS(534), 1,
-      sym_LirnIdent,
-    ACTIONS(546), 1,
-      anon_sym_RBRACE,
-    STATE(160), 1,
-      aux_sym_EntityDef_repeat1,
-    STATE(313), 1,
-      sym_SchemaField,
-  [3622] = 1,
-    ACTIONS(242), 4,
-      anon_sym_COMMA,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-      anon_sym_RBRACK,
-  [3629] = 4,
-    ACTIONS(534), 1,
-      sym_LirnIdent,
-    ACTIONS(548), 1,
-      anon_sym_RBRACE,
-    STATE(157), 1,
-      aux_sym_EntityDef_repeat1,
-    STATE(313), 1,
-      sym_SchemaField,
-  [3642] = 1,
-    ACTIONS(246), 4,
-      anon_sym_COMMA,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-      anon_sym_RBRACK,
-  [3649] = 4,
-    ACTIONS(534), 1,
-      sym_LirnIdent,
-    ACTIONS(550), 1,
-      anon_sym_RBRACE,
-    STATE(162), 1,
-      aux_sym_EntityDef_repeat1,
-    STATE(313), 1,
-      sym_SchemaField,
-  [3662] = 4,
-    ACTIONS(534), 1,
-      sym_LirnIdent,
-    ACTIONS(552), 1,
-      anon_sym_RBRACE,
-    STATE(157), 1,
-      aux_sym_EntityDef_repeat1,
-    STATE(313), 1,
-      sym_SchemaField,
-  [3675] = 4,
-    ACTIONS(554), 1,
-      sym_LirnIdent,
-    ACTIONS(557), 1,
-      anon_sym_RBRACE,
-    STATE(157), 1,
-      aux_sym_EntityDef_repeat1,
-    STATE(313), 1,
-      sym_SchemaField,
-  [3688] = 4,
-    ACTIONS(559), 1,
-      sym_LirnIdent,
-    ACTIONS(561), 1,
-      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2459] = 6,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(344), 1,
+      anon_sym_LBRACE,
+    ACTIONS(346), 1,
+      anon_sym_in,
+    ACTIONS(348), 1,
+      anon_sym_is,
     STATE(167), 1,
+      sym_InClause,
+    STATE(233), 1,
+      sym_IsClause,
+  [2478] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(350), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2489] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(352), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2500] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(354), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2511] = 6,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(356), 1,
+      anon_sym_SEMI,
+    ACTIONS(358), 1,
+      anon_sym_LT,
+    ACTIONS(360), 1,
+      anon_sym_if,
+    STATE(149), 1,
+      sym_AssertTypeParams,
+    STATE(227), 1,
+      sym_RuleBody,
+  [2530] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(332), 1,
+      sym_LirnIdent,
+    ACTIONS(336), 1,
+      anon_sym_Set,
+    STATE(256), 1,
+      sym_SchemaTypeRef,
+    STATE(181), 2,
+      sym_SchemaTypeRef_Named,
+      sym_SchemaTypeRef_SetOf,
+  [2547] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(362), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2558] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(364), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2569] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(366), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2580] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(368), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2591] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(370), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2602] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(372), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2613] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(374), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2624] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(376), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2635] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(378), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2646] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(380), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2657] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(382), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2668] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(384), 5,
+      anon_sym_RBRACE,
+      anon_sym_actor,
+      anon_sym_resource,
+      anon_sym_abstract,
+      anon_sym_action,
+  [2679] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(386), 1,
+      sym_LirnIdent,
+    ACTIONS(388), 1,
+      anon_sym_RBRACE,
+    STATE(122), 1,
       aux_sym_TestEntity_repeat1,
-    STATE(319), 1,
+    STATE(179), 1,
       sym_TestField,
-  [3701] = 4,
-    ACTIONS(534), 1,
-      sym_LirnIdent,
-    ACTIONS(563), 1,
-      anon_sym_RBRACE,
-    STATE(153), 1,
-      aux_sym_EntityDef_repeat1,
-    STATE(313), 1,
-      sym_SchemaField,
-  [3714] = 4,
-    ACTIONS(534), 1,
-      sym_LirnIdent,
-    ACTIONS(565), 1,
-      anon_sym_RBRACE,
-    STATE(157), 1,
-      aux_sym_EntityDef_repeat1,
-    STATE(313), 1,
-      sym_SchemaField,
-  [3727] = 4,
-    ACTIONS(534), 1,
-      sym_LirnIdent,
-    ACTIONS(567), 1,
-      anon_sym_RBRACE,
-    STATE(156), 1,
-      aux_sym_EntityDef_repeat1,
-    STATE(313), 1,
-      sym_SchemaField,
-  [3740] = 4,
-    ACTIONS(534), 1,
-      sym_LirnIdent,
-    ACTIONS(569), 1,
-      anon_sym_RBRACE,
-    STATE(157), 1,
-      aux_sym_EntityDef_repeat1,
-    STATE(313), 1,
-      sym_SchemaField,
-  [3753] = 4,
-    ACTIONS(571), 1,
+  [2695] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(392), 1,
+      anon_sym_or,
+    ACTIONS(394), 1,
+      anon_sym_and,
+    ACTIONS(390), 2,
+      anon_sym_SEMI,
+      anon_sym_RPAREN,
+  [2709] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(394), 1,
+      anon_sym_and,
+    ACTIONS(396), 3,
+      anon_sym_SEMI,
+      anon_sym_or,
+      anon_sym_RPAREN,
+  [2721] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(398), 4,
+      anon_sym_SEMI,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+  [2731] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(400), 4,
+      anon_sym_SEMI,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+  [2741] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(402), 4,
+      anon_sym_SEMI,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+  [2751] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(404), 4,
+      anon_sym_SEMI,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+  [2761] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(406), 4,
+      anon_sym_SEMI,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+  [2771] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(408), 1,
       anon_sym_COMMA,
-    ACTIONS(574), 1,
+    ACTIONS(410), 1,
       anon_sym_GT,
-    STATE(163), 1,
+    STATE(131), 1,
       aux_sym_AssertTypeParams_repeat1,
-    STATE(320), 1,
+    STATE(195), 1,
       sym_AssertTypeParamTail,
-  [3766] = 4,
-    ACTIONS(534), 1,
+  [2787] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(412), 1,
       sym_LirnIdent,
-    ACTIONS(576), 1,
+    ACTIONS(415), 1,
       anon_sym_RBRACE,
-    STATE(150), 1,
+    STATE(117), 1,
       aux_sym_EntityDef_repeat1,
-    STATE(313), 1,
+    STATE(187), 1,
       sym_SchemaField,
-  [3779] = 4,
-    ACTIONS(559), 1,
+  [2803] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(392), 1,
+      anon_sym_or,
+    ACTIONS(394), 1,
+      anon_sym_and,
+    ACTIONS(417), 2,
+      anon_sym_SEMI,
+      anon_sym_RPAREN,
+  [2817] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(419), 1,
       sym_LirnIdent,
-    ACTIONS(578), 1,
+    ACTIONS(421), 1,
+      anon_sym_RBRACE,
+    STATE(117), 1,
+      aux_sym_EntityDef_repeat1,
+    STATE(187), 1,
+      sym_SchemaField,
+  [2833] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(419), 1,
+      sym_LirnIdent,
+    ACTIONS(423), 1,
+      anon_sym_RBRACE,
+    STATE(130), 1,
+      aux_sym_EntityDef_repeat1,
+    STATE(187), 1,
+      sym_SchemaField,
+  [2849] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(419), 1,
+      sym_LirnIdent,
+    ACTIONS(425), 1,
+      anon_sym_RBRACE,
+    STATE(117), 1,
+      aux_sym_EntityDef_repeat1,
+    STATE(187), 1,
+      sym_SchemaField,
+  [2865] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(427), 1,
+      sym_LirnIdent,
+    ACTIONS(430), 1,
+      anon_sym_RBRACE,
+    STATE(122), 1,
+      aux_sym_TestEntity_repeat1,
+    STATE(179), 1,
+      sym_TestField,
+  [2881] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(419), 1,
+      sym_LirnIdent,
+    ACTIONS(432), 1,
+      anon_sym_RBRACE,
+    STATE(117), 1,
+      aux_sym_EntityDef_repeat1,
+    STATE(187), 1,
+      sym_SchemaField,
+  [2897] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(434), 4,
+      anon_sym_SEMI,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+  [2907] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(419), 1,
+      sym_LirnIdent,
+    ACTIONS(436), 1,
+      anon_sym_RBRACE,
+    STATE(133), 1,
+      aux_sym_EntityDef_repeat1,
+    STATE(187), 1,
+      sym_SchemaField,
+  [2923] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(419), 1,
+      sym_LirnIdent,
+    ACTIONS(438), 1,
+      anon_sym_RBRACE,
+    STATE(117), 1,
+      aux_sym_EntityDef_repeat1,
+    STATE(187), 1,
+      sym_SchemaField,
+  [2939] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(419), 1,
+      sym_LirnIdent,
+    ACTIONS(440), 1,
+      anon_sym_RBRACE,
+    STATE(119), 1,
+      aux_sym_EntityDef_repeat1,
+    STATE(187), 1,
+      sym_SchemaField,
+  [2955] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(419), 1,
+      sym_LirnIdent,
+    ACTIONS(442), 1,
+      anon_sym_RBRACE,
+    STATE(121), 1,
+      aux_sym_EntityDef_repeat1,
+    STATE(187), 1,
+      sym_SchemaField,
+  [2971] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(419), 1,
+      sym_LirnIdent,
+    ACTIONS(444), 1,
+      anon_sym_RBRACE,
+    STATE(123), 1,
+      aux_sym_EntityDef_repeat1,
+    STATE(187), 1,
+      sym_SchemaField,
+  [2987] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(419), 1,
+      sym_LirnIdent,
+    ACTIONS(446), 1,
+      anon_sym_RBRACE,
+    STATE(117), 1,
+      aux_sym_EntityDef_repeat1,
+    STATE(187), 1,
+      sym_SchemaField,
+  [3003] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(448), 1,
+      anon_sym_COMMA,
+    ACTIONS(451), 1,
+      anon_sym_GT,
+    STATE(131), 1,
+      aux_sym_AssertTypeParams_repeat1,
+    STATE(195), 1,
+      sym_AssertTypeParamTail,
+  [3019] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(419), 1,
+      sym_LirnIdent,
+    ACTIONS(453), 1,
+      anon_sym_RBRACE,
+    STATE(126), 1,
+      aux_sym_EntityDef_repeat1,
+    STATE(187), 1,
+      sym_SchemaField,
+  [3035] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(419), 1,
+      sym_LirnIdent,
+    ACTIONS(455), 1,
+      anon_sym_RBRACE,
+    STATE(117), 1,
+      aux_sym_EntityDef_repeat1,
+    STATE(187), 1,
+      sym_SchemaField,
+  [3051] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(457), 4,
+      anon_sym_SEMI,
+      anon_sym_or,
+      anon_sym_and,
+      anon_sym_RPAREN,
+  [3061] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(408), 1,
+      anon_sym_COMMA,
+    ACTIONS(459), 1,
+      anon_sym_GT,
+    STATE(116), 1,
+      aux_sym_AssertTypeParams_repeat1,
+    STATE(195), 1,
+      sym_AssertTypeParamTail,
+  [3077] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(392), 1,
+      anon_sym_or,
+    ACTIONS(394), 1,
+      anon_sym_and,
+    ACTIONS(461), 2,
+      anon_sym_SEMI,
+      anon_sym_RPAREN,
+  [3091] = 5,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(386), 1,
+      sym_LirnIdent,
+    ACTIONS(463), 1,
+      anon_sym_RBRACE,
+    STATE(108), 1,
+      aux_sym_TestEntity_repeat1,
+    STATE(179), 1,
+      sym_TestField,
+  [3107] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(465), 3,
+      anon_sym_COMMA,
+      anon_sym_PIPE,
+      sym_LirnIdent,
+  [3116] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(469), 1,
+      anon_sym_RBRACE,
+    ACTIONS(467), 2,
+      anon_sym_expect,
+      sym_LirnIdent,
+  [3127] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(471), 1,
+      anon_sym_COMMA,
+    ACTIONS(473), 1,
+      anon_sym_RBRACK,
+    STATE(154), 1,
+      aux_sym_Pattern_Array_repeat1,
+  [3140] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(477), 1,
+      anon_sym_RBRACE,
+    ACTIONS(475), 2,
+      anon_sym_expect,
+      sym_LirnIdent,
+  [3151] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(481), 1,
+      anon_sym_RBRACE,
+    ACTIONS(479), 2,
+      anon_sym_expect,
+      sym_LirnIdent,
+  [3162] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(471), 1,
+      anon_sym_COMMA,
+    ACTIONS(483), 1,
+      anon_sym_RBRACK,
+    STATE(140), 1,
+      aux_sym_Pattern_Array_repeat1,
+  [3175] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(487), 1,
+      anon_sym_RBRACE,
+    ACTIONS(485), 2,
+      anon_sym_expect,
+      sym_LirnIdent,
+  [3186] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(491), 1,
+      anon_sym_RBRACE,
+    ACTIONS(489), 2,
+      anon_sym_expect,
+      sym_LirnIdent,
+  [3197] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(392), 1,
+      anon_sym_or,
+    ACTIONS(394), 1,
+      anon_sym_and,
+    ACTIONS(493), 1,
+      anon_sym_SEMI,
+  [3210] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(497), 1,
+      anon_sym_RBRACE,
+    ACTIONS(495), 2,
+      anon_sym_expect,
+      sym_LirnIdent,
+  [3221] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(501), 1,
+      anon_sym_RBRACE,
+    ACTIONS(499), 2,
+      anon_sym_expect,
+      sym_LirnIdent,
+  [3232] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(360), 1,
+      anon_sym_if,
+    ACTIONS(503), 1,
+      anon_sym_SEMI,
+    STATE(246), 1,
+      sym_RuleBody,
+  [3245] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(507), 1,
+      anon_sym_RBRACE,
+    ACTIONS(505), 2,
+      anon_sym_context,
+      sym_LirnIdent,
+  [3256] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(509), 3,
+      anon_sym_COMMA,
+      anon_sym_PIPE,
+      sym_LirnIdent,
+  [3265] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(511), 3,
+      anon_sym_COMMA,
+      anon_sym_PIPE,
+      sym_LirnIdent,
+  [3274] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(513), 1,
+      sym_LirnIdent,
+    ACTIONS(515), 1,
       anon_sym_RBRACE,
     STATE(158), 1,
-      aux_sym_TestEntity_repeat1,
-    STATE(319), 1,
-      sym_TestField,
-  [3792] = 4,
-    ACTIONS(538), 1,
+      sym_ObjectField,
+  [3287] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(517), 1,
       anon_sym_COMMA,
-    ACTIONS(580), 1,
-      anon_sym_GT,
-    STATE(163), 1,
-      aux_sym_AssertTypeParams_repeat1,
-    STATE(320), 1,
-      sym_AssertTypeParamTail,
-  [3805] = 4,
-    ACTIONS(582), 1,
-      sym_LirnIdent,
-    ACTIONS(585), 1,
-      anon_sym_RBRACE,
-    STATE(167), 1,
-      aux_sym_TestEntity_repeat1,
-    STATE(319), 1,
-      sym_TestField,
-  [3818] = 1,
-    ACTIONS(250), 4,
-      anon_sym_COMMA,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
+    ACTIONS(520), 1,
       anon_sym_RBRACK,
-  [3825] = 1,
-    ACTIONS(587), 3,
-      anon_sym_COMMA,
-      anon_sym_PIPE,
-      sym_LirnIdent,
-  [3831] = 2,
-    ACTIONS(591), 1,
-      anon_sym_and,
-    ACTIONS(589), 2,
-      anon_sym_SEMI,
-      anon_sym_or,
-  [3839] = 1,
-    ACTIONS(593), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [3845] = 1,
-    ACTIONS(595), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [3851] = 1,
-    ACTIONS(597), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [3857] = 1,
-    ACTIONS(599), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [3863] = 1,
-    ACTIONS(601), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [3869] = 1,
-    ACTIONS(603), 3,
+    STATE(154), 1,
+      aux_sym_Pattern_Array_repeat1,
+  [3300] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(524), 1,
       anon_sym_RBRACE,
-      anon_sym_expect,
+    ACTIONS(522), 2,
+      anon_sym_context,
       sym_LirnIdent,
-  [3875] = 1,
-    ACTIONS(605), 3,
+  [3311] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(528), 1,
+      anon_sym_RBRACE,
+    ACTIONS(526), 2,
+      anon_sym_context,
+      sym_LirnIdent,
+  [3322] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(532), 1,
+      anon_sym_RBRACE,
+    ACTIONS(530), 2,
+      anon_sym_context,
+      sym_LirnIdent,
+  [3333] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(534), 1,
+      anon_sym_RBRACE,
+    ACTIONS(536), 1,
+      anon_sym_COMMA,
+    STATE(168), 1,
+      aux_sym_Pattern_Object_repeat1,
+  [3346] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(538), 3,
       anon_sym_RBRACE,
       anon_sym_allow,
       anon_sym_deny,
-  [3881] = 1,
-    ACTIONS(607), 3,
+  [3355] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(542), 1,
       anon_sym_RBRACE,
+    ACTIONS(540), 2,
       anon_sym_expect,
       sym_LirnIdent,
-  [3887] = 1,
-    ACTIONS(609), 3,
+  [3366] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(360), 1,
+      anon_sym_if,
+    ACTIONS(544), 1,
+      anon_sym_SEMI,
+    STATE(236), 1,
+      sym_RuleBody,
+  [3379] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(546), 3,
       anon_sym_RBRACE,
+      anon_sym_allow,
+      anon_sym_deny,
+  [3388] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(550), 1,
+      anon_sym_RBRACE,
+    ACTIONS(548), 2,
       anon_sym_context,
       sym_LirnIdent,
-  [3893] = 1,
-    ACTIONS(611), 3,
+  [3399] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(554), 1,
       anon_sym_RBRACE,
-      anon_sym_context,
-      sym_LirnIdent,
-  [3899] = 1,
-    ACTIONS(613), 3,
-      anon_sym_RBRACE,
-      anon_sym_context,
-      sym_LirnIdent,
-  [3905] = 1,
-    ACTIONS(615), 3,
-      anon_sym_RBRACE,
-      anon_sym_context,
-      sym_LirnIdent,
-  [3911] = 1,
-    ACTIONS(617), 3,
-      anon_sym_RBRACE,
+    ACTIONS(552), 2,
       anon_sym_expect,
       sym_LirnIdent,
-  [3917] = 1,
-    ACTIONS(619), 3,
-      anon_sym_RBRACE,
-      anon_sym_expect,
-      sym_LirnIdent,
-  [3923] = 3,
-    ACTIONS(621), 1,
-      anon_sym_RBRACE,
-    ACTIONS(623), 1,
-      anon_sym_COMMA,
-    STATE(185), 1,
-      aux_sym_Pattern_Object_repeat1,
-  [3933] = 3,
-    ACTIONS(626), 1,
-      anon_sym_COMMA,
-    ACTIONS(629), 1,
-      anon_sym_RBRACK,
-    STATE(186), 1,
-      aux_sym_Pattern_Array_repeat1,
-  [3943] = 1,
-    ACTIONS(631), 3,
-      anon_sym_RBRACE,
-      anon_sym_expect,
-      sym_LirnIdent,
-  [3949] = 1,
-    ACTIONS(633), 3,
-      anon_sym_RBRACE,
-      anon_sym_expect,
-      sym_LirnIdent,
-  [3955] = 1,
-    ACTIONS(635), 3,
-      anon_sym_RBRACE,
-      anon_sym_expect,
-      sym_LirnIdent,
-  [3961] = 1,
-    ACTIONS(637), 3,
-      anon_sym_RBRACE,
-      anon_sym_expect,
-      sym_LirnIdent,
-  [3967] = 1,
-    ACTIONS(639), 3,
-      anon_sym_RBRACE,
-      anon_sym_expect,
-      sym_LirnIdent,
-  [3973] = 1,
-    ACTIONS(641), 3,
-      anon_sym_RBRACE,
-      anon_sym_context,
-      sym_LirnIdent,
-  [3979] = 1,
-    ACTIONS(643), 3,
+  [3410] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(556), 3,
       anon_sym_COMMA,
       anon_sym_PIPE,
       sym_LirnIdent,
-  [3985] = 1,
-    ACTIONS(645), 3,
-      anon_sym_COMMA,
-      anon_sym_PIPE,
+  [3419] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(560), 1,
+      anon_sym_RBRACE,
+    ACTIONS(558), 2,
+      anon_sym_context,
       sym_LirnIdent,
-  [3991] = 1,
-    ACTIONS(647), 3,
-      anon_sym_COMMA,
-      anon_sym_PIPE,
-      sym_LirnIdent,
-  [3997] = 3,
-    ACTIONS(506), 1,
+  [3430] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(348), 1,
       anon_sym_is,
-    ACTIONS(649), 1,
+    ACTIONS(562), 1,
       anon_sym_LBRACE,
-    STATE(383), 1,
+    STATE(231), 1,
       sym_IsClause,
-  [4007] = 1,
-    ACTIONS(651), 3,
-      anon_sym_RBRACE,
-      anon_sym_allow,
-      anon_sym_deny,
-  [4013] = 1,
-    ACTIONS(653), 3,
-      anon_sym_RBRACE,
-      anon_sym_context,
-      sym_LirnIdent,
-  [4019] = 1,
-    ACTIONS(655), 3,
-      anon_sym_RBRACE,
-      anon_sym_context,
-      sym_LirnIdent,
-  [4025] = 3,
-    ACTIONS(657), 1,
-      anon_sym_RBRACE,
-    ACTIONS(659), 1,
+  [3443] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(536), 1,
       anon_sym_COMMA,
-    STATE(256), 1,
+    ACTIONS(564), 1,
+      anon_sym_RBRACE,
+    STATE(172), 1,
       aux_sym_Pattern_Object_repeat1,
-  [4035] = 3,
-    ACTIONS(591), 1,
-      anon_sym_and,
-    ACTIONS(661), 1,
-      anon_sym_SEMI,
-    ACTIONS(663), 1,
-      anon_sym_or,
-  [4045] = 3,
-    ACTIONS(665), 1,
-      anon_sym_or,
-    ACTIONS(667), 1,
-      anon_sym_and,
-    ACTIONS(669), 1,
-      anon_sym_RPAREN,
-  [4055] = 3,
-    ACTIONS(591), 1,
-      anon_sym_and,
-    ACTIONS(663), 1,
-      anon_sym_or,
-    ACTIONS(671), 1,
-      anon_sym_SEMI,
-  [4065] = 3,
-    ACTIONS(591), 1,
-      anon_sym_and,
-    ACTIONS(663), 1,
-      anon_sym_or,
-    ACTIONS(673), 1,
-      anon_sym_SEMI,
-  [4075] = 1,
-    ACTIONS(675), 3,
+  [3456] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(568), 1,
       anon_sym_RBRACE,
+    ACTIONS(566), 2,
+      anon_sym_expect,
+      sym_LirnIdent,
+  [3467] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(572), 1,
+      anon_sym_RBRACE,
+    ACTIONS(570), 2,
+      anon_sym_expect,
+      sym_LirnIdent,
+  [3478] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(392), 1,
+      anon_sym_or,
+    ACTIONS(394), 1,
+      anon_sym_and,
+    ACTIONS(574), 1,
+      anon_sym_RPAREN,
+  [3491] = 4,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(576), 1,
+      anon_sym_RBRACE,
+    ACTIONS(578), 1,
+      anon_sym_COMMA,
+    STATE(172), 1,
+      aux_sym_Pattern_Object_repeat1,
+  [3504] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(583), 1,
+      anon_sym_RBRACE,
+    ACTIONS(581), 2,
+      anon_sym_expect,
+      sym_LirnIdent,
+  [3515] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(587), 1,
+      anon_sym_RBRACE,
+    ACTIONS(585), 2,
       anon_sym_context,
       sym_LirnIdent,
-  [4081] = 1,
-    ACTIONS(677), 3,
+  [3526] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(591), 1,
       anon_sym_RBRACE,
-      anon_sym_expect,
-      sym_LirnIdent,
-  [4087] = 1,
-    ACTIONS(679), 3,
-      anon_sym_RBRACE,
-      anon_sym_expect,
-      sym_LirnIdent,
-  [4093] = 1,
-    ACTIONS(681), 3,
-      anon_sym_RBRACE,
-      anon_sym_expect,
-      sym_LirnIdent,
-  [4099] = 1,
-    ACTIONS(683), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4105] = 3,
-    ACTIONS(661), 1,
-      anon_sym_RPAREN,
-    ACTIONS(665), 1,
-      anon_sym_or,
-    ACTIONS(667), 1,
-      anon_sym_and,
-  [4115] = 1,
-    ACTIONS(162), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4121] = 3,
-    ACTIONS(685), 1,
-      anon_sym_COMMA,
-    ACTIONS(687), 1,
-      anon_sym_RBRACK,
-    STATE(277), 1,
-      aux_sym_Pattern_Array_repeat1,
-  [4131] = 3,
-    ACTIONS(514), 1,
-      anon_sym_if,
-    ACTIONS(689), 1,
-      anon_sym_SEMI,
-    STATE(371), 1,
-      sym_RuleBody,
-  [4141] = 1,
-    ACTIONS(691), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4147] = 2,
-    ACTIONS(667), 1,
-      anon_sym_and,
     ACTIONS(589), 2,
-      anon_sym_or,
-      anon_sym_RPAREN,
-  [4155] = 1,
-    ACTIONS(593), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4161] = 1,
-    ACTIONS(595), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4167] = 1,
-    ACTIONS(597), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4173] = 1,
-    ACTIONS(599), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4179] = 1,
-    ACTIONS(601), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4185] = 3,
-    ACTIONS(514), 1,
-      anon_sym_if,
-    ACTIONS(693), 1,
-      anon_sym_SEMI,
-    STATE(358), 1,
-      sym_RuleBody,
-  [4195] = 3,
-    ACTIONS(665), 1,
-      anon_sym_or,
-    ACTIONS(667), 1,
-      anon_sym_and,
-    ACTIONS(671), 1,
-      anon_sym_RPAREN,
-  [4205] = 3,
-    ACTIONS(665), 1,
-      anon_sym_or,
-    ACTIONS(667), 1,
-      anon_sym_and,
-    ACTIONS(673), 1,
-      anon_sym_RPAREN,
-  [4215] = 1,
-    ACTIONS(695), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4221] = 1,
-    ACTIONS(697), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4227] = 1,
-    ACTIONS(699), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4233] = 1,
-    ACTIONS(701), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4239] = 1,
-    ACTIONS(703), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4245] = 1,
-    ACTIONS(683), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4251] = 1,
-    ACTIONS(705), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4257] = 1,
-    ACTIONS(707), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4263] = 1,
-    ACTIONS(709), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4269] = 1,
-    ACTIONS(711), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4275] = 1,
-    ACTIONS(713), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4281] = 1,
-    ACTIONS(715), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4287] = 1,
-    ACTIONS(717), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4293] = 1,
-    ACTIONS(162), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4299] = 1,
-    ACTIONS(719), 3,
-      anon_sym_RBRACE,
       anon_sym_expect,
       sym_LirnIdent,
-  [4305] = 3,
-    ACTIONS(721), 1,
-      sym_LirnIdent,
-    ACTIONS(723), 1,
+  [3537] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(595), 1,
       anon_sym_RBRACE,
-    STATE(200), 1,
-      sym_ObjectField,
-  [4315] = 1,
-    ACTIONS(695), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4321] = 1,
-    ACTIONS(697), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4327] = 1,
-    ACTIONS(699), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4333] = 1,
-    ACTIONS(701), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4339] = 1,
-    ACTIONS(703), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4345] = 1,
-    ACTIONS(725), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4351] = 1,
-    ACTIONS(705), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4357] = 1,
-    ACTIONS(707), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4363] = 1,
-    ACTIONS(709), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4369] = 1,
-    ACTIONS(711), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4375] = 1,
-    ACTIONS(713), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4381] = 1,
-    ACTIONS(715), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4387] = 1,
-    ACTIONS(717), 3,
-      anon_sym_or,
-      anon_sym_and,
-      anon_sym_RPAREN,
-  [4393] = 1,
-    ACTIONS(250), 3,
-      anon_sym_COLON,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [4399] = 1,
-    ACTIONS(248), 3,
-      anon_sym_COLON,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [4405] = 1,
-    ACTIONS(244), 3,
-      anon_sym_COLON,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [4411] = 3,
-    ACTIONS(659), 1,
+    ACTIONS(593), 2,
+      anon_sym_context,
+      sym_LirnIdent,
+  [3548] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(597), 1,
+      sym_LirnIdent,
+    STATE(213), 1,
+      sym_Path,
+  [3558] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(599), 2,
       anon_sym_COMMA,
-    ACTIONS(727), 1,
+      anon_sym_GT,
+  [3566] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(601), 2,
       anon_sym_RBRACE,
-    STATE(185), 1,
-      aux_sym_Pattern_Object_repeat1,
-  [4421] = 1,
-    ACTIONS(242), 3,
-      anon_sym_COLON,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [4427] = 1,
-    ACTIONS(246), 3,
-      anon_sym_COLON,
-      anon_sym_DOT,
-      anon_sym_LBRACK,
-  [4433] = 3,
-    ACTIONS(721), 1,
       sym_LirnIdent,
-    ACTIONS(729), 1,
+  [3574] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(603), 2,
+      anon_sym_COMMA,
+      anon_sym_GT,
+  [3582] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(605), 2,
+      anon_sym_COMMA,
+      anon_sym_GT,
+  [3590] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(597), 1,
+      sym_LirnIdent,
+    STATE(115), 1,
+      sym_Path,
+  [3600] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(607), 2,
       anon_sym_RBRACE,
-    STATE(261), 1,
-      sym_ObjectField,
-  [4443] = 1,
-    ACTIONS(691), 3,
+      anon_sym_COMMA,
+  [3608] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(576), 2,
+      anon_sym_RBRACE,
+      anon_sym_COMMA,
+  [3616] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(520), 2,
+      anon_sym_COMMA,
+      anon_sym_RBRACK,
+  [3624] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(609), 2,
+      anon_sym_COMMA,
+      anon_sym_GT,
+  [3632] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(611), 2,
+      anon_sym_RBRACE,
+      sym_LirnIdent,
+  [3640] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(613), 2,
+      anon_sym_RBRACE,
+      sym_LirnIdent,
+  [3648] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(615), 2,
+      anon_sym_LBRACE,
+      anon_sym_is,
+  [3656] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(617), 1,
+      sym_LirnIdent,
+    ACTIONS(619), 1,
+      sym_LirnDigits,
+  [3666] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(621), 2,
+      anon_sym_COMMA,
+      anon_sym_GT,
+  [3674] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(623), 2,
       anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4449] = 3,
-    ACTIONS(659), 1,
+      anon_sym_if,
+  [3682] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(513), 1,
+      sym_LirnIdent,
+    STATE(184), 1,
+      sym_ObjectField,
+  [3692] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(625), 2,
+      anon_sym_SEMI,
+      anon_sym_if,
+  [3700] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(627), 2,
       anon_sym_COMMA,
-    ACTIONS(731), 1,
+      anon_sym_GT,
+  [3708] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(597), 1,
+      sym_LirnIdent,
+    STATE(212), 1,
+      sym_Path,
+  [3718] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(629), 2,
       anon_sym_RBRACE,
-    STATE(264), 1,
-      aux_sym_Pattern_Object_repeat1,
-  [4459] = 3,
+      sym_LirnIdent,
+  [3726] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(631), 1,
+      sym_LirnIdent,
+    ACTIONS(633), 1,
+      anon_sym_LBRACE,
+  [3736] = 3,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(635), 1,
+      sym_LirnIdent,
+    STATE(135), 1,
+      sym_AssertTypeParam,
+  [3746] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(637), 2,
+      anon_sym_RBRACE,
+      sym_LirnIdent,
+  [3754] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(639), 1,
+      anon_sym_LBRACE,
+  [3761] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(641), 1,
+      anon_sym_SEMI,
+  [3768] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(643), 1,
+      anon_sym_SEMI,
+  [3775] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(645), 1,
+      anon_sym_SEMI,
+  [3782] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(647), 1,
+      anon_sym_COLON,
+  [3789] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(649), 1,
+      anon_sym_SEMI,
+  [3796] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(651), 1,
+      sym_LirnIdent,
+  [3803] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(653), 1,
+      sym_LirnIdent,
+  [3810] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(655), 1,
+      anon_sym_in,
+  [3817] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(657), 1,
+      anon_sym_SEMI,
+  [3824] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(659), 1,
+      sym_LirnString,
+  [3831] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(661), 1,
+      anon_sym_COLON,
+  [3838] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(663), 1,
+      anon_sym_COLON,
+  [3845] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(665), 1,
-      anon_sym_or,
+      anon_sym_SEMI,
+  [3852] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(667), 1,
-      anon_sym_and,
+      sym_LirnIdent,
+  [3859] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(669), 1,
+      sym_LirnString,
+  [3866] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(671), 1,
+      anon_sym_SEMI,
+  [3873] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(673), 1,
+      anon_sym_SEMI,
+  [3880] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(675), 1,
+      anon_sym_COMMA,
+  [3887] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(677), 1,
+      anon_sym_LBRACE,
+  [3894] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(679), 1,
+      anon_sym_LT,
+  [3901] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(681), 1,
+      anon_sym_SEMI,
+  [3908] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(683), 1,
+      sym_LirnIdent,
+  [3915] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(685), 1,
+      anon_sym_SEMI,
+  [3922] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(687), 1,
+      anon_sym_COMMA,
+  [3929] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(689), 1,
+      sym_LirnIdent,
+  [3936] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(691), 1,
+      anon_sym_SEMI,
+  [3943] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(693), 1,
+      anon_sym_COMMA,
+  [3950] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(695), 1,
+      sym_LirnString,
+  [3957] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(697), 1,
+      sym_LirnIdent,
+  [3964] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(699), 1,
+      anon_sym_LBRACE,
+  [3971] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(701), 1,
+      sym_LirnIdent,
+  [3978] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(703), 1,
+      anon_sym_LBRACE,
+  [3985] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(705), 1,
+      sym_LirnIdent,
+  [3992] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(707), 1,
+      anon_sym_SEMI,
+  [3999] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(709), 1,
+      anon_sym_SEMI,
+  [4006] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(711), 1,
+      anon_sym_SEMI,
+  [4013] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(713), 1,
+      anon_sym_schema,
+  [4020] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(715), 1,
+      anon_sym_SEMI,
+  [4027] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(717), 1,
+      sym_LirnIdent,
+  [4034] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(719), 1,
+      sym_LirnIdent,
+  [4041] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(721), 1,
+      anon_sym_SEMI,
+  [4048] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(723), 1,
+      anon_sym_SEMI,
+  [4055] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(725), 1,
+      anon_sym_LBRACE,
+  [4062] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(727), 1,
+      anon_sym_SEMI,
+  [4069] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(729), 1,
+      anon_sym_SEMI,
+  [4076] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(731), 1,
+      sym_LirnIdent,
+  [4083] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(733), 1,
-      anon_sym_RPAREN,
-  [4469] = 3,
-    ACTIONS(685), 1,
-      anon_sym_COMMA,
+      sym_LirnIdent,
+  [4090] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(735), 1,
-      anon_sym_RBRACK,
-    STATE(265), 1,
-      aux_sym_Pattern_Array_repeat1,
-  [4479] = 3,
-    ACTIONS(659), 1,
       anon_sym_COMMA,
+  [4097] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(737), 1,
-      anon_sym_RBRACE,
-    STATE(185), 1,
-      aux_sym_Pattern_Object_repeat1,
-  [4489] = 3,
-    ACTIONS(685), 1,
       anon_sym_COMMA,
+  [4104] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(739), 1,
-      anon_sym_RBRACK,
-    STATE(186), 1,
-      aux_sym_Pattern_Array_repeat1,
-  [4499] = 3,
-    ACTIONS(721), 1,
-      sym_LirnIdent,
+      anon_sym_COMMA,
+  [4111] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(741), 1,
-      anon_sym_RBRACE,
-    STATE(267), 1,
-      sym_ObjectField,
-  [4509] = 3,
-    ACTIONS(659), 1,
       anon_sym_COMMA,
+  [4118] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(743), 1,
-      anon_sym_RBRACE,
-    STATE(269), 1,
-      aux_sym_Pattern_Object_repeat1,
-  [4519] = 3,
-    ACTIONS(685), 1,
       anon_sym_COMMA,
+  [4125] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(745), 1,
-      anon_sym_RBRACK,
-    STATE(270), 1,
-      aux_sym_Pattern_Array_repeat1,
-  [4529] = 3,
-    ACTIONS(659), 1,
       anon_sym_COMMA,
+  [4132] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(747), 1,
-      anon_sym_RBRACE,
-    STATE(185), 1,
-      aux_sym_Pattern_Object_repeat1,
-  [4539] = 3,
-    ACTIONS(685), 1,
-      anon_sym_COMMA,
-    ACTIONS(749), 1,
-      anon_sym_RBRACK,
-    STATE(186), 1,
-      aux_sym_Pattern_Array_repeat1,
-  [4549] = 3,
-    ACTIONS(721), 1,
       sym_LirnIdent,
+  [4139] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(749), 1,
+      anon_sym_GT,
+  [4146] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(751), 1,
-      anon_sym_RBRACE,
-    STATE(272), 1,
-      sym_ObjectField,
-  [4559] = 3,
-    ACTIONS(659), 1,
-      anon_sym_COMMA,
+      sym_LirnIdent,
+  [4153] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(753), 1,
-      anon_sym_RBRACE,
-    STATE(274), 1,
-      aux_sym_Pattern_Object_repeat1,
-  [4569] = 3,
-    ACTIONS(685), 1,
-      anon_sym_COMMA,
+      anon_sym_COLON,
+  [4160] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(755), 1,
-      anon_sym_RBRACK,
-    STATE(275), 1,
-      aux_sym_Pattern_Array_repeat1,
-  [4579] = 3,
-    ACTIONS(659), 1,
-      anon_sym_COMMA,
+      anon_sym_LBRACE,
+  [4167] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(757), 1,
-      anon_sym_RBRACE,
-    STATE(185), 1,
-      aux_sym_Pattern_Object_repeat1,
-  [4589] = 3,
-    ACTIONS(685), 1,
-      anon_sym_COMMA,
+      ts_builtin_sym_end,
+  [4174] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(759), 1,
       anon_sym_RBRACK,
-    STATE(186), 1,
-      aux_sym_Pattern_Array_repeat1,
-  [4599] = 3,
-    ACTIONS(721), 1,
-      sym_LirnIdent,
+  [4181] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(761), 1,
-      anon_sym_RBRACE,
-    STATE(278), 1,
-      sym_ObjectField,
-  [4609] = 3,
-    ACTIONS(685), 1,
-      anon_sym_COMMA,
+      anon_sym_RBRACK,
+  [4188] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(763), 1,
-      anon_sym_RBRACK,
-    STATE(186), 1,
-      aux_sym_Pattern_Array_repeat1,
-  [4619] = 3,
-    ACTIONS(659), 1,
-      anon_sym_COMMA,
+      anon_sym_LBRACE,
+  [4195] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(765), 1,
-      anon_sym_RBRACE,
-    STATE(280), 1,
-      aux_sym_Pattern_Object_repeat1,
-  [4629] = 3,
-    ACTIONS(685), 1,
-      anon_sym_COMMA,
+      anon_sym_in,
+  [4202] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(767), 1,
-      anon_sym_RBRACK,
-    STATE(281), 1,
-      aux_sym_Pattern_Array_repeat1,
-  [4639] = 3,
-    ACTIONS(659), 1,
-      anon_sym_COMMA,
+      anon_sym_SEMI,
+  [4209] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(769), 1,
-      anon_sym_RBRACE,
-    STATE(185), 1,
-      aux_sym_Pattern_Object_repeat1,
-  [4649] = 3,
-    ACTIONS(685), 1,
-      anon_sym_COMMA,
+      anon_sym_in,
+  [4216] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(771), 1,
-      anon_sym_RBRACK,
-    STATE(186), 1,
-      aux_sym_Pattern_Array_repeat1,
-  [4659] = 3,
-    ACTIONS(591), 1,
-      anon_sym_and,
-    ACTIONS(663), 1,
-      anon_sym_or,
+      anon_sym_LBRACE,
+  [4223] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(773), 1,
-      anon_sym_SEMI,
-  [4669] = 1,
-    ACTIONS(725), 3,
-      anon_sym_SEMI,
-      anon_sym_or,
-      anon_sym_and,
-  [4675] = 1,
-    ACTIONS(725), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4680] = 1,
-    ACTIONS(707), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4685] = 1,
-    ACTIONS(709), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4690] = 1,
-    ACTIONS(162), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4695] = 2,
+      anon_sym_appliesTo,
+  [4230] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(775), 1,
-      sym_LirnIdent,
+      anon_sym_LBRACE,
+  [4237] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(777), 1,
-      sym_LirnDigits,
-  [4702] = 1,
-    ACTIONS(629), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4707] = 1,
-    ACTIONS(711), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4712] = 1,
-    ACTIONS(713), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4717] = 2,
+      sym_LirnIdent,
+  [4244] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(779), 1,
       sym_LirnIdent,
+  [4251] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
     ACTIONS(781), 1,
-      anon_sym_LBRACE,
-  [4724] = 1,
-    ACTIONS(715), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4729] = 1,
-    ACTIONS(717), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4734] = 1,
-    ACTIONS(783), 2,
-      anon_sym_RBRACE,
       sym_LirnIdent,
-  [4739] = 1,
-    ACTIONS(162), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4744] = 1,
-    ACTIONS(695), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4749] = 1,
-    ACTIONS(697), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4754] = 1,
-    ACTIONS(699), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4759] = 1,
-    ACTIONS(701), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4764] = 2,
-    ACTIONS(785), 1,
-      sym_LirnIdent,
-    STATE(175), 1,
-      sym_Path,
-  [4771] = 1,
-    ACTIONS(703), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4776] = 1,
-    ACTIONS(705), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4781] = 1,
-    ACTIONS(707), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4786] = 1,
-    ACTIONS(709), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4791] = 1,
-    ACTIONS(787), 2,
-      anon_sym_COMMA,
-      anon_sym_GT,
-  [4796] = 1,
-    ACTIONS(711), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4801] = 1,
-    ACTIONS(713), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4806] = 1,
-    ACTIONS(715), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4811] = 1,
-    ACTIONS(717), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4816] = 2,
-    ACTIONS(789), 1,
-      sym_LirnIdent,
-    STATE(142), 1,
-      sym_AssertTypeParam,
-  [4823] = 1,
-    ACTIONS(705), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4828] = 1,
-    ACTIONS(791), 2,
-      anon_sym_RBRACE,
-      sym_LirnIdent,
-  [4833] = 1,
-    ACTIONS(793), 2,
-      anon_sym_LBRACE,
-      anon_sym_is,
-  [4838] = 1,
-    ACTIONS(795), 2,
-      anon_sym_COMMA,
-      anon_sym_GT,
-  [4843] = 1,
-    ACTIONS(797), 2,
+  [4258] = 2,
+    ACTIONS(3), 1,
+      sym__comment,
+    ACTIONS(783), 1,
       anon_sym_SEMI,
-      anon_sym_if,
-  [4848] = 1,
-    ACTIONS(799), 2,
-      anon_sym_RBRACE,
-      sym_LirnIdent,
-  [4853] = 2,
-    ACTIONS(801), 1,
-      sym_LirnIdent,
-    STATE(326), 1,
-      sym_ObjectField,
-  [4860] = 1,
-    ACTIONS(803), 2,
-      anon_sym_RBRACE,
-      sym_LirnIdent,
-  [4865] = 1,
-    ACTIONS(805), 2,
-      anon_sym_COMMA,
-      anon_sym_GT,
-  [4870] = 2,
-    ACTIONS(807), 1,
-      sym_LirnIdent,
-    STATE(458), 1,
-      sym_Path,
-  [4877] = 2,
-    ACTIONS(807), 1,
-      sym_LirnIdent,
-    STATE(354), 1,
-      sym_Path,
-  [4884] = 2,
-    ACTIONS(809), 1,
-      sym_LirnIdent,
-    STATE(220), 1,
-      sym_Path,
-  [4891] = 1,
-    ACTIONS(811), 2,
-      anon_sym_RBRACE,
-      sym_LirnIdent,
-  [4896] = 1,
-    ACTIONS(813), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4901] = 1,
-    ACTIONS(621), 2,
-      anon_sym_RBRACE,
-      anon_sym_COMMA,
-  [4906] = 1,
-    ACTIONS(695), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4911] = 1,
-    ACTIONS(697), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4916] = 1,
-    ACTIONS(699), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4921] = 1,
-    ACTIONS(701), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4926] = 1,
-    ACTIONS(703), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4931] = 1,
-    ACTIONS(725), 2,
-      anon_sym_COMMA,
-      anon_sym_RBRACK,
-  [4936] = 2,
-    ACTIONS(815), 1,
-      sym_LirnIdent,
-    ACTIONS(817), 1,
-      sym_LirnDigits,
-  [4943] = 2,
-    ACTIONS(807), 1,
-      sym_LirnIdent,
-    STATE(413), 1,
-      sym_Path,
-  [4950] = 2,
-    ACTIONS(807), 1,
-      sym_LirnIdent,
-    STATE(414), 1,
-      sym_Path,
-  [4957] = 2,
-    ACTIONS(819), 1,
-      sym_LirnIdent,
-    ACTIONS(821), 1,
-      sym_LirnDigits,
-  [4964] = 2,
-    ACTIONS(823), 1,
-      sym_LirnIdent,
-    ACTIONS(825), 1,
-      sym_LirnDigits,
-  [4971] = 2,
-    ACTIONS(827), 1,
-      sym_LirnIdent,
-    ACTIONS(829), 1,
-      sym_LirnDigits,
-  [4978] = 2,
-    ACTIONS(831), 1,
-      sym_LirnIdent,
-    ACTIONS(833), 1,
-      sym_LirnDigits,
-  [4985] = 2,
-    ACTIONS(835), 1,
-      sym_LirnIdent,
-    ACTIONS(837), 1,
-      sym_LirnDigits,
-  [4992] = 1,
-    ACTIONS(839), 2,
-      anon_sym_SEMI,
-      anon_sym_if,
-  [4997] = 1,
-    ACTIONS(841), 1,
-      sym_LirnIdent,
-  [5001] = 1,
-    ACTIONS(843), 1,
-      anon_sym_COMMA,
-  [5005] = 1,
-    ACTIONS(845), 1,
-      anon_sym_COMMA,
-  [5009] = 1,
-    ACTIONS(847), 1,
-      anon_sym_RBRACK,
-  [5013] = 1,
-    ACTIONS(849), 1,
-      anon_sym_COMMA,
-  [5017] = 1,
-    ACTIONS(851), 1,
-      anon_sym_SEMI,
-  [5021] = 1,
-    ACTIONS(853), 1,
-      anon_sym_GT,
-  [5025] = 1,
-    ACTIONS(855), 1,
-      sym_LirnIdent,
-  [5029] = 1,
-    ACTIONS(849), 1,
-      anon_sym_GT,
-  [5033] = 1,
-    ACTIONS(857), 1,
-      anon_sym_SEMI,
-  [5037] = 1,
-    ACTIONS(859), 1,
-      anon_sym_LBRACE,
-  [5041] = 1,
-    ACTIONS(861), 1,
-      ts_builtin_sym_end,
-  [5045] = 1,
-    ACTIONS(863), 1,
-      anon_sym_COLON,
-  [5049] = 1,
-    ACTIONS(865), 1,
-      anon_sym_schema,
-  [5053] = 1,
-    ACTIONS(867), 1,
-      anon_sym_in,
-  [5057] = 1,
-    ACTIONS(869), 1,
-      anon_sym_LBRACE,
-  [5061] = 1,
-    ACTIONS(871), 1,
-      anon_sym_SEMI,
-  [5065] = 1,
-    ACTIONS(873), 1,
-      anon_sym_in,
-  [5069] = 1,
-    ACTIONS(875), 1,
-      anon_sym_SEMI,
-  [5073] = 1,
-    ACTIONS(877), 1,
-      anon_sym_SEMI,
-  [5077] = 1,
-    ACTIONS(879), 1,
-      anon_sym_SEMI,
-  [5081] = 1,
-    ACTIONS(881), 1,
-      sym_LirnIdent,
-  [5085] = 1,
-    ACTIONS(883), 1,
-      anon_sym_SEMI,
-  [5089] = 1,
-    ACTIONS(885), 1,
-      sym_LirnIdent,
-  [5093] = 1,
-    ACTIONS(887), 1,
-      anon_sym_SEMI,
-  [5097] = 1,
-    ACTIONS(889), 1,
-      sym_LirnIdent,
-  [5101] = 1,
-    ACTIONS(891), 1,
-      sym_LirnIdent,
-  [5105] = 1,
-    ACTIONS(893), 1,
-      anon_sym_COLON,
-  [5109] = 1,
-    ACTIONS(895), 1,
-      anon_sym_COMMA,
-  [5113] = 1,
-    ACTIONS(897), 1,
-      anon_sym_SEMI,
-  [5117] = 1,
-    ACTIONS(899), 1,
-      sym_LirnIdent,
-  [5121] = 1,
-    ACTIONS(901), 1,
-      sym_LirnIdent,
-  [5125] = 1,
-    ACTIONS(903), 1,
-      anon_sym_COMMA,
-  [5129] = 1,
-    ACTIONS(905), 1,
-      anon_sym_COMMA,
-  [5133] = 1,
-    ACTIONS(907), 1,
-      anon_sym_SEMI,
-  [5137] = 1,
-    ACTIONS(909), 1,
-      sym_LirnIdent,
-  [5141] = 1,
-    ACTIONS(911), 1,
-      anon_sym_COMMA,
-  [5145] = 1,
-    ACTIONS(913), 1,
-      anon_sym_COMMA,
-  [5149] = 1,
-    ACTIONS(915), 1,
-      sym_LirnString,
-  [5153] = 1,
-    ACTIONS(917), 1,
-      anon_sym_LBRACE,
-  [5157] = 1,
-    ACTIONS(919), 1,
-      sym_LirnIdent,
-  [5161] = 1,
-    ACTIONS(921), 1,
-      anon_sym_LBRACE,
-  [5165] = 1,
-    ACTIONS(923), 1,
-      anon_sym_in,
-  [5169] = 1,
-    ACTIONS(925), 1,
-      anon_sym_in,
-  [5173] = 1,
-    ACTIONS(927), 1,
-      anon_sym_GT,
-  [5177] = 1,
-    ACTIONS(929), 1,
-      anon_sym_COMMA,
-  [5181] = 1,
-    ACTIONS(931), 1,
-      sym_LirnString,
-  [5185] = 1,
-    ACTIONS(933), 1,
-      anon_sym_in,
-  [5189] = 1,
-    ACTIONS(935), 1,
-      anon_sym_in,
-  [5193] = 1,
-    ACTIONS(937), 1,
-      anon_sym_COMMA,
-  [5197] = 1,
-    ACTIONS(939), 1,
-      anon_sym_SEMI,
-  [5201] = 1,
-    ACTIONS(941), 1,
-      anon_sym_in,
-  [5205] = 1,
-    ACTIONS(943), 1,
-      anon_sym_GT,
-  [5209] = 1,
-    ACTIONS(945), 1,
-      anon_sym_LBRACE,
-  [5213] = 1,
-    ACTIONS(947), 1,
-      anon_sym_LBRACE,
-  [5217] = 1,
-    ACTIONS(949), 1,
-      anon_sym_LBRACE,
-  [5221] = 1,
-    ACTIONS(951), 1,
-      sym_LirnIdent,
-  [5225] = 1,
-    ACTIONS(953), 1,
-      anon_sym_in,
-  [5229] = 1,
-    ACTIONS(955), 1,
-      anon_sym_SEMI,
-  [5233] = 1,
-    ACTIONS(957), 1,
-      anon_sym_COLON,
-  [5237] = 1,
-    ACTIONS(959), 1,
-      sym_LirnIdent,
-  [5241] = 1,
-    ACTIONS(961), 1,
-      anon_sym_SEMI,
-  [5245] = 1,
-    ACTIONS(963), 1,
-      sym_LirnIdent,
-  [5249] = 1,
-    ACTIONS(965), 1,
-      sym_LirnIdent,
-  [5253] = 1,
-    ACTIONS(853), 1,
-      anon_sym_COMMA,
-  [5257] = 1,
-    ACTIONS(967), 1,
-      sym_LirnIdent,
-  [5261] = 1,
-    ACTIONS(969), 1,
-      anon_sym_SEMI,
-  [5265] = 1,
-    ACTIONS(971), 1,
-      anon_sym_SEMI,
-  [5269] = 1,
-    ACTIONS(973), 1,
-      anon_sym_SEMI,
-  [5273] = 1,
-    ACTIONS(975), 1,
-      anon_sym_RBRACK,
-  [5277] = 1,
-    ACTIONS(977), 1,
-      anon_sym_RBRACK,
-  [5281] = 1,
-    ACTIONS(979), 1,
-      anon_sym_COLON,
-  [5285] = 1,
-    ACTIONS(981), 1,
-      anon_sym_COLON,
-  [5289] = 1,
-    ACTIONS(983), 1,
-      anon_sym_GT,
-  [5293] = 1,
-    ACTIONS(985), 1,
-      anon_sym_LBRACE,
-  [5297] = 1,
-    ACTIONS(987), 1,
-      anon_sym_in,
-  [5301] = 1,
-    ACTIONS(989), 1,
-      anon_sym_in,
-  [5305] = 1,
-    ACTIONS(991), 1,
-      sym_LirnIdent,
-  [5309] = 1,
-    ACTIONS(993), 1,
-      sym_LirnIdent,
-  [5313] = 1,
-    ACTIONS(927), 1,
-      anon_sym_COMMA,
-  [5317] = 1,
-    ACTIONS(995), 1,
-      anon_sym_SEMI,
-  [5321] = 1,
-    ACTIONS(997), 1,
-      anon_sym_RBRACK,
-  [5325] = 1,
-    ACTIONS(999), 1,
-      anon_sym_RBRACK,
-  [5329] = 1,
-    ACTIONS(1001), 1,
-      anon_sym_in,
-  [5333] = 1,
-    ACTIONS(1003), 1,
-      anon_sym_in,
-  [5337] = 1,
-    ACTIONS(1005), 1,
-      anon_sym_in,
-  [5341] = 1,
-    ACTIONS(1007), 1,
-      anon_sym_LBRACE,
-  [5345] = 1,
-    ACTIONS(1009), 1,
-      sym_LirnIdent,
-  [5349] = 1,
-    ACTIONS(1011), 1,
-      sym_LirnIdent,
-  [5353] = 1,
-    ACTIONS(1013), 1,
-      sym_LirnIdent,
-  [5357] = 1,
-    ACTIONS(1015), 1,
-      anon_sym_RBRACK,
-  [5361] = 1,
-    ACTIONS(1017), 1,
-      anon_sym_RBRACK,
-  [5365] = 1,
-    ACTIONS(1019), 1,
-      anon_sym_appliesTo,
-  [5369] = 1,
-    ACTIONS(1021), 1,
-      sym_LirnIdent,
-  [5373] = 1,
-    ACTIONS(1023), 1,
-      sym_LirnIdent,
-  [5377] = 1,
-    ACTIONS(1025), 1,
-      anon_sym_in,
-  [5381] = 1,
-    ACTIONS(1027), 1,
-      sym_LirnIdent,
-  [5385] = 1,
-    ACTIONS(1029), 1,
-      sym_LirnIdent,
-  [5389] = 1,
-    ACTIONS(1031), 1,
-      anon_sym_SEMI,
-  [5393] = 1,
-    ACTIONS(1033), 1,
-      anon_sym_RBRACK,
-  [5397] = 1,
-    ACTIONS(1035), 1,
-      anon_sym_RBRACK,
-  [5401] = 1,
-    ACTIONS(1037), 1,
-      sym_LirnIdent,
-  [5405] = 1,
-    ACTIONS(1039), 1,
-      anon_sym_RBRACK,
-  [5409] = 1,
-    ACTIONS(1041), 1,
-      anon_sym_RBRACK,
-  [5413] = 1,
-    ACTIONS(1043), 1,
-      anon_sym_in,
-  [5417] = 1,
-    ACTIONS(1045), 1,
-      anon_sym_RBRACK,
-  [5421] = 1,
-    ACTIONS(1047), 1,
-      anon_sym_RBRACK,
-  [5425] = 1,
-    ACTIONS(1049), 1,
-      anon_sym_in,
-  [5429] = 1,
-    ACTIONS(1051), 1,
-      anon_sym_in,
-  [5433] = 1,
-    ACTIONS(1053), 1,
-      sym_LirnString,
-  [5437] = 1,
-    ACTIONS(1055), 1,
-      sym_LirnIdent,
-  [5441] = 1,
-    ACTIONS(1057), 1,
-      anon_sym_SEMI,
-  [5445] = 1,
-    ACTIONS(1059), 1,
-      anon_sym_RBRACK,
-  [5449] = 1,
-    ACTIONS(1061), 1,
-      anon_sym_SEMI,
-  [5453] = 1,
-    ACTIONS(1063), 1,
-      sym_LirnIdent,
-  [5457] = 1,
-    ACTIONS(1065), 1,
-      anon_sym_SEMI,
-  [5461] = 1,
-    ACTIONS(1067), 1,
-      anon_sym_COLON,
-  [5465] = 1,
-    ACTIONS(1069), 1,
-      anon_sym_LT,
-  [5469] = 1,
-    ACTIONS(1071), 1,
-      anon_sym_in,
-  [5473] = 1,
-    ACTIONS(1073), 1,
-      anon_sym_in,
-  [5477] = 1,
-    ACTIONS(1075), 1,
-      anon_sym_LT,
-  [5481] = 1,
-    ACTIONS(1077), 1,
-      sym_LirnIdent,
-  [5485] = 1,
-    ACTIONS(1079), 1,
-      sym_LirnIdent,
-  [5489] = 1,
-    ACTIONS(1081), 1,
-      sym_LirnIdent,
 };
 
 static const uint32_t ts_small_parse_table_map[] = {
   [SMALL_STATE(2)] = 0,
-  [SMALL_STATE(3)] = 73,
-  [SMALL_STATE(4)] = 146,
-  [SMALL_STATE(5)] = 219,
-  [SMALL_STATE(6)] = 292,
-  [SMALL_STATE(7)] = 365,
-  [SMALL_STATE(8)] = 438,
-  [SMALL_STATE(9)] = 511,
-  [SMALL_STATE(10)] = 584,
-  [SMALL_STATE(11)] = 657,
-  [SMALL_STATE(12)] = 730,
-  [SMALL_STATE(13)] = 803,
-  [SMALL_STATE(14)] = 876,
-  [SMALL_STATE(15)] = 949,
-  [SMALL_STATE(16)] = 1013,
-  [SMALL_STATE(17)] = 1077,
-  [SMALL_STATE(18)] = 1125,
-  [SMALL_STATE(19)] = 1173,
-  [SMALL_STATE(20)] = 1221,
-  [SMALL_STATE(21)] = 1269,
-  [SMALL_STATE(22)] = 1317,
-  [SMALL_STATE(23)] = 1362,
-  [SMALL_STATE(24)] = 1407,
-  [SMALL_STATE(25)] = 1452,
-  [SMALL_STATE(26)] = 1497,
-  [SMALL_STATE(27)] = 1541,
-  [SMALL_STATE(28)] = 1573,
-  [SMALL_STATE(29)] = 1605,
-  [SMALL_STATE(30)] = 1637,
-  [SMALL_STATE(31)] = 1669,
-  [SMALL_STATE(32)] = 1701,
-  [SMALL_STATE(33)] = 1745,
-  [SMALL_STATE(34)] = 1777,
-  [SMALL_STATE(35)] = 1820,
-  [SMALL_STATE(36)] = 1863,
-  [SMALL_STATE(37)] = 1906,
-  [SMALL_STATE(38)] = 1949,
-  [SMALL_STATE(39)] = 1992,
-  [SMALL_STATE(40)] = 2009,
-  [SMALL_STATE(41)] = 2026,
-  [SMALL_STATE(42)] = 2043,
-  [SMALL_STATE(43)] = 2060,
-  [SMALL_STATE(44)] = 2077,
-  [SMALL_STATE(45)] = 2094,
-  [SMALL_STATE(46)] = 2111,
-  [SMALL_STATE(47)] = 2128,
-  [SMALL_STATE(48)] = 2145,
-  [SMALL_STATE(49)] = 2162,
-  [SMALL_STATE(50)] = 2192,
-  [SMALL_STATE(51)] = 2222,
-  [SMALL_STATE(52)] = 2252,
-  [SMALL_STATE(53)] = 2275,
-  [SMALL_STATE(54)] = 2298,
-  [SMALL_STATE(55)] = 2321,
-  [SMALL_STATE(56)] = 2344,
-  [SMALL_STATE(57)] = 2367,
-  [SMALL_STATE(58)] = 2390,
-  [SMALL_STATE(59)] = 2416,
-  [SMALL_STATE(60)] = 2428,
-  [SMALL_STATE(61)] = 2440,
-  [SMALL_STATE(62)] = 2462,
-  [SMALL_STATE(63)] = 2484,
-  [SMALL_STATE(64)] = 2496,
-  [SMALL_STATE(65)] = 2518,
-  [SMALL_STATE(66)] = 2540,
-  [SMALL_STATE(67)] = 2562,
-  [SMALL_STATE(68)] = 2574,
-  [SMALL_STATE(69)] = 2596,
-  [SMALL_STATE(70)] = 2622,
-  [SMALL_STATE(71)] = 2634,
-  [SMALL_STATE(72)] = 2646,
-  [SMALL_STATE(73)] = 2668,
-  [SMALL_STATE(74)] = 2694,
-  [SMALL_STATE(75)] = 2706,
-  [SMALL_STATE(76)] = 2719,
-  [SMALL_STATE(77)] = 2742,
-  [SMALL_STATE(78)] = 2755,
-  [SMALL_STATE(79)] = 2768,
-  [SMALL_STATE(80)] = 2781,
-  [SMALL_STATE(81)] = 2794,
-  [SMALL_STATE(82)] = 2817,
-  [SMALL_STATE(83)] = 2830,
-  [SMALL_STATE(84)] = 2843,
-  [SMALL_STATE(85)] = 2856,
-  [SMALL_STATE(86)] = 2869,
-  [SMALL_STATE(87)] = 2882,
-  [SMALL_STATE(88)] = 2895,
-  [SMALL_STATE(89)] = 2908,
-  [SMALL_STATE(90)] = 2921,
-  [SMALL_STATE(91)] = 2934,
-  [SMALL_STATE(92)] = 2947,
-  [SMALL_STATE(93)] = 2970,
-  [SMALL_STATE(94)] = 2983,
-  [SMALL_STATE(95)] = 2996,
-  [SMALL_STATE(96)] = 3009,
-  [SMALL_STATE(97)] = 3022,
-  [SMALL_STATE(98)] = 3043,
-  [SMALL_STATE(99)] = 3064,
-  [SMALL_STATE(100)] = 3085,
-  [SMALL_STATE(101)] = 3098,
-  [SMALL_STATE(102)] = 3111,
-  [SMALL_STATE(103)] = 3124,
-  [SMALL_STATE(104)] = 3144,
-  [SMALL_STATE(105)] = 3164,
-  [SMALL_STATE(106)] = 3184,
-  [SMALL_STATE(107)] = 3201,
-  [SMALL_STATE(108)] = 3218,
-  [SMALL_STATE(109)] = 3226,
-  [SMALL_STATE(110)] = 3234,
-  [SMALL_STATE(111)] = 3242,
-  [SMALL_STATE(112)] = 3250,
-  [SMALL_STATE(113)] = 3258,
-  [SMALL_STATE(114)] = 3266,
-  [SMALL_STATE(115)] = 3280,
-  [SMALL_STATE(116)] = 3288,
-  [SMALL_STATE(117)] = 3302,
-  [SMALL_STATE(118)] = 3310,
-  [SMALL_STATE(119)] = 3326,
-  [SMALL_STATE(120)] = 3334,
-  [SMALL_STATE(121)] = 3350,
-  [SMALL_STATE(122)] = 3358,
-  [SMALL_STATE(123)] = 3366,
-  [SMALL_STATE(124)] = 3374,
-  [SMALL_STATE(125)] = 3382,
-  [SMALL_STATE(126)] = 3390,
-  [SMALL_STATE(127)] = 3398,
-  [SMALL_STATE(128)] = 3406,
-  [SMALL_STATE(129)] = 3414,
-  [SMALL_STATE(130)] = 3422,
-  [SMALL_STATE(131)] = 3430,
-  [SMALL_STATE(132)] = 3438,
-  [SMALL_STATE(133)] = 3446,
-  [SMALL_STATE(134)] = 3454,
-  [SMALL_STATE(135)] = 3462,
-  [SMALL_STATE(136)] = 3470,
-  [SMALL_STATE(137)] = 3478,
-  [SMALL_STATE(138)] = 3486,
-  [SMALL_STATE(139)] = 3494,
-  [SMALL_STATE(140)] = 3508,
-  [SMALL_STATE(141)] = 3521,
-  [SMALL_STATE(142)] = 3528,
-  [SMALL_STATE(143)] = 3541,
-  [SMALL_STATE(144)] = 3548,
-  [SMALL_STATE(145)] = 3555,
-  [SMALL_STATE(146)] = 3562,
-  [SMALL_STATE(147)] = 3569,
-  [SMALL_STATE(148)] = 3582,
-  [SMALL_STATE(149)] = 3589,
-  [SMALL_STATE(150)] = 3596,
-  [SMALL_STATE(151)] = 3609,
-  [SMALL_STATE(152)] = 3622,
-  [SMALL_STATE(153)] = 3629,
-  [SMALL_STATE(154)] = 3642,
-  [SMALL_STATE(155)] = 3649,
-  [SMALL_STATE(156)] = 3662,
-  [SMALL_STATE(157)] = 3675,
-  [SMALL_STATE(158)] = 3688,
-  [SMALL_STATE(159)] = 3701,
-  [SMALL_STATE(160)] = 3714,
-  [SMALL_STATE(161)] = 3727,
-  [SMALL_STATE(162)] = 3740,
-  [SMALL_STATE(163)] = 3753,
-  [SMALL_STATE(164)] = 3766,
-  [SMALL_STATE(165)] = 3779,
-  [SMALL_STATE(166)] = 3792,
-  [SMALL_STATE(167)] = 3805,
-  [SMALL_STATE(168)] = 3818,
-  [SMALL_STATE(169)] = 3825,
-  [SMALL_STATE(170)] = 3831,
-  [SMALL_STATE(171)] = 3839,
-  [SMALL_STATE(172)] = 3845,
-  [SMALL_STATE(173)] = 3851,
-  [SMALL_STATE(174)] = 3857,
-  [SMALL_STATE(175)] = 3863,
-  [SMALL_STATE(176)] = 3869,
-  [SMALL_STATE(177)] = 3875,
-  [SMALL_STATE(178)] = 3881,
-  [SMALL_STATE(179)] = 3887,
-  [SMALL_STATE(180)] = 3893,
-  [SMALL_STATE(181)] = 3899,
-  [SMALL_STATE(182)] = 3905,
-  [SMALL_STATE(183)] = 3911,
-  [SMALL_STATE(184)] = 3917,
-  [SMALL_STATE(185)] = 3923,
-  [SMALL_STATE(186)] = 3933,
-  [SMALL_STATE(187)] = 3943,
-  [SMALL_STATE(188)] = 3949,
-  [SMALL_STATE(189)] = 3955,
-  [SMALL_STATE(190)] = 3961,
-  [SMALL_STATE(191)] = 3967,
-  [SMALL_STATE(192)] = 3973,
-  [SMALL_STATE(193)] = 3979,
-  [SMALL_STATE(194)] = 3985,
-  [SMALL_STATE(195)] = 3991,
-  [SMALL_STATE(196)] = 3997,
-  [SMALL_STATE(197)] = 4007,
-  [SMALL_STATE(198)] = 4013,
-  [SMALL_STATE(199)] = 4019,
-  [SMALL_STATE(200)] = 4025,
-  [SMALL_STATE(201)] = 4035,
-  [SMALL_STATE(202)] = 4045,
-  [SMALL_STATE(203)] = 4055,
-  [SMALL_STATE(204)] = 4065,
-  [SMALL_STATE(205)] = 4075,
-  [SMALL_STATE(206)] = 4081,
-  [SMALL_STATE(207)] = 4087,
-  [SMALL_STATE(208)] = 4093,
-  [SMALL_STATE(209)] = 4099,
-  [SMALL_STATE(210)] = 4105,
-  [SMALL_STATE(211)] = 4115,
-  [SMALL_STATE(212)] = 4121,
-  [SMALL_STATE(213)] = 4131,
-  [SMALL_STATE(214)] = 4141,
-  [SMALL_STATE(215)] = 4147,
-  [SMALL_STATE(216)] = 4155,
-  [SMALL_STATE(217)] = 4161,
-  [SMALL_STATE(218)] = 4167,
-  [SMALL_STATE(219)] = 4173,
-  [SMALL_STATE(220)] = 4179,
-  [SMALL_STATE(221)] = 4185,
-  [SMALL_STATE(222)] = 4195,
-  [SMALL_STATE(223)] = 4205,
-  [SMALL_STATE(224)] = 4215,
-  [SMALL_STATE(225)] = 4221,
-  [SMALL_STATE(226)] = 4227,
-  [SMALL_STATE(227)] = 4233,
-  [SMALL_STATE(228)] = 4239,
-  [SMALL_STATE(229)] = 4245,
-  [SMALL_STATE(230)] = 4251,
-  [SMALL_STATE(231)] = 4257,
-  [SMALL_STATE(232)] = 4263,
-  [SMALL_STATE(233)] = 4269,
-  [SMALL_STATE(234)] = 4275,
-  [SMALL_STATE(235)] = 4281,
-  [SMALL_STATE(236)] = 4287,
-  [SMALL_STATE(237)] = 4293,
-  [SMALL_STATE(238)] = 4299,
-  [SMALL_STATE(239)] = 4305,
-  [SMALL_STATE(240)] = 4315,
-  [SMALL_STATE(241)] = 4321,
-  [SMALL_STATE(242)] = 4327,
-  [SMALL_STATE(243)] = 4333,
-  [SMALL_STATE(244)] = 4339,
-  [SMALL_STATE(245)] = 4345,
-  [SMALL_STATE(246)] = 4351,
-  [SMALL_STATE(247)] = 4357,
-  [SMALL_STATE(248)] = 4363,
-  [SMALL_STATE(249)] = 4369,
-  [SMALL_STATE(250)] = 4375,
-  [SMALL_STATE(251)] = 4381,
-  [SMALL_STATE(252)] = 4387,
-  [SMALL_STATE(253)] = 4393,
-  [SMALL_STATE(254)] = 4399,
-  [SMALL_STATE(255)] = 4405,
-  [SMALL_STATE(256)] = 4411,
-  [SMALL_STATE(257)] = 4421,
-  [SMALL_STATE(258)] = 4427,
-  [SMALL_STATE(259)] = 4433,
-  [SMALL_STATE(260)] = 4443,
-  [SMALL_STATE(261)] = 4449,
-  [SMALL_STATE(262)] = 4459,
-  [SMALL_STATE(263)] = 4469,
-  [SMALL_STATE(264)] = 4479,
-  [SMALL_STATE(265)] = 4489,
-  [SMALL_STATE(266)] = 4499,
-  [SMALL_STATE(267)] = 4509,
-  [SMALL_STATE(268)] = 4519,
-  [SMALL_STATE(269)] = 4529,
-  [SMALL_STATE(270)] = 4539,
-  [SMALL_STATE(271)] = 4549,
-  [SMALL_STATE(272)] = 4559,
-  [SMALL_STATE(273)] = 4569,
-  [SMALL_STATE(274)] = 4579,
-  [SMALL_STATE(275)] = 4589,
-  [SMALL_STATE(276)] = 4599,
-  [SMALL_STATE(277)] = 4609,
-  [SMALL_STATE(278)] = 4619,
-  [SMALL_STATE(279)] = 4629,
-  [SMALL_STATE(280)] = 4639,
-  [SMALL_STATE(281)] = 4649,
-  [SMALL_STATE(282)] = 4659,
-  [SMALL_STATE(283)] = 4669,
-  [SMALL_STATE(284)] = 4675,
-  [SMALL_STATE(285)] = 4680,
-  [SMALL_STATE(286)] = 4685,
-  [SMALL_STATE(287)] = 4690,
-  [SMALL_STATE(288)] = 4695,
-  [SMALL_STATE(289)] = 4702,
-  [SMALL_STATE(290)] = 4707,
-  [SMALL_STATE(291)] = 4712,
-  [SMALL_STATE(292)] = 4717,
-  [SMALL_STATE(293)] = 4724,
-  [SMALL_STATE(294)] = 4729,
-  [SMALL_STATE(295)] = 4734,
-  [SMALL_STATE(296)] = 4739,
-  [SMALL_STATE(297)] = 4744,
-  [SMALL_STATE(298)] = 4749,
-  [SMALL_STATE(299)] = 4754,
-  [SMALL_STATE(300)] = 4759,
-  [SMALL_STATE(301)] = 4764,
-  [SMALL_STATE(302)] = 4771,
-  [SMALL_STATE(303)] = 4776,
-  [SMALL_STATE(304)] = 4781,
-  [SMALL_STATE(305)] = 4786,
-  [SMALL_STATE(306)] = 4791,
-  [SMALL_STATE(307)] = 4796,
-  [SMALL_STATE(308)] = 4801,
-  [SMALL_STATE(309)] = 4806,
-  [SMALL_STATE(310)] = 4811,
-  [SMALL_STATE(311)] = 4816,
-  [SMALL_STATE(312)] = 4823,
-  [SMALL_STATE(313)] = 4828,
-  [SMALL_STATE(314)] = 4833,
-  [SMALL_STATE(315)] = 4838,
-  [SMALL_STATE(316)] = 4843,
-  [SMALL_STATE(317)] = 4848,
-  [SMALL_STATE(318)] = 4853,
-  [SMALL_STATE(319)] = 4860,
-  [SMALL_STATE(320)] = 4865,
-  [SMALL_STATE(321)] = 4870,
-  [SMALL_STATE(322)] = 4877,
-  [SMALL_STATE(323)] = 4884,
-  [SMALL_STATE(324)] = 4891,
-  [SMALL_STATE(325)] = 4896,
-  [SMALL_STATE(326)] = 4901,
-  [SMALL_STATE(327)] = 4906,
-  [SMALL_STATE(328)] = 4911,
-  [SMALL_STATE(329)] = 4916,
-  [SMALL_STATE(330)] = 4921,
-  [SMALL_STATE(331)] = 4926,
-  [SMALL_STATE(332)] = 4931,
-  [SMALL_STATE(333)] = 4936,
-  [SMALL_STATE(334)] = 4943,
-  [SMALL_STATE(335)] = 4950,
-  [SMALL_STATE(336)] = 4957,
-  [SMALL_STATE(337)] = 4964,
-  [SMALL_STATE(338)] = 4971,
-  [SMALL_STATE(339)] = 4978,
-  [SMALL_STATE(340)] = 4985,
-  [SMALL_STATE(341)] = 4992,
-  [SMALL_STATE(342)] = 4997,
-  [SMALL_STATE(343)] = 5001,
-  [SMALL_STATE(344)] = 5005,
-  [SMALL_STATE(345)] = 5009,
-  [SMALL_STATE(346)] = 5013,
-  [SMALL_STATE(347)] = 5017,
-  [SMALL_STATE(348)] = 5021,
-  [SMALL_STATE(349)] = 5025,
-  [SMALL_STATE(350)] = 5029,
-  [SMALL_STATE(351)] = 5033,
-  [SMALL_STATE(352)] = 5037,
-  [SMALL_STATE(353)] = 5041,
-  [SMALL_STATE(354)] = 5045,
-  [SMALL_STATE(355)] = 5049,
-  [SMALL_STATE(356)] = 5053,
-  [SMALL_STATE(357)] = 5057,
-  [SMALL_STATE(358)] = 5061,
-  [SMALL_STATE(359)] = 5065,
-  [SMALL_STATE(360)] = 5069,
-  [SMALL_STATE(361)] = 5073,
-  [SMALL_STATE(362)] = 5077,
-  [SMALL_STATE(363)] = 5081,
-  [SMALL_STATE(364)] = 5085,
-  [SMALL_STATE(365)] = 5089,
-  [SMALL_STATE(366)] = 5093,
-  [SMALL_STATE(367)] = 5097,
-  [SMALL_STATE(368)] = 5101,
-  [SMALL_STATE(369)] = 5105,
-  [SMALL_STATE(370)] = 5109,
-  [SMALL_STATE(371)] = 5113,
-  [SMALL_STATE(372)] = 5117,
-  [SMALL_STATE(373)] = 5121,
-  [SMALL_STATE(374)] = 5125,
-  [SMALL_STATE(375)] = 5129,
-  [SMALL_STATE(376)] = 5133,
-  [SMALL_STATE(377)] = 5137,
-  [SMALL_STATE(378)] = 5141,
-  [SMALL_STATE(379)] = 5145,
-  [SMALL_STATE(380)] = 5149,
-  [SMALL_STATE(381)] = 5153,
-  [SMALL_STATE(382)] = 5157,
-  [SMALL_STATE(383)] = 5161,
-  [SMALL_STATE(384)] = 5165,
-  [SMALL_STATE(385)] = 5169,
-  [SMALL_STATE(386)] = 5173,
-  [SMALL_STATE(387)] = 5177,
-  [SMALL_STATE(388)] = 5181,
-  [SMALL_STATE(389)] = 5185,
-  [SMALL_STATE(390)] = 5189,
-  [SMALL_STATE(391)] = 5193,
-  [SMALL_STATE(392)] = 5197,
-  [SMALL_STATE(393)] = 5201,
-  [SMALL_STATE(394)] = 5205,
-  [SMALL_STATE(395)] = 5209,
-  [SMALL_STATE(396)] = 5213,
-  [SMALL_STATE(397)] = 5217,
-  [SMALL_STATE(398)] = 5221,
-  [SMALL_STATE(399)] = 5225,
-  [SMALL_STATE(400)] = 5229,
-  [SMALL_STATE(401)] = 5233,
-  [SMALL_STATE(402)] = 5237,
-  [SMALL_STATE(403)] = 5241,
-  [SMALL_STATE(404)] = 5245,
-  [SMALL_STATE(405)] = 5249,
-  [SMALL_STATE(406)] = 5253,
-  [SMALL_STATE(407)] = 5257,
-  [SMALL_STATE(408)] = 5261,
-  [SMALL_STATE(409)] = 5265,
-  [SMALL_STATE(410)] = 5269,
-  [SMALL_STATE(411)] = 5273,
-  [SMALL_STATE(412)] = 5277,
-  [SMALL_STATE(413)] = 5281,
-  [SMALL_STATE(414)] = 5285,
-  [SMALL_STATE(415)] = 5289,
-  [SMALL_STATE(416)] = 5293,
-  [SMALL_STATE(417)] = 5297,
-  [SMALL_STATE(418)] = 5301,
-  [SMALL_STATE(419)] = 5305,
-  [SMALL_STATE(420)] = 5309,
-  [SMALL_STATE(421)] = 5313,
-  [SMALL_STATE(422)] = 5317,
-  [SMALL_STATE(423)] = 5321,
-  [SMALL_STATE(424)] = 5325,
-  [SMALL_STATE(425)] = 5329,
-  [SMALL_STATE(426)] = 5333,
-  [SMALL_STATE(427)] = 5337,
-  [SMALL_STATE(428)] = 5341,
-  [SMALL_STATE(429)] = 5345,
-  [SMALL_STATE(430)] = 5349,
-  [SMALL_STATE(431)] = 5353,
-  [SMALL_STATE(432)] = 5357,
-  [SMALL_STATE(433)] = 5361,
-  [SMALL_STATE(434)] = 5365,
-  [SMALL_STATE(435)] = 5369,
-  [SMALL_STATE(436)] = 5373,
-  [SMALL_STATE(437)] = 5377,
-  [SMALL_STATE(438)] = 5381,
-  [SMALL_STATE(439)] = 5385,
-  [SMALL_STATE(440)] = 5389,
-  [SMALL_STATE(441)] = 5393,
-  [SMALL_STATE(442)] = 5397,
-  [SMALL_STATE(443)] = 5401,
-  [SMALL_STATE(444)] = 5405,
-  [SMALL_STATE(445)] = 5409,
-  [SMALL_STATE(446)] = 5413,
-  [SMALL_STATE(447)] = 5417,
-  [SMALL_STATE(448)] = 5421,
-  [SMALL_STATE(449)] = 5425,
-  [SMALL_STATE(450)] = 5429,
-  [SMALL_STATE(451)] = 5433,
-  [SMALL_STATE(452)] = 5437,
-  [SMALL_STATE(453)] = 5441,
-  [SMALL_STATE(454)] = 5445,
-  [SMALL_STATE(455)] = 5449,
-  [SMALL_STATE(456)] = 5453,
-  [SMALL_STATE(457)] = 5457,
-  [SMALL_STATE(458)] = 5461,
-  [SMALL_STATE(459)] = 5465,
-  [SMALL_STATE(460)] = 5469,
-  [SMALL_STATE(461)] = 5473,
-  [SMALL_STATE(462)] = 5477,
-  [SMALL_STATE(463)] = 5481,
-  [SMALL_STATE(464)] = 5485,
-  [SMALL_STATE(465)] = 5489,
+  [SMALL_STATE(3)] = 76,
+  [SMALL_STATE(4)] = 152,
+  [SMALL_STATE(5)] = 228,
+  [SMALL_STATE(6)] = 304,
+  [SMALL_STATE(7)] = 380,
+  [SMALL_STATE(8)] = 456,
+  [SMALL_STATE(9)] = 532,
+  [SMALL_STATE(10)] = 599,
+  [SMALL_STATE(11)] = 666,
+  [SMALL_STATE(12)] = 708,
+  [SMALL_STATE(13)] = 750,
+  [SMALL_STATE(14)] = 792,
+  [SMALL_STATE(15)] = 843,
+  [SMALL_STATE(16)] = 891,
+  [SMALL_STATE(17)] = 939,
+  [SMALL_STATE(18)] = 987,
+  [SMALL_STATE(19)] = 1035,
+  [SMALL_STATE(20)] = 1062,
+  [SMALL_STATE(21)] = 1089,
+  [SMALL_STATE(22)] = 1116,
+  [SMALL_STATE(23)] = 1143,
+  [SMALL_STATE(24)] = 1170,
+  [SMALL_STATE(25)] = 1216,
+  [SMALL_STATE(26)] = 1262,
+  [SMALL_STATE(27)] = 1308,
+  [SMALL_STATE(28)] = 1354,
+  [SMALL_STATE(29)] = 1400,
+  [SMALL_STATE(30)] = 1433,
+  [SMALL_STATE(31)] = 1466,
+  [SMALL_STATE(32)] = 1499,
+  [SMALL_STATE(33)] = 1516,
+  [SMALL_STATE(34)] = 1533,
+  [SMALL_STATE(35)] = 1562,
+  [SMALL_STATE(36)] = 1579,
+  [SMALL_STATE(37)] = 1596,
+  [SMALL_STATE(38)] = 1625,
+  [SMALL_STATE(39)] = 1642,
+  [SMALL_STATE(40)] = 1659,
+  [SMALL_STATE(41)] = 1684,
+  [SMALL_STATE(42)] = 1713,
+  [SMALL_STATE(43)] = 1730,
+  [SMALL_STATE(44)] = 1744,
+  [SMALL_STATE(45)] = 1758,
+  [SMALL_STATE(46)] = 1772,
+  [SMALL_STATE(47)] = 1786,
+  [SMALL_STATE(48)] = 1800,
+  [SMALL_STATE(49)] = 1814,
+  [SMALL_STATE(50)] = 1828,
+  [SMALL_STATE(51)] = 1842,
+  [SMALL_STATE(52)] = 1856,
+  [SMALL_STATE(53)] = 1870,
+  [SMALL_STATE(54)] = 1884,
+  [SMALL_STATE(55)] = 1898,
+  [SMALL_STATE(56)] = 1912,
+  [SMALL_STATE(57)] = 1926,
+  [SMALL_STATE(58)] = 1940,
+  [SMALL_STATE(59)] = 1954,
+  [SMALL_STATE(60)] = 1968,
+  [SMALL_STATE(61)] = 1982,
+  [SMALL_STATE(62)] = 1996,
+  [SMALL_STATE(63)] = 2010,
+  [SMALL_STATE(64)] = 2036,
+  [SMALL_STATE(65)] = 2050,
+  [SMALL_STATE(66)] = 2064,
+  [SMALL_STATE(67)] = 2078,
+  [SMALL_STATE(68)] = 2092,
+  [SMALL_STATE(69)] = 2106,
+  [SMALL_STATE(70)] = 2120,
+  [SMALL_STATE(71)] = 2134,
+  [SMALL_STATE(72)] = 2160,
+  [SMALL_STATE(73)] = 2174,
+  [SMALL_STATE(74)] = 2188,
+  [SMALL_STATE(75)] = 2202,
+  [SMALL_STATE(76)] = 2216,
+  [SMALL_STATE(77)] = 2230,
+  [SMALL_STATE(78)] = 2256,
+  [SMALL_STATE(79)] = 2270,
+  [SMALL_STATE(80)] = 2284,
+  [SMALL_STATE(81)] = 2298,
+  [SMALL_STATE(82)] = 2311,
+  [SMALL_STATE(83)] = 2334,
+  [SMALL_STATE(84)] = 2357,
+  [SMALL_STATE(85)] = 2380,
+  [SMALL_STATE(86)] = 2400,
+  [SMALL_STATE(87)] = 2420,
+  [SMALL_STATE(88)] = 2437,
+  [SMALL_STATE(89)] = 2448,
+  [SMALL_STATE(90)] = 2459,
+  [SMALL_STATE(91)] = 2478,
+  [SMALL_STATE(92)] = 2489,
+  [SMALL_STATE(93)] = 2500,
+  [SMALL_STATE(94)] = 2511,
+  [SMALL_STATE(95)] = 2530,
+  [SMALL_STATE(96)] = 2547,
+  [SMALL_STATE(97)] = 2558,
+  [SMALL_STATE(98)] = 2569,
+  [SMALL_STATE(99)] = 2580,
+  [SMALL_STATE(100)] = 2591,
+  [SMALL_STATE(101)] = 2602,
+  [SMALL_STATE(102)] = 2613,
+  [SMALL_STATE(103)] = 2624,
+  [SMALL_STATE(104)] = 2635,
+  [SMALL_STATE(105)] = 2646,
+  [SMALL_STATE(106)] = 2657,
+  [SMALL_STATE(107)] = 2668,
+  [SMALL_STATE(108)] = 2679,
+  [SMALL_STATE(109)] = 2695,
+  [SMALL_STATE(110)] = 2709,
+  [SMALL_STATE(111)] = 2721,
+  [SMALL_STATE(112)] = 2731,
+  [SMALL_STATE(113)] = 2741,
+  [SMALL_STATE(114)] = 2751,
+  [SMALL_STATE(115)] = 2761,
+  [SMALL_STATE(116)] = 2771,
+  [SMALL_STATE(117)] = 2787,
+  [SMALL_STATE(118)] = 2803,
+  [SMALL_STATE(119)] = 2817,
+  [SMALL_STATE(120)] = 2833,
+  [SMALL_STATE(121)] = 2849,
+  [SMALL_STATE(122)] = 2865,
+  [SMALL_STATE(123)] = 2881,
+  [SMALL_STATE(124)] = 2897,
+  [SMALL_STATE(125)] = 2907,
+  [SMALL_STATE(126)] = 2923,
+  [SMALL_STATE(127)] = 2939,
+  [SMALL_STATE(128)] = 2955,
+  [SMALL_STATE(129)] = 2971,
+  [SMALL_STATE(130)] = 2987,
+  [SMALL_STATE(131)] = 3003,
+  [SMALL_STATE(132)] = 3019,
+  [SMALL_STATE(133)] = 3035,
+  [SMALL_STATE(134)] = 3051,
+  [SMALL_STATE(135)] = 3061,
+  [SMALL_STATE(136)] = 3077,
+  [SMALL_STATE(137)] = 3091,
+  [SMALL_STATE(138)] = 3107,
+  [SMALL_STATE(139)] = 3116,
+  [SMALL_STATE(140)] = 3127,
+  [SMALL_STATE(141)] = 3140,
+  [SMALL_STATE(142)] = 3151,
+  [SMALL_STATE(143)] = 3162,
+  [SMALL_STATE(144)] = 3175,
+  [SMALL_STATE(145)] = 3186,
+  [SMALL_STATE(146)] = 3197,
+  [SMALL_STATE(147)] = 3210,
+  [SMALL_STATE(148)] = 3221,
+  [SMALL_STATE(149)] = 3232,
+  [SMALL_STATE(150)] = 3245,
+  [SMALL_STATE(151)] = 3256,
+  [SMALL_STATE(152)] = 3265,
+  [SMALL_STATE(153)] = 3274,
+  [SMALL_STATE(154)] = 3287,
+  [SMALL_STATE(155)] = 3300,
+  [SMALL_STATE(156)] = 3311,
+  [SMALL_STATE(157)] = 3322,
+  [SMALL_STATE(158)] = 3333,
+  [SMALL_STATE(159)] = 3346,
+  [SMALL_STATE(160)] = 3355,
+  [SMALL_STATE(161)] = 3366,
+  [SMALL_STATE(162)] = 3379,
+  [SMALL_STATE(163)] = 3388,
+  [SMALL_STATE(164)] = 3399,
+  [SMALL_STATE(165)] = 3410,
+  [SMALL_STATE(166)] = 3419,
+  [SMALL_STATE(167)] = 3430,
+  [SMALL_STATE(168)] = 3443,
+  [SMALL_STATE(169)] = 3456,
+  [SMALL_STATE(170)] = 3467,
+  [SMALL_STATE(171)] = 3478,
+  [SMALL_STATE(172)] = 3491,
+  [SMALL_STATE(173)] = 3504,
+  [SMALL_STATE(174)] = 3515,
+  [SMALL_STATE(175)] = 3526,
+  [SMALL_STATE(176)] = 3537,
+  [SMALL_STATE(177)] = 3548,
+  [SMALL_STATE(178)] = 3558,
+  [SMALL_STATE(179)] = 3566,
+  [SMALL_STATE(180)] = 3574,
+  [SMALL_STATE(181)] = 3582,
+  [SMALL_STATE(182)] = 3590,
+  [SMALL_STATE(183)] = 3600,
+  [SMALL_STATE(184)] = 3608,
+  [SMALL_STATE(185)] = 3616,
+  [SMALL_STATE(186)] = 3624,
+  [SMALL_STATE(187)] = 3632,
+  [SMALL_STATE(188)] = 3640,
+  [SMALL_STATE(189)] = 3648,
+  [SMALL_STATE(190)] = 3656,
+  [SMALL_STATE(191)] = 3666,
+  [SMALL_STATE(192)] = 3674,
+  [SMALL_STATE(193)] = 3682,
+  [SMALL_STATE(194)] = 3692,
+  [SMALL_STATE(195)] = 3700,
+  [SMALL_STATE(196)] = 3708,
+  [SMALL_STATE(197)] = 3718,
+  [SMALL_STATE(198)] = 3726,
+  [SMALL_STATE(199)] = 3736,
+  [SMALL_STATE(200)] = 3746,
+  [SMALL_STATE(201)] = 3754,
+  [SMALL_STATE(202)] = 3761,
+  [SMALL_STATE(203)] = 3768,
+  [SMALL_STATE(204)] = 3775,
+  [SMALL_STATE(205)] = 3782,
+  [SMALL_STATE(206)] = 3789,
+  [SMALL_STATE(207)] = 3796,
+  [SMALL_STATE(208)] = 3803,
+  [SMALL_STATE(209)] = 3810,
+  [SMALL_STATE(210)] = 3817,
+  [SMALL_STATE(211)] = 3824,
+  [SMALL_STATE(212)] = 3831,
+  [SMALL_STATE(213)] = 3838,
+  [SMALL_STATE(214)] = 3845,
+  [SMALL_STATE(215)] = 3852,
+  [SMALL_STATE(216)] = 3859,
+  [SMALL_STATE(217)] = 3866,
+  [SMALL_STATE(218)] = 3873,
+  [SMALL_STATE(219)] = 3880,
+  [SMALL_STATE(220)] = 3887,
+  [SMALL_STATE(221)] = 3894,
+  [SMALL_STATE(222)] = 3901,
+  [SMALL_STATE(223)] = 3908,
+  [SMALL_STATE(224)] = 3915,
+  [SMALL_STATE(225)] = 3922,
+  [SMALL_STATE(226)] = 3929,
+  [SMALL_STATE(227)] = 3936,
+  [SMALL_STATE(228)] = 3943,
+  [SMALL_STATE(229)] = 3950,
+  [SMALL_STATE(230)] = 3957,
+  [SMALL_STATE(231)] = 3964,
+  [SMALL_STATE(232)] = 3971,
+  [SMALL_STATE(233)] = 3978,
+  [SMALL_STATE(234)] = 3985,
+  [SMALL_STATE(235)] = 3992,
+  [SMALL_STATE(236)] = 3999,
+  [SMALL_STATE(237)] = 4006,
+  [SMALL_STATE(238)] = 4013,
+  [SMALL_STATE(239)] = 4020,
+  [SMALL_STATE(240)] = 4027,
+  [SMALL_STATE(241)] = 4034,
+  [SMALL_STATE(242)] = 4041,
+  [SMALL_STATE(243)] = 4048,
+  [SMALL_STATE(244)] = 4055,
+  [SMALL_STATE(245)] = 4062,
+  [SMALL_STATE(246)] = 4069,
+  [SMALL_STATE(247)] = 4076,
+  [SMALL_STATE(248)] = 4083,
+  [SMALL_STATE(249)] = 4090,
+  [SMALL_STATE(250)] = 4097,
+  [SMALL_STATE(251)] = 4104,
+  [SMALL_STATE(252)] = 4111,
+  [SMALL_STATE(253)] = 4118,
+  [SMALL_STATE(254)] = 4125,
+  [SMALL_STATE(255)] = 4132,
+  [SMALL_STATE(256)] = 4139,
+  [SMALL_STATE(257)] = 4146,
+  [SMALL_STATE(258)] = 4153,
+  [SMALL_STATE(259)] = 4160,
+  [SMALL_STATE(260)] = 4167,
+  [SMALL_STATE(261)] = 4174,
+  [SMALL_STATE(262)] = 4181,
+  [SMALL_STATE(263)] = 4188,
+  [SMALL_STATE(264)] = 4195,
+  [SMALL_STATE(265)] = 4202,
+  [SMALL_STATE(266)] = 4209,
+  [SMALL_STATE(267)] = 4216,
+  [SMALL_STATE(268)] = 4223,
+  [SMALL_STATE(269)] = 4230,
+  [SMALL_STATE(270)] = 4237,
+  [SMALL_STATE(271)] = 4244,
+  [SMALL_STATE(272)] = 4251,
+  [SMALL_STATE(273)] = 4258,
 };
 
 static const TSParseActionEntry ts_parse_actions[] = {
   [0] = {.entry = {.count = 0, .reusable = false}},
   [1] = {.entry = {.count = 1, .reusable = false}}, RECOVER(),
-  [3] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_source_file, 0, 0, 0),
-  [5] = {.entry = {.count = 1, .reusable = false}}, SHIFT(380),
-  [7] = {.entry = {.count = 1, .reusable = false}}, SHIFT(355),
-  [9] = {.entry = {.count = 1, .reusable = false}}, SHIFT(292),
-  [11] = {.entry = {.count = 1, .reusable = false}}, SHIFT(435),
-  [13] = {.entry = {.count = 1, .reusable = false}}, SHIFT(451),
-  [15] = {.entry = {.count = 1, .reusable = false}}, SHIFT(456),
-  [17] = {.entry = {.count = 1, .reusable = false}}, SHIFT(439),
-  [19] = {.entry = {.count = 1, .reusable = false}}, SHIFT(29),
-  [21] = {.entry = {.count = 1, .reusable = false}}, SHIFT(239),
-  [23] = {.entry = {.count = 1, .reusable = false}}, SHIFT(356),
-  [25] = {.entry = {.count = 1, .reusable = false}}, SHIFT(359),
-  [27] = {.entry = {.count = 1, .reusable = false}}, SHIFT(5),
-  [29] = {.entry = {.count = 1, .reusable = false}}, SHIFT(6),
-  [31] = {.entry = {.count = 1, .reusable = false}}, SHIFT(373),
-  [33] = {.entry = {.count = 1, .reusable = false}}, SHIFT(377),
-  [35] = {.entry = {.count = 1, .reusable = false}}, SHIFT(17),
-  [37] = {.entry = {.count = 1, .reusable = false}}, SHIFT(384),
-  [39] = {.entry = {.count = 1, .reusable = false}}, SHIFT(385),
-  [41] = {.entry = {.count = 1, .reusable = false}}, SHIFT(389),
-  [43] = {.entry = {.count = 1, .reusable = false}}, SHIFT(417),
-  [45] = {.entry = {.count = 1, .reusable = false}}, SHIFT(28),
-  [47] = {.entry = {.count = 1, .reusable = false}}, SHIFT(14),
-  [49] = {.entry = {.count = 1, .reusable = false}}, SHIFT(13),
-  [51] = {.entry = {.count = 1, .reusable = false}}, SHIFT(463),
-  [53] = {.entry = {.count = 1, .reusable = false}}, SHIFT(464),
-  [55] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4),
-  [57] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(380),
-  [60] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(355),
-  [63] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(292),
-  [66] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(435),
-  [69] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(451),
-  [72] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(456),
-  [75] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(439),
-  [78] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_source_file, 1, 0, 3),
-  [80] = {.entry = {.count = 1, .reusable = false}}, SHIFT(64),
-  [82] = {.entry = {.count = 1, .reusable = false}}, SHIFT(259),
-  [84] = {.entry = {.count = 1, .reusable = false}}, SHIFT(327),
-  [86] = {.entry = {.count = 1, .reusable = false}}, SHIFT(328),
-  [88] = {.entry = {.count = 1, .reusable = false}}, SHIFT(19),
-  [90] = {.entry = {.count = 1, .reusable = false}}, SHIFT(446),
-  [92] = {.entry = {.count = 1, .reusable = false}}, SHIFT(329),
-  [94] = {.entry = {.count = 1, .reusable = false}}, SHIFT(330),
-  [96] = {.entry = {.count = 1, .reusable = false}}, SHIFT(331),
-  [98] = {.entry = {.count = 1, .reusable = false}}, SHIFT(332),
-  [100] = {.entry = {.count = 1, .reusable = false}}, SHIFT(248),
-  [102] = {.entry = {.count = 1, .reusable = false}}, SHIFT(286),
-  [104] = {.entry = {.count = 1, .reusable = false}}, SHIFT(232),
-  [106] = {.entry = {.count = 1, .reusable = false}}, SHIFT(305),
-  [108] = {.entry = {.count = 1, .reusable = false}}, SHIFT(54),
-  [110] = {.entry = {.count = 1, .reusable = false}}, SHIFT(266),
-  [112] = {.entry = {.count = 1, .reusable = false}}, SHIFT(224),
-  [114] = {.entry = {.count = 1, .reusable = false}}, SHIFT(225),
-  [116] = {.entry = {.count = 1, .reusable = false}}, SHIFT(20),
-  [118] = {.entry = {.count = 1, .reusable = false}}, SHIFT(226),
-  [120] = {.entry = {.count = 1, .reusable = false}}, SHIFT(227),
-  [122] = {.entry = {.count = 1, .reusable = false}}, SHIFT(228),
-  [124] = {.entry = {.count = 1, .reusable = false}}, SHIFT(283),
-  [126] = {.entry = {.count = 1, .reusable = false}}, SHIFT(56),
-  [128] = {.entry = {.count = 1, .reusable = false}}, SHIFT(276),
-  [130] = {.entry = {.count = 1, .reusable = false}}, SHIFT(240),
-  [132] = {.entry = {.count = 1, .reusable = false}}, SHIFT(241),
-  [134] = {.entry = {.count = 1, .reusable = false}}, SHIFT(18),
-  [136] = {.entry = {.count = 1, .reusable = false}}, SHIFT(242),
-  [138] = {.entry = {.count = 1, .reusable = false}}, SHIFT(243),
-  [140] = {.entry = {.count = 1, .reusable = false}}, SHIFT(244),
-  [142] = {.entry = {.count = 1, .reusable = false}}, SHIFT(245),
-  [144] = {.entry = {.count = 1, .reusable = false}}, SHIFT(65),
-  [146] = {.entry = {.count = 1, .reusable = false}}, SHIFT(271),
-  [148] = {.entry = {.count = 1, .reusable = false}}, SHIFT(297),
-  [150] = {.entry = {.count = 1, .reusable = false}}, SHIFT(298),
-  [152] = {.entry = {.count = 1, .reusable = false}}, SHIFT(21),
-  [154] = {.entry = {.count = 1, .reusable = false}}, SHIFT(299),
-  [156] = {.entry = {.count = 1, .reusable = false}}, SHIFT(300),
-  [158] = {.entry = {.count = 1, .reusable = false}}, SHIFT(302),
-  [160] = {.entry = {.count = 1, .reusable = false}}, SHIFT(284),
-  [162] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern_PathRef, 1, 0, 1),
-  [164] = {.entry = {.count = 1, .reusable = false}}, SHIFT(405),
-  [166] = {.entry = {.count = 1, .reusable = false}}, SHIFT(70),
-  [168] = {.entry = {.count = 1, .reusable = false}}, SHIFT(74),
-  [170] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Expr_Ref, 1, 0, 1),
-  [172] = {.entry = {.count = 1, .reusable = false}}, SHIFT(465),
-  [174] = {.entry = {.count = 1, .reusable = false}}, SHIFT(63),
-  [176] = {.entry = {.count = 1, .reusable = false}}, SHIFT(60),
-  [178] = {.entry = {.count = 1, .reusable = false}}, SHIFT(59),
-  [180] = {.entry = {.count = 1, .reusable = false}}, SHIFT(67),
-  [182] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36),
-  [184] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(430),
-  [187] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(288),
-  [190] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Path, 1, 0, 11),
-  [192] = {.entry = {.count = 1, .reusable = false}}, SHIFT(404),
-  [194] = {.entry = {.count = 1, .reusable = false}}, SHIFT(333),
-  [196] = {.entry = {.count = 1, .reusable = false}}, SHIFT(430),
-  [198] = {.entry = {.count = 1, .reusable = false}}, SHIFT(288),
-  [200] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Path, 2, 0, 24),
-  [202] = {.entry = {.count = 1, .reusable = false}}, SHIFT(363),
-  [204] = {.entry = {.count = 1, .reusable = false}}, SHIFT(431),
-  [206] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(404),
-  [209] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(333),
-  [212] = {.entry = {.count = 1, .reusable = false}}, SHIFT(351),
-  [214] = {.entry = {.count = 1, .reusable = false}}, SHIFT(365),
-  [216] = {.entry = {.count = 1, .reusable = false}}, SHIFT(372),
-  [218] = {.entry = {.count = 1, .reusable = false}}, SHIFT(382),
-  [220] = {.entry = {.count = 1, .reusable = false}}, SHIFT(388),
-  [222] = {.entry = {.count = 1, .reusable = false}}, SHIFT(455),
-  [224] = {.entry = {.count = 1, .reusable = false}}, SHIFT(440),
-  [226] = {.entry = {.count = 1, .reusable = false}}, SHIFT(364),
-  [228] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_ModDef_repeat1, 2, 0, 4),
-  [230] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_ModDef_repeat1, 2, 0, 4), SHIFT_REPEAT(365),
-  [233] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_ModDef_repeat1, 2, 0, 4), SHIFT_REPEAT(372),
-  [236] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_ModDef_repeat1, 2, 0, 4), SHIFT_REPEAT(382),
-  [239] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_ModDef_repeat1, 2, 0, 4), SHIFT_REPEAT(388),
-  [242] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_PathSegment_Variable, 3, 0, 35),
-  [244] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_PathSegment_Field, 2, 0, 22),
-  [246] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_PathSegment_Index, 3, 0, 35),
-  [248] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_PathSegment, 1, 0, 0),
-  [250] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 1, 0, 23),
-  [252] = {.entry = {.count = 1, .reusable = false}}, SHIFT(416),
-  [254] = {.entry = {.count = 1, .reusable = false}}, SHIFT(79),
-  [256] = {.entry = {.count = 1, .reusable = false}}, SHIFT(106),
-  [258] = {.entry = {.count = 1, .reusable = false}}, SHIFT(93),
-  [260] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_TestBlock_repeat1, 2, 0, 4), SHIFT_REPEAT(416),
-  [263] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_TestBlock_repeat1, 2, 0, 4),
-  [265] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_TestBlock_repeat1, 2, 0, 4), SHIFT_REPEAT(106),
-  [268] = {.entry = {.count = 1, .reusable = false}}, SHIFT(443),
-  [270] = {.entry = {.count = 1, .reusable = false}}, SHIFT(339),
-  [272] = {.entry = {.count = 1, .reusable = false}}, SHIFT(429),
-  [274] = {.entry = {.count = 1, .reusable = false}}, SHIFT(337),
-  [276] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(429),
-  [279] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(337),
-  [282] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(443),
-  [285] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(339),
-  [288] = {.entry = {.count = 1, .reusable = false}}, SHIFT(104),
-  [290] = {.entry = {.count = 1, .reusable = false}}, SHIFT(408),
-  [292] = {.entry = {.count = 1, .reusable = false}}, SHIFT(428),
-  [294] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp_Le, 1, 0, 1),
-  [296] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp_Ne, 1, 0, 1),
-  [298] = {.entry = {.count = 1, .reusable = false}}, SHIFT(420),
-  [300] = {.entry = {.count = 1, .reusable = false}}, SHIFT(336),
-  [302] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(420),
-  [305] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(336),
-  [308] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp_Eq, 1, 0, 1),
-  [310] = {.entry = {.count = 1, .reusable = false}}, SHIFT(438),
-  [312] = {.entry = {.count = 1, .reusable = false}}, SHIFT(338),
-  [314] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp_Ge, 1, 0, 1),
-  [316] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(438),
-  [319] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(338),
-  [322] = {.entry = {.count = 1, .reusable = false}}, SHIFT(453),
-  [324] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp_Lt, 1, 0, 1),
-  [326] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp, 1, 0, 0),
-  [328] = {.entry = {.count = 1, .reusable = false}}, SHIFT(370),
-  [330] = {.entry = {.count = 1, .reusable = false}}, SHIFT(374),
-  [332] = {.entry = {.count = 1, .reusable = false}}, SHIFT(375),
-  [334] = {.entry = {.count = 1, .reusable = false}}, SHIFT(378),
-  [336] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_ActionDef_repeat1, 2, 0, 54), SHIFT_REPEAT(104),
-  [339] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_ActionDef_repeat1, 2, 0, 54),
-  [341] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_ActionDef_repeat1, 2, 0, 54), SHIFT_REPEAT(428),
-  [344] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp_Gt, 1, 0, 1),
-  [346] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_UseSchema, 3, 0, 6),
-  [348] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_UseSchema, 3, 0, 6),
-  [350] = {.entry = {.count = 1, .reusable = false}}, SHIFT(189),
-  [352] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ModDef, 5, 0, 18),
-  [354] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ModDef, 5, 0, 18),
-  [356] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AssertDef, 4, 0, 14),
-  [358] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_AssertDef, 4, 0, 14),
-  [360] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestBlock, 4, 0, 15),
-  [362] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestBlock, 4, 0, 15),
-  [364] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem_Assert, 1, 0, 1),
-  [366] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TopLevelItem_Assert, 1, 0, 1),
-  [368] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_ExpectBlock_repeat1, 2, 0, 47),
-  [370] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_ExpectBlock_repeat1, 2, 0, 47), SHIFT_REPEAT(456),
-  [373] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_ExpectBlock_repeat1, 2, 0, 47), SHIFT_REPEAT(439),
-  [376] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ModDef, 5, 0, 17),
-  [378] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ModDef, 5, 0, 17),
-  [380] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_RuleDef, 4, 0, 16),
-  [382] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_RuleDef, 4, 0, 16),
-  [384] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem_Test, 1, 0, 1),
-  [386] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TopLevelItem_Test, 1, 0, 1),
-  [388] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AssertDef, 3, 0, 7),
-  [390] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_AssertDef, 3, 0, 7),
-  [392] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem_Rule, 1, 0, 1),
-  [394] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TopLevelItem_Rule, 1, 0, 1),
-  [396] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem, 1, 0, 0),
-  [398] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TopLevelItem, 1, 0, 0),
-  [400] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_RuleDef, 3, 0, 8),
-  [402] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_RuleDef, 3, 0, 8),
-  [404] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ModDef, 4, 0, 9),
-  [406] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ModDef, 4, 0, 9),
-  [408] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem_Import, 1, 0, 1),
-  [410] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TopLevelItem_Import, 1, 0, 1),
-  [412] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AssertDef, 5, 0, 25),
-  [414] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_AssertDef, 5, 0, 25),
-  [416] = {.entry = {.count = 1, .reusable = false}}, SHIFT(176),
-  [418] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestBlock, 5, 0, 27),
-  [420] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestBlock, 5, 0, 27),
-  [422] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem_UseSchema, 1, 0, 1),
-  [424] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TopLevelItem_UseSchema, 1, 0, 1),
-  [426] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_source_file_repeat1, 1, 0, 2),
-  [428] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_source_file_repeat1, 1, 0, 2),
-  [430] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ImportDef, 3, 0, 5),
-  [432] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ImportDef, 3, 0, 5),
-  [434] = {.entry = {.count = 1, .reusable = false}}, SHIFT(342),
-  [436] = {.entry = {.count = 1, .reusable = false}}, SHIFT(340),
-  [438] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(342),
-  [441] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(340),
-  [444] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ModDef, 6, 0, 31),
-  [446] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ModDef, 6, 0, 31),
-  [448] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem_Mod, 1, 0, 1),
-  [450] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TopLevelItem_Mod, 1, 0, 1),
-  [452] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AssertDef, 4, 0, 13),
-  [454] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_AssertDef, 4, 0, 13),
-  [456] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_ActionTypesClause_repeat1, 2, 0, 62), SHIFT_REPEAT(193),
-  [459] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_ActionTypesClause_repeat1, 2, 0, 62),
-  [461] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_ActionTypesClause_repeat1, 2, 0, 62), SHIFT_REPEAT(419),
-  [464] = {.entry = {.count = 1, .reusable = false}}, SHIFT(193),
-  [466] = {.entry = {.count = 1, .reusable = false}}, SHIFT(192),
-  [468] = {.entry = {.count = 1, .reusable = false}}, SHIFT(419),
-  [470] = {.entry = {.count = 1, .reusable = false}}, SHIFT(199),
-  [472] = {.entry = {.count = 1, .reusable = false}}, SHIFT(92),
-  [474] = {.entry = {.count = 1, .reusable = false}}, SHIFT(206),
-  [476] = {.entry = {.count = 1, .reusable = false}}, SHIFT(207),
-  [478] = {.entry = {.count = 1, .reusable = false}}, SHIFT(406),
-  [480] = {.entry = {.count = 1, .reusable = false}}, SHIFT(114),
-  [482] = {.entry = {.count = 1, .reusable = false}}, SHIFT(459),
-  [484] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_EntityDef, 7, 0, 65),
-  [486] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_EntityDef, 7, 0, 66),
-  [488] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_EntityDef, 8, 0, 71),
-  [490] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ModItem_Abstract, 1, 0, 1),
-  [492] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ModItem_Action, 1, 0, 1),
-  [494] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ModItem_Entity, 1, 0, 1),
-  [496] = {.entry = {.count = 1, .reusable = false}}, SHIFT(348),
-  [498] = {.entry = {.count = 1, .reusable = false}}, SHIFT(462),
-  [500] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_AbstractDef, 6, 0, 50),
-  [502] = {.entry = {.count = 1, .reusable = false}}, SHIFT(159),
-  [504] = {.entry = {.count = 1, .reusable = false}}, SHIFT(407),
-  [506] = {.entry = {.count = 1, .reusable = false}}, SHIFT(452),
-  [508] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionDef, 6, 0, 51),
-  [510] = {.entry = {.count = 1, .reusable = false}}, SHIFT(85),
-  [512] = {.entry = {.count = 1, .reusable = false}}, SHIFT(311),
-  [514] = {.entry = {.count = 1, .reusable = false}}, SHIFT(3),
-  [516] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_AbstractDef, 5, 0, 40),
-  [518] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_EntityDef, 5, 0, 43),
-  [520] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_EntityDef, 6, 0, 55),
-  [522] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_EntityDef, 6, 0, 56),
-  [524] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_EntityDef, 6, 0, 57),
-  [526] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_EntityDef, 7, 0, 64),
-  [528] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_ModDef_repeat1, 1, 0, 2),
-  [530] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ModItem, 1, 0, 0),
-  [532] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionDef, 7, 0, 63),
-  [534] = {.entry = {.count = 1, .reusable = false}}, SHIFT(107),
-  [536] = {.entry = {.count = 1, .reusable = false}}, SHIFT(360),
-  [538] = {.entry = {.count = 1, .reusable = false}}, SHIFT(367),
-  [540] = {.entry = {.count = 1, .reusable = false}}, SHIFT(341),
-  [542] = {.entry = {.count = 1, .reusable = false}}, SHIFT(347),
-  [544] = {.entry = {.count = 1, .reusable = false}}, SHIFT(409),
-  [546] = {.entry = {.count = 1, .reusable = false}}, SHIFT(198),
-  [548] = {.entry = {.count = 1, .reusable = false}}, SHIFT(403),
-  [550] = {.entry = {.count = 1, .reusable = false}}, SHIFT(410),
-  [552] = {.entry = {.count = 1, .reusable = false}}, SHIFT(366),
-  [554] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_EntityDef_repeat1, 2, 0, 41), SHIFT_REPEAT(107),
-  [557] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_EntityDef_repeat1, 2, 0, 41),
-  [559] = {.entry = {.count = 1, .reusable = false}}, SHIFT(369),
-  [561] = {.entry = {.count = 1, .reusable = false}}, SHIFT(191),
-  [563] = {.entry = {.count = 1, .reusable = false}}, SHIFT(376),
-  [565] = {.entry = {.count = 1, .reusable = false}}, SHIFT(205),
-  [567] = {.entry = {.count = 1, .reusable = false}}, SHIFT(422),
-  [569] = {.entry = {.count = 1, .reusable = false}}, SHIFT(361),
-  [571] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_AssertTypeParams_repeat1, 2, 0, 34), SHIFT_REPEAT(367),
-  [574] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_AssertTypeParams_repeat1, 2, 0, 34),
-  [576] = {.entry = {.count = 1, .reusable = false}}, SHIFT(362),
-  [578] = {.entry = {.count = 1, .reusable = false}}, SHIFT(178),
-  [580] = {.entry = {.count = 1, .reusable = false}}, SHIFT(316),
-  [582] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_TestEntity_repeat1, 2, 0, 41), SHIFT_REPEAT(369),
-  [585] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_TestEntity_repeat1, 2, 0, 41),
-  [587] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionTypeRef_Pipe, 2, 0, 22),
-  [589] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Expr_Or, 3, 0, 35),
-  [591] = {.entry = {.count = 1, .reusable = false}}, SHIFT(4),
-  [593] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Expr_And, 3, 0, 35),
-  [595] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Expr_IsType, 3, 0, 35),
-  [597] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Expr_Has, 3, 0, 35),
-  [599] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Expr_Compare, 3, 0, 35),
-  [601] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Expr_InExpr, 3, 0, 35),
-  [603] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ExpectBlock, 3, 0, 37),
-  [605] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_ExpectBlock_repeat1, 1, 0, 38),
-  [607] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestEntity, 3, 0, 39),
-  [609] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_ActionDef_repeat1, 1, 0, 42),
-  [611] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionClause, 1, 0, 0),
-  [613] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionClause_TypesClause, 1, 0, 1),
-  [615] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionClause_ContextClause, 1, 0, 1),
-  [617] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_TestBlock_repeat1, 1, 0, 2),
-  [619] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestItem, 1, 0, 0),
-  [621] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_Pattern_Object_repeat1, 2, 0, 0),
-  [623] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Pattern_Object_repeat1, 2, 0, 0), SHIFT_REPEAT(318),
-  [626] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_Pattern_Array_repeat1, 2, 0, 0), SHIFT_REPEAT(22),
-  [629] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_Pattern_Array_repeat1, 2, 0, 0),
-  [631] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestItem_Entity, 1, 0, 1),
-  [633] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestItem_ExpectSimple, 1, 0, 1),
-  [635] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ExpectBlock, 4, 0, 46),
-  [637] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestItem_ExpectBlock, 1, 0, 1),
-  [639] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestEntity, 4, 0, 48),
-  [641] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionTypesClause, 2, 0, 52),
-  [643] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionTypeRef_Named, 1, 0, 1),
-  [645] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_ActionTypesClause_repeat1, 1, 0, 53),
-  [647] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionTypeRef, 1, 0, 0),
-  [649] = {.entry = {.count = 1, .reusable = false}}, SHIFT(155),
-  [651] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ExpectEntry, 3, 0, 58),
-  [653] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionContextClause, 3, 0, 60),
-  [655] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionTypesClause, 3, 0, 61),
-  [657] = {.entry = {.count = 1, .reusable = false}}, SHIFT(390),
-  [659] = {.entry = {.count = 1, .reusable = false}}, SHIFT(318),
-  [661] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Expr_Not, 2, 0, 22),
-  [663] = {.entry = {.count = 1, .reusable = false}}, SHIFT(2),
-  [665] = {.entry = {.count = 1, .reusable = false}}, SHIFT(9),
-  [667] = {.entry = {.count = 1, .reusable = false}}, SHIFT(10),
-  [669] = {.entry = {.count = 1, .reusable = false}}, SHIFT(260),
-  [671] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Expr_Forall, 6, 0, 67),
-  [673] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Expr_Exists, 6, 0, 67),
-  [675] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionContextClause, 4, 0, 70),
-  [677] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Effect_Allow, 1, 0, 1),
-  [679] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Effect_Deny, 1, 0, 1),
-  [681] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Effect, 1, 0, 0),
-  [683] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Expr, 1, 0, 0),
-  [685] = {.entry = {.count = 1, .reusable = false}}, SHIFT(22),
-  [687] = {.entry = {.count = 1, .reusable = false}}, SHIFT(426),
-  [689] = {.entry = {.count = 1, .reusable = false}}, SHIFT(102),
-  [691] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Expr_Group, 3, 0, 35),
-  [693] = {.entry = {.count = 1, .reusable = false}}, SHIFT(88),
-  [695] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern_True, 1, 0, 1),
-  [697] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern_False, 1, 0, 1),
-  [699] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern_Null, 1, 0, 1),
-  [701] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern_Wildcard, 1, 0, 1),
-  [703] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern_StringLit, 1, 0, 1),
-  [705] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern, 1, 0, 0),
-  [707] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern_Object, 2, 0, 21),
-  [709] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern_Array, 2, 0, 21),
-  [711] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern_Object, 3, 0, 35),
-  [713] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern_Array, 3, 0, 35),
-  [715] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern_Object, 4, 0, 45),
-  [717] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern_Array, 4, 0, 45),
-  [719] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ExpectSimple, 2, 0, 26),
-  [721] = {.entry = {.count = 1, .reusable = false}}, SHIFT(401),
-  [723] = {.entry = {.count = 1, .reusable = false}}, SHIFT(399),
-  [725] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Pattern_NumberLit, 1, 0, 1),
-  [727] = {.entry = {.count = 1, .reusable = false}}, SHIFT(449),
-  [729] = {.entry = {.count = 1, .reusable = false}}, SHIFT(285),
-  [731] = {.entry = {.count = 1, .reusable = false}}, SHIFT(290),
-  [733] = {.entry = {.count = 1, .reusable = false}}, SHIFT(214),
-  [735] = {.entry = {.count = 1, .reusable = false}}, SHIFT(291),
-  [737] = {.entry = {.count = 1, .reusable = false}}, SHIFT(293),
-  [739] = {.entry = {.count = 1, .reusable = false}}, SHIFT(294),
-  [741] = {.entry = {.count = 1, .reusable = false}}, SHIFT(231),
-  [743] = {.entry = {.count = 1, .reusable = false}}, SHIFT(233),
-  [745] = {.entry = {.count = 1, .reusable = false}}, SHIFT(234),
-  [747] = {.entry = {.count = 1, .reusable = false}}, SHIFT(235),
-  [749] = {.entry = {.count = 1, .reusable = false}}, SHIFT(236),
-  [751] = {.entry = {.count = 1, .reusable = false}}, SHIFT(304),
-  [753] = {.entry = {.count = 1, .reusable = false}}, SHIFT(307),
-  [755] = {.entry = {.count = 1, .reusable = false}}, SHIFT(308),
-  [757] = {.entry = {.count = 1, .reusable = false}}, SHIFT(309),
-  [759] = {.entry = {.count = 1, .reusable = false}}, SHIFT(310),
-  [761] = {.entry = {.count = 1, .reusable = false}}, SHIFT(247),
-  [763] = {.entry = {.count = 1, .reusable = false}}, SHIFT(393),
-  [765] = {.entry = {.count = 1, .reusable = false}}, SHIFT(249),
-  [767] = {.entry = {.count = 1, .reusable = false}}, SHIFT(250),
-  [769] = {.entry = {.count = 1, .reusable = false}}, SHIFT(251),
-  [771] = {.entry = {.count = 1, .reusable = false}}, SHIFT(252),
-  [773] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_RuleBody, 2, 0, 12),
-  [775] = {.entry = {.count = 1, .reusable = false}}, SHIFT(454),
-  [777] = {.entry = {.count = 1, .reusable = false}}, SHIFT(345),
-  [779] = {.entry = {.count = 1, .reusable = false}}, SHIFT(397),
-  [781] = {.entry = {.count = 1, .reusable = false}}, SHIFT(34),
-  [783] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_SchemaField, 3, 0, 49),
-  [785] = {.entry = {.count = 1, .reusable = true}}, SHIFT(54),
-  [787] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_AssertTypeParam, 1, 0, 10),
-  [789] = {.entry = {.count = 1, .reusable = true}}, SHIFT(306),
-  [791] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_EntityDef_repeat1, 1, 0, 28),
-  [793] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_InClause, 2, 0, 29),
-  [795] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_AssertTypeParamTail, 2, 0, 32),
-  [797] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_AssertTypeParams, 4, 0, 33),
-  [799] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_SchemaField, 4, 0, 59),
-  [801] = {.entry = {.count = 1, .reusable = true}}, SHIFT(401),
-  [803] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_TestEntity_repeat1, 1, 0, 28),
-  [805] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_AssertTypeParams_repeat1, 1, 0, 20),
-  [807] = {.entry = {.count = 1, .reusable = true}}, SHIFT(97),
-  [809] = {.entry = {.count = 1, .reusable = true}}, SHIFT(56),
-  [811] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestField, 4, 0, 68),
-  [813] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ObjectField, 3, 0, 44),
-  [815] = {.entry = {.count = 1, .reusable = false}}, SHIFT(411),
-  [817] = {.entry = {.count = 1, .reusable = false}}, SHIFT(412),
-  [819] = {.entry = {.count = 1, .reusable = false}}, SHIFT(423),
-  [821] = {.entry = {.count = 1, .reusable = false}}, SHIFT(424),
-  [823] = {.entry = {.count = 1, .reusable = false}}, SHIFT(432),
-  [825] = {.entry = {.count = 1, .reusable = false}}, SHIFT(433),
-  [827] = {.entry = {.count = 1, .reusable = false}}, SHIFT(441),
-  [829] = {.entry = {.count = 1, .reusable = false}}, SHIFT(442),
-  [831] = {.entry = {.count = 1, .reusable = false}}, SHIFT(444),
-  [833] = {.entry = {.count = 1, .reusable = false}}, SHIFT(445),
-  [835] = {.entry = {.count = 1, .reusable = false}}, SHIFT(447),
-  [837] = {.entry = {.count = 1, .reusable = false}}, SHIFT(448),
-  [839] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_AssertTypeParams, 3, 0, 19),
-  [841] = {.entry = {.count = 1, .reusable = true}}, SHIFT(255),
-  [843] = {.entry = {.count = 1, .reusable = true}}, SHIFT(295),
-  [845] = {.entry = {.count = 1, .reusable = true}}, SHIFT(197),
-  [847] = {.entry = {.count = 1, .reusable = true}}, SHIFT(41),
-  [849] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_SchemaTypeRef, 1, 0, 0),
-  [851] = {.entry = {.count = 1, .reusable = true}}, SHIFT(117),
-  [853] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_SchemaTypeRef_Named, 1, 0, 1),
-  [855] = {.entry = {.count = 1, .reusable = true}}, SHIFT(344),
-  [857] = {.entry = {.count = 1, .reusable = true}}, SHIFT(89),
-  [859] = {.entry = {.count = 1, .reusable = true}}, SHIFT(161),
-  [861] = {.entry = {.count = 1, .reusable = true}},  ACCEPT_INPUT(),
-  [863] = {.entry = {.count = 1, .reusable = true}}, SHIFT(8),
-  [865] = {.entry = {.count = 1, .reusable = true}}, SHIFT(400),
-  [867] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_True, 1, 0, 1),
-  [869] = {.entry = {.count = 1, .reusable = true}}, SHIFT(49),
-  [871] = {.entry = {.count = 1, .reusable = true}}, SHIFT(83),
-  [873] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_False, 1, 0, 1),
-  [875] = {.entry = {.count = 1, .reusable = true}}, SHIFT(121),
-  [877] = {.entry = {.count = 1, .reusable = true}}, SHIFT(135),
-  [879] = {.entry = {.count = 1, .reusable = true}}, SHIFT(109),
-  [881] = {.entry = {.count = 1, .reusable = true}}, SHIFT(172),
-  [883] = {.entry = {.count = 1, .reusable = true}}, SHIFT(100),
-  [885] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityKind_Actor, 1, 0, 1),
-  [887] = {.entry = {.count = 1, .reusable = true}}, SHIFT(110),
-  [889] = {.entry = {.count = 1, .reusable = true}}, SHIFT(315),
-  [891] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Effect, 1, 0, 0),
-  [893] = {.entry = {.count = 1, .reusable = true}}, SHIFT(72),
-  [895] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestValue_True, 1, 0, 1),
-  [897] = {.entry = {.count = 1, .reusable = true}}, SHIFT(91),
-  [899] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityKind_Resource, 1, 0, 1),
-  [901] = {.entry = {.count = 1, .reusable = true}}, SHIFT(425),
-  [903] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestValue_False, 1, 0, 1),
-  [905] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestValue_StringLit, 1, 0, 1),
-  [907] = {.entry = {.count = 1, .reusable = true}}, SHIFT(125),
-  [909] = {.entry = {.count = 1, .reusable = true}}, SHIFT(437),
-  [911] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestValue_NumberLit, 1, 0, 1),
-  [913] = {.entry = {.count = 1, .reusable = true}}, SHIFT(324),
-  [915] = {.entry = {.count = 1, .reusable = true}}, SHIFT(392),
-  [917] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_IsClause, 2, 0, 30),
-  [919] = {.entry = {.count = 1, .reusable = true}}, SHIFT(396),
-  [921] = {.entry = {.count = 1, .reusable = true}}, SHIFT(164),
-  [923] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Null, 1, 0, 1),
-  [925] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Wildcard, 1, 0, 1),
-  [927] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_SchemaTypeRef_SetOf, 4, 0, 69),
-  [929] = {.entry = {.count = 1, .reusable = true}}, SHIFT(317),
-  [931] = {.entry = {.count = 1, .reusable = true}}, SHIFT(434),
-  [933] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_StringLit, 1, 0, 1),
-  [935] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Object, 3, 0, 35),
-  [937] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestValue, 1, 0, 0),
-  [939] = {.entry = {.count = 1, .reusable = true}}, SHIFT(96),
-  [941] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Array, 4, 0, 45),
-  [943] = {.entry = {.count = 1, .reusable = true}}, SHIFT(421),
-  [945] = {.entry = {.count = 1, .reusable = true}}, SHIFT(58),
-  [947] = {.entry = {.count = 1, .reusable = true}}, SHIFT(140),
-  [949] = {.entry = {.count = 1, .reusable = true}}, SHIFT(35),
-  [951] = {.entry = {.count = 1, .reusable = true}}, SHIFT(118),
-  [953] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Object, 2, 0, 21),
-  [955] = {.entry = {.count = 1, .reusable = true}}, SHIFT(75),
-  [957] = {.entry = {.count = 1, .reusable = true}}, SHIFT(25),
-  [959] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityKind, 1, 0, 0),
-  [961] = {.entry = {.count = 1, .reusable = true}}, SHIFT(128),
-  [963] = {.entry = {.count = 1, .reusable = true}}, SHIFT(46),
-  [965] = {.entry = {.count = 1, .reusable = true}}, SHIFT(217),
-  [967] = {.entry = {.count = 1, .reusable = true}}, SHIFT(314),
-  [969] = {.entry = {.count = 1, .reusable = true}}, SHIFT(119),
-  [971] = {.entry = {.count = 1, .reusable = true}}, SHIFT(111),
-  [973] = {.entry = {.count = 1, .reusable = true}}, SHIFT(129),
-  [975] = {.entry = {.count = 1, .reusable = true}}, SHIFT(44),
-  [977] = {.entry = {.count = 1, .reusable = true}}, SHIFT(47),
-  [979] = {.entry = {.count = 1, .reusable = true}}, SHIFT(11),
-  [981] = {.entry = {.count = 1, .reusable = true}}, SHIFT(12),
-  [983] = {.entry = {.count = 1, .reusable = true}}, SHIFT(386),
-  [985] = {.entry = {.count = 1, .reusable = true}}, SHIFT(165),
-  [987] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_NumberLit, 1, 0, 1),
-  [989] = {.entry = {.count = 1, .reusable = true}}, SHIFT(301),
-  [991] = {.entry = {.count = 1, .reusable = true}}, SHIFT(169),
-  [993] = {.entry = {.count = 1, .reusable = true}}, SHIFT(145),
-  [995] = {.entry = {.count = 1, .reusable = true}}, SHIFT(134),
-  [997] = {.entry = {.count = 1, .reusable = true}}, SHIFT(152),
-  [999] = {.entry = {.count = 1, .reusable = true}}, SHIFT(154),
-  [1001] = {.entry = {.count = 1, .reusable = true}}, SHIFT(321),
-  [1003] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Array, 3, 0, 35),
-  [1005] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern, 1, 0, 0),
-  [1007] = {.entry = {.count = 1, .reusable = true}}, SHIFT(151),
-  [1009] = {.entry = {.count = 1, .reusable = true}}, SHIFT(124),
-  [1011] = {.entry = {.count = 1, .reusable = true}}, SHIFT(40),
-  [1013] = {.entry = {.count = 1, .reusable = true}}, SHIFT(173),
-  [1015] = {.entry = {.count = 1, .reusable = true}}, SHIFT(126),
-  [1017] = {.entry = {.count = 1, .reusable = true}}, SHIFT(127),
-  [1019] = {.entry = {.count = 1, .reusable = true}}, SHIFT(395),
-  [1021] = {.entry = {.count = 1, .reusable = true}}, SHIFT(120),
-  [1023] = {.entry = {.count = 1, .reusable = true}}, SHIFT(221),
-  [1025] = {.entry = {.count = 1, .reusable = true}}, SHIFT(322),
-  [1027] = {.entry = {.count = 1, .reusable = true}}, SHIFT(146),
-  [1029] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Effect_Deny, 1, 0, 1),
-  [1031] = {.entry = {.count = 1, .reusable = true}}, SHIFT(82),
-  [1033] = {.entry = {.count = 1, .reusable = true}}, SHIFT(148),
-  [1035] = {.entry = {.count = 1, .reusable = true}}, SHIFT(149),
-  [1037] = {.entry = {.count = 1, .reusable = true}}, SHIFT(132),
-  [1039] = {.entry = {.count = 1, .reusable = true}}, SHIFT(133),
-  [1041] = {.entry = {.count = 1, .reusable = true}}, SHIFT(108),
-  [1043] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Array, 2, 0, 21),
-  [1045] = {.entry = {.count = 1, .reusable = true}}, SHIFT(257),
-  [1047] = {.entry = {.count = 1, .reusable = true}}, SHIFT(258),
-  [1049] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Object, 4, 0, 45),
-  [1051] = {.entry = {.count = 1, .reusable = true}}, SHIFT(323),
-  [1053] = {.entry = {.count = 1, .reusable = true}}, SHIFT(357),
-  [1055] = {.entry = {.count = 1, .reusable = true}}, SHIFT(381),
-  [1057] = {.entry = {.count = 1, .reusable = true}}, SHIFT(138),
-  [1059] = {.entry = {.count = 1, .reusable = true}}, SHIFT(39),
-  [1061] = {.entry = {.count = 1, .reusable = true}}, SHIFT(77),
-  [1063] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Effect_Allow, 1, 0, 1),
-  [1065] = {.entry = {.count = 1, .reusable = true}}, SHIFT(78),
-  [1067] = {.entry = {.count = 1, .reusable = true}}, SHIFT(7),
-  [1069] = {.entry = {.count = 1, .reusable = true}}, SHIFT(116),
-  [1071] = {.entry = {.count = 1, .reusable = true}}, SHIFT(334),
-  [1073] = {.entry = {.count = 1, .reusable = true}}, SHIFT(335),
-  [1075] = {.entry = {.count = 1, .reusable = true}}, SHIFT(139),
-  [1077] = {.entry = {.count = 1, .reusable = true}}, SHIFT(460),
-  [1079] = {.entry = {.count = 1, .reusable = true}}, SHIFT(461),
-  [1081] = {.entry = {.count = 1, .reusable = true}}, SHIFT(218),
+  [3] = {.entry = {.count = 1, .reusable = true}}, SHIFT_EXTRA(),
+  [5] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_source_file, 0, 0, 0),
+  [7] = {.entry = {.count = 1, .reusable = true}}, SHIFT(216),
+  [9] = {.entry = {.count = 1, .reusable = true}}, SHIFT(238),
+  [11] = {.entry = {.count = 1, .reusable = true}}, SHIFT(198),
+  [13] = {.entry = {.count = 1, .reusable = true}}, SHIFT(271),
+  [15] = {.entry = {.count = 1, .reusable = true}}, SHIFT(229),
+  [17] = {.entry = {.count = 1, .reusable = true}}, SHIFT(169),
+  [19] = {.entry = {.count = 1, .reusable = true}}, SHIFT(147),
+  [21] = {.entry = {.count = 1, .reusable = false}}, SHIFT(11),
+  [23] = {.entry = {.count = 1, .reusable = true}}, SHIFT(153),
+  [25] = {.entry = {.count = 1, .reusable = false}}, SHIFT(70),
+  [27] = {.entry = {.count = 1, .reusable = false}}, SHIFT(72),
+  [29] = {.entry = {.count = 1, .reusable = false}}, SHIFT(5),
+  [31] = {.entry = {.count = 1, .reusable = true}}, SHIFT(3),
+  [33] = {.entry = {.count = 1, .reusable = false}}, SHIFT(248),
+  [35] = {.entry = {.count = 1, .reusable = false}}, SHIFT(257),
+  [37] = {.entry = {.count = 1, .reusable = true}}, SHIFT(14),
+  [39] = {.entry = {.count = 1, .reusable = false}}, SHIFT(78),
+  [41] = {.entry = {.count = 1, .reusable = false}}, SHIFT(79),
+  [43] = {.entry = {.count = 1, .reusable = true}}, SHIFT(80),
+  [45] = {.entry = {.count = 1, .reusable = true}}, SHIFT(44),
+  [47] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4),
+  [49] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(216),
+  [52] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(238),
+  [55] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(198),
+  [58] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(271),
+  [61] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(229),
+  [64] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(169),
+  [67] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_source_file_repeat1, 2, 0, 4), SHIFT_REPEAT(147),
+  [70] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_source_file, 1, 0, 3),
+  [72] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Path, 1, 0, 11),
+  [74] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Path, 1, 0, 11),
+  [76] = {.entry = {.count = 1, .reusable = true}}, SHIFT(272),
+  [78] = {.entry = {.count = 1, .reusable = true}}, SHIFT(190),
+  [80] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Path, 2, 0, 24),
+  [82] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Path, 2, 0, 24),
+  [84] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36),
+  [86] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36),
+  [88] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(272),
+  [91] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_Path_repeat1, 2, 0, 36), SHIFT_REPEAT(190),
+  [94] = {.entry = {.count = 1, .reusable = true}}, SHIFT(55),
+  [96] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Expr_Ref, 1, 0, 1),
+  [98] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_PathRef, 1, 0, 1),
+  [100] = {.entry = {.count = 1, .reusable = true}}, SHIFT(215),
+  [102] = {.entry = {.count = 1, .reusable = false}}, SHIFT(38),
+  [104] = {.entry = {.count = 1, .reusable = false}}, SHIFT(39),
+  [106] = {.entry = {.count = 1, .reusable = true}}, SHIFT(247),
+  [108] = {.entry = {.count = 1, .reusable = true}}, SHIFT(42),
+  [110] = {.entry = {.count = 1, .reusable = true}}, SHIFT(32),
+  [112] = {.entry = {.count = 1, .reusable = true}}, SHIFT(35),
+  [114] = {.entry = {.count = 1, .reusable = true}}, SHIFT(33),
+  [116] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_Path_repeat1, 1, 0, 23),
+  [118] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_Path_repeat1, 1, 0, 23),
+  [120] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_PathSegment, 1, 0, 0),
+  [122] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_PathSegment, 1, 0, 0),
+  [124] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_PathSegment_Field, 2, 0, 22),
+  [126] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_PathSegment_Field, 2, 0, 22),
+  [128] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_PathSegment_Variable, 3, 0, 35),
+  [130] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_PathSegment_Variable, 3, 0, 35),
+  [132] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_PathSegment_Index, 3, 0, 35),
+  [134] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_PathSegment_Index, 3, 0, 35),
+  [136] = {.entry = {.count = 1, .reusable = true}}, SHIFT(214),
+  [138] = {.entry = {.count = 1, .reusable = true}}, SHIFT(255),
+  [140] = {.entry = {.count = 1, .reusable = true}}, SHIFT(270),
+  [142] = {.entry = {.count = 1, .reusable = true}}, SHIFT(207),
+  [144] = {.entry = {.count = 1, .reusable = true}}, SHIFT(211),
+  [146] = {.entry = {.count = 1, .reusable = true}}, SHIFT(204),
+  [148] = {.entry = {.count = 1, .reusable = true}}, SHIFT(210),
+  [150] = {.entry = {.count = 1, .reusable = true}}, SHIFT(239),
+  [152] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_ModDef_repeat1, 2, 0, 4),
+  [154] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_ModDef_repeat1, 2, 0, 4), SHIFT_REPEAT(255),
+  [157] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_ModDef_repeat1, 2, 0, 4), SHIFT_REPEAT(270),
+  [160] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_ModDef_repeat1, 2, 0, 4), SHIFT_REPEAT(207),
+  [163] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_ModDef_repeat1, 2, 0, 4), SHIFT_REPEAT(211),
+  [166] = {.entry = {.count = 1, .reusable = false}}, SHIFT(269),
+  [168] = {.entry = {.count = 1, .reusable = true}}, SHIFT(64),
+  [170] = {.entry = {.count = 1, .reusable = false}}, SHIFT(86),
+  [172] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_TestBlock_repeat1, 2, 0, 4), SHIFT_REPEAT(269),
+  [175] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_TestBlock_repeat1, 2, 0, 4),
+  [177] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_TestBlock_repeat1, 2, 0, 4), SHIFT_REPEAT(86),
+  [180] = {.entry = {.count = 1, .reusable = true}}, SHIFT(49),
+  [182] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp_Ne, 1, 0, 1),
+  [184] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_CompareOp_Ne, 1, 0, 1),
+  [186] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp_Ge, 1, 0, 1),
+  [188] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_CompareOp_Ge, 1, 0, 1),
+  [190] = {.entry = {.count = 1, .reusable = false}}, SHIFT(82),
+  [192] = {.entry = {.count = 1, .reusable = true}}, SHIFT(243),
+  [194] = {.entry = {.count = 1, .reusable = false}}, SHIFT(244),
+  [196] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp_Le, 1, 0, 1),
+  [198] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_CompareOp_Le, 1, 0, 1),
+  [200] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp, 1, 0, 0),
+  [202] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_CompareOp, 1, 0, 0),
+  [204] = {.entry = {.count = 1, .reusable = true}}, SHIFT(237),
+  [206] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp_Lt, 1, 0, 1),
+  [208] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_CompareOp_Lt, 1, 0, 1),
+  [210] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp_Gt, 1, 0, 1),
+  [212] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_CompareOp_Gt, 1, 0, 1),
+  [214] = {.entry = {.count = 1, .reusable = true}}, SHIFT(249),
+  [216] = {.entry = {.count = 1, .reusable = true}}, SHIFT(250),
+  [218] = {.entry = {.count = 1, .reusable = true}}, SHIFT(251),
+  [220] = {.entry = {.count = 1, .reusable = true}}, SHIFT(252),
+  [222] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_ActionDef_repeat1, 2, 0, 54), SHIFT_REPEAT(82),
+  [225] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_ActionDef_repeat1, 2, 0, 54),
+  [227] = {.entry = {.count = 2, .reusable = false}}, REDUCE(aux_sym_ActionDef_repeat1, 2, 0, 54), SHIFT_REPEAT(244),
+  [230] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_CompareOp_Eq, 1, 0, 1),
+  [232] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_CompareOp_Eq, 1, 0, 1),
+  [234] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem_Assert, 1, 0, 1),
+  [236] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_NumberLit, 1, 0, 1),
+  [238] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem_Import, 1, 0, 1),
+  [240] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern, 1, 0, 0),
+  [242] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AssertDef, 4, 0, 13),
+  [244] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AssertDef, 4, 0, 14),
+  [246] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestBlock, 4, 0, 15),
+  [248] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ImportDef, 3, 0, 5),
+  [250] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_RuleDef, 4, 0, 16),
+  [252] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ModDef, 5, 0, 17),
+  [254] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ModDef, 5, 0, 18),
+  [256] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Object, 2, 0, 21),
+  [258] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Array, 2, 0, 21),
+  [260] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_UseSchema, 3, 0, 6),
+  [262] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem_UseSchema, 1, 0, 1),
+  [264] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem_Mod, 1, 0, 1),
+  [266] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AssertDef, 3, 0, 7),
+  [268] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem_Test, 1, 0, 1),
+  [270] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_RuleDef, 3, 0, 8),
+  [272] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AssertDef, 5, 0, 25),
+  [274] = {.entry = {.count = 1, .reusable = true}}, SHIFT(148),
+  [276] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestBlock, 5, 0, 27),
+  [278] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ModDef, 4, 0, 9),
+  [280] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ModDef, 6, 0, 31),
+  [282] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem_Rule, 1, 0, 1),
+  [284] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Object, 3, 0, 35),
+  [286] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Array, 3, 0, 35),
+  [288] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_True, 1, 0, 1),
+  [290] = {.entry = {.count = 1, .reusable = true}}, SHIFT(141),
+  [292] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_False, 1, 0, 1),
+  [294] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Object, 4, 0, 45),
+  [296] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Array, 4, 0, 45),
+  [298] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_source_file_repeat1, 1, 0, 2),
+  [300] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TopLevelItem, 1, 0, 0),
+  [302] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_ExpectBlock_repeat1, 2, 0, 47),
+  [304] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_ExpectBlock_repeat1, 2, 0, 47), SHIFT_REPEAT(169),
+  [307] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_ExpectBlock_repeat1, 2, 0, 47), SHIFT_REPEAT(147),
+  [310] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Null, 1, 0, 1),
+  [312] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_Wildcard, 1, 0, 1),
+  [314] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Pattern_StringLit, 1, 0, 1),
+  [316] = {.entry = {.count = 1, .reusable = true}}, SHIFT(151),
+  [318] = {.entry = {.count = 1, .reusable = true}}, SHIFT(150),
+  [320] = {.entry = {.count = 1, .reusable = true}}, SHIFT(232),
+  [322] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_ActionTypesClause_repeat1, 2, 0, 62), SHIFT_REPEAT(151),
+  [325] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_ActionTypesClause_repeat1, 2, 0, 62),
+  [327] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_ActionTypesClause_repeat1, 2, 0, 62), SHIFT_REPEAT(232),
+  [330] = {.entry = {.count = 1, .reusable = true}}, SHIFT(166),
+  [332] = {.entry = {.count = 1, .reusable = false}}, SHIFT(180),
+  [334] = {.entry = {.count = 1, .reusable = true}}, SHIFT(87),
+  [336] = {.entry = {.count = 1, .reusable = false}}, SHIFT(221),
+  [338] = {.entry = {.count = 1, .reusable = true}}, SHIFT(63),
+  [340] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityDef, 5, 0, 43),
+  [342] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AbstractDef, 5, 0, 40),
+  [344] = {.entry = {.count = 1, .reusable = true}}, SHIFT(132),
+  [346] = {.entry = {.count = 1, .reusable = true}}, SHIFT(223),
+  [348] = {.entry = {.count = 1, .reusable = true}}, SHIFT(226),
+  [350] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_ModDef_repeat1, 1, 0, 2),
+  [352] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ModItem, 1, 0, 0),
+  [354] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ModItem_Entity, 1, 0, 1),
+  [356] = {.entry = {.count = 1, .reusable = true}}, SHIFT(59),
+  [358] = {.entry = {.count = 1, .reusable = true}}, SHIFT(199),
+  [360] = {.entry = {.count = 1, .reusable = true}}, SHIFT(4),
+  [362] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AbstractDef, 6, 0, 50),
+  [364] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ModItem_Abstract, 1, 0, 1),
+  [366] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityDef, 6, 0, 55),
+  [368] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityDef, 6, 0, 56),
+  [370] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ActionDef, 6, 0, 51),
+  [372] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ModItem_Action, 1, 0, 1),
+  [374] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityDef, 6, 0, 57),
+  [376] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ActionDef, 7, 0, 63),
+  [378] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityDef, 7, 0, 64),
+  [380] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityDef, 7, 0, 65),
+  [382] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityDef, 7, 0, 66),
+  [384] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityDef, 8, 0, 71),
+  [386] = {.entry = {.count = 1, .reusable = true}}, SHIFT(205),
+  [388] = {.entry = {.count = 1, .reusable = true}}, SHIFT(144),
+  [390] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Expr_Exists, 6, 0, 67),
+  [392] = {.entry = {.count = 1, .reusable = true}}, SHIFT(6),
+  [394] = {.entry = {.count = 1, .reusable = true}}, SHIFT(7),
+  [396] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Expr_Or, 3, 0, 35),
+  [398] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Expr_And, 3, 0, 35),
+  [400] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Expr_IsType, 3, 0, 35),
+  [402] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Expr_Has, 3, 0, 35),
+  [404] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Expr_Compare, 3, 0, 35),
+  [406] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Expr_InExpr, 3, 0, 35),
+  [408] = {.entry = {.count = 1, .reusable = true}}, SHIFT(240),
+  [410] = {.entry = {.count = 1, .reusable = true}}, SHIFT(192),
+  [412] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_EntityDef_repeat1, 2, 0, 41), SHIFT_REPEAT(85),
+  [415] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_EntityDef_repeat1, 2, 0, 41),
+  [417] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Expr_Not, 2, 0, 22),
+  [419] = {.entry = {.count = 1, .reusable = true}}, SHIFT(85),
+  [421] = {.entry = {.count = 1, .reusable = true}}, SHIFT(273),
+  [423] = {.entry = {.count = 1, .reusable = true}}, SHIFT(242),
+  [425] = {.entry = {.count = 1, .reusable = true}}, SHIFT(245),
+  [427] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_TestEntity_repeat1, 2, 0, 41), SHIFT_REPEAT(205),
+  [430] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_TestEntity_repeat1, 2, 0, 41),
+  [432] = {.entry = {.count = 1, .reusable = true}}, SHIFT(235),
+  [434] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Expr, 1, 0, 0),
+  [436] = {.entry = {.count = 1, .reusable = true}}, SHIFT(163),
+  [438] = {.entry = {.count = 1, .reusable = true}}, SHIFT(202),
+  [440] = {.entry = {.count = 1, .reusable = true}}, SHIFT(203),
+  [442] = {.entry = {.count = 1, .reusable = true}}, SHIFT(206),
+  [444] = {.entry = {.count = 1, .reusable = true}}, SHIFT(218),
+  [446] = {.entry = {.count = 1, .reusable = true}}, SHIFT(265),
+  [448] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_AssertTypeParams_repeat1, 2, 0, 34), SHIFT_REPEAT(240),
+  [451] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_AssertTypeParams_repeat1, 2, 0, 34),
+  [453] = {.entry = {.count = 1, .reusable = true}}, SHIFT(224),
+  [455] = {.entry = {.count = 1, .reusable = true}}, SHIFT(174),
+  [457] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Expr_Group, 3, 0, 35),
+  [459] = {.entry = {.count = 1, .reusable = true}}, SHIFT(194),
+  [461] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Expr_Forall, 6, 0, 67),
+  [463] = {.entry = {.count = 1, .reusable = true}}, SHIFT(164),
+  [465] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ActionTypeRef, 1, 0, 0),
+  [467] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ExpectSimple, 2, 0, 26),
+  [469] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ExpectSimple, 2, 0, 26),
+  [471] = {.entry = {.count = 1, .reusable = true}}, SHIFT(18),
+  [473] = {.entry = {.count = 1, .reusable = true}}, SHIFT(74),
+  [475] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ExpectBlock, 4, 0, 46),
+  [477] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ExpectBlock, 4, 0, 46),
+  [479] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestItem_ExpectBlock, 1, 0, 1),
+  [481] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestItem_ExpectBlock, 1, 0, 1),
+  [483] = {.entry = {.count = 1, .reusable = true}}, SHIFT(69),
+  [485] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestEntity, 4, 0, 48),
+  [487] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestEntity, 4, 0, 48),
+  [489] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestItem_Entity, 1, 0, 1),
+  [491] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestItem_Entity, 1, 0, 1),
+  [493] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_RuleBody, 2, 0, 12),
+  [495] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Effect_Deny, 1, 0, 1),
+  [497] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Effect_Deny, 1, 0, 1),
+  [499] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ExpectBlock, 3, 0, 37),
+  [501] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ExpectBlock, 3, 0, 37),
+  [503] = {.entry = {.count = 1, .reusable = true}}, SHIFT(47),
+  [505] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionTypesClause, 2, 0, 52),
+  [507] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ActionTypesClause, 2, 0, 52),
+  [509] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ActionTypeRef_Named, 1, 0, 1),
+  [511] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_ActionTypesClause_repeat1, 1, 0, 53),
+  [513] = {.entry = {.count = 1, .reusable = true}}, SHIFT(258),
+  [515] = {.entry = {.count = 1, .reusable = true}}, SHIFT(54),
+  [517] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_Pattern_Array_repeat1, 2, 0, 0), SHIFT_REPEAT(18),
+  [520] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_Pattern_Array_repeat1, 2, 0, 0),
+  [522] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionClause, 1, 0, 0),
+  [524] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ActionClause, 1, 0, 0),
+  [526] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionClause_TypesClause, 1, 0, 1),
+  [528] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ActionClause_TypesClause, 1, 0, 1),
+  [530] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionClause_ContextClause, 1, 0, 1),
+  [532] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ActionClause_ContextClause, 1, 0, 1),
+  [534] = {.entry = {.count = 1, .reusable = true}}, SHIFT(68),
+  [536] = {.entry = {.count = 1, .reusable = true}}, SHIFT(193),
+  [538] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_ExpectBlock_repeat1, 1, 0, 38),
+  [540] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestItem, 1, 0, 0),
+  [542] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestItem, 1, 0, 0),
+  [544] = {.entry = {.count = 1, .reusable = true}}, SHIFT(61),
+  [546] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ExpectEntry, 3, 0, 58),
+  [548] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionContextClause, 3, 0, 60),
+  [550] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ActionContextClause, 3, 0, 60),
+  [552] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestEntity, 3, 0, 39),
+  [554] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestEntity, 3, 0, 39),
+  [556] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ActionTypeRef_Pipe, 2, 0, 22),
+  [558] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionTypesClause, 3, 0, 61),
+  [560] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ActionTypesClause, 3, 0, 61),
+  [562] = {.entry = {.count = 1, .reusable = true}}, SHIFT(127),
+  [564] = {.entry = {.count = 1, .reusable = true}}, SHIFT(73),
+  [566] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Effect_Allow, 1, 0, 1),
+  [568] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Effect_Allow, 1, 0, 1),
+  [570] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_Effect, 1, 0, 0),
+  [572] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_Effect, 1, 0, 0),
+  [574] = {.entry = {.count = 1, .reusable = true}}, SHIFT(134),
+  [576] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_Pattern_Object_repeat1, 2, 0, 0),
+  [578] = {.entry = {.count = 2, .reusable = true}}, REDUCE(aux_sym_Pattern_Object_repeat1, 2, 0, 0), SHIFT_REPEAT(193),
+  [581] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_TestItem_ExpectSimple, 1, 0, 1),
+  [583] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestItem_ExpectSimple, 1, 0, 1),
+  [585] = {.entry = {.count = 1, .reusable = false}}, REDUCE(sym_ActionContextClause, 4, 0, 70),
+  [587] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ActionContextClause, 4, 0, 70),
+  [589] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_TestBlock_repeat1, 1, 0, 2),
+  [591] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_TestBlock_repeat1, 1, 0, 2),
+  [593] = {.entry = {.count = 1, .reusable = false}}, REDUCE(aux_sym_ActionDef_repeat1, 1, 0, 42),
+  [595] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_ActionDef_repeat1, 1, 0, 42),
+  [597] = {.entry = {.count = 1, .reusable = true}}, SHIFT(11),
+  [599] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_SchemaTypeRef_SetOf, 4, 0, 69),
+  [601] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_TestEntity_repeat1, 1, 0, 28),
+  [603] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_SchemaTypeRef_Named, 1, 0, 1),
+  [605] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_SchemaTypeRef, 1, 0, 0),
+  [607] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_ObjectField, 3, 0, 44),
+  [609] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AssertTypeParam, 1, 0, 10),
+  [611] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_EntityDef_repeat1, 1, 0, 28),
+  [613] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_SchemaField, 3, 0, 49),
+  [615] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_InClause, 2, 0, 29),
+  [617] = {.entry = {.count = 1, .reusable = true}}, SHIFT(261),
+  [619] = {.entry = {.count = 1, .reusable = true}}, SHIFT(262),
+  [621] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AssertTypeParamTail, 2, 0, 32),
+  [623] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AssertTypeParams, 4, 0, 33),
+  [625] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_AssertTypeParams, 3, 0, 19),
+  [627] = {.entry = {.count = 1, .reusable = true}}, REDUCE(aux_sym_AssertTypeParams_repeat1, 1, 0, 20),
+  [629] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_SchemaField, 4, 0, 59),
+  [631] = {.entry = {.count = 1, .reusable = true}}, SHIFT(259),
+  [633] = {.entry = {.count = 1, .reusable = true}}, SHIFT(24),
+  [635] = {.entry = {.count = 1, .reusable = true}}, SHIFT(186),
+  [637] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestField, 4, 0, 68),
+  [639] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_IsClause, 2, 0, 30),
+  [641] = {.entry = {.count = 1, .reusable = true}}, SHIFT(98),
+  [643] = {.entry = {.count = 1, .reusable = true}}, SHIFT(99),
+  [645] = {.entry = {.count = 1, .reusable = true}}, SHIFT(52),
+  [647] = {.entry = {.count = 1, .reusable = true}}, SHIFT(40),
+  [649] = {.entry = {.count = 1, .reusable = true}}, SHIFT(102),
+  [651] = {.entry = {.count = 1, .reusable = true}}, SHIFT(267),
+  [653] = {.entry = {.count = 1, .reusable = true}}, SHIFT(219),
+  [655] = {.entry = {.count = 1, .reusable = true}}, SHIFT(182),
+  [657] = {.entry = {.count = 1, .reusable = true}}, SHIFT(53),
+  [659] = {.entry = {.count = 1, .reusable = true}}, SHIFT(268),
+  [661] = {.entry = {.count = 1, .reusable = true}}, SHIFT(8),
+  [663] = {.entry = {.count = 1, .reusable = true}}, SHIFT(2),
+  [665] = {.entry = {.count = 1, .reusable = true}}, SHIFT(65),
+  [667] = {.entry = {.count = 1, .reusable = true}}, SHIFT(112),
+  [669] = {.entry = {.count = 1, .reusable = true}}, SHIFT(217),
+  [671] = {.entry = {.count = 1, .reusable = true}}, SHIFT(50),
+  [673] = {.entry = {.count = 1, .reusable = true}}, SHIFT(89),
+  [675] = {.entry = {.count = 1, .reusable = true}}, SHIFT(162),
+  [677] = {.entry = {.count = 1, .reusable = true}}, SHIFT(34),
+  [679] = {.entry = {.count = 1, .reusable = true}}, SHIFT(95),
+  [681] = {.entry = {.count = 1, .reusable = true}}, SHIFT(56),
+  [683] = {.entry = {.count = 1, .reusable = true}}, SHIFT(189),
+  [685] = {.entry = {.count = 1, .reusable = true}}, SHIFT(88),
+  [687] = {.entry = {.count = 1, .reusable = true}}, SHIFT(197),
+  [689] = {.entry = {.count = 1, .reusable = true}}, SHIFT(201),
+  [691] = {.entry = {.count = 1, .reusable = true}}, SHIFT(48),
+  [693] = {.entry = {.count = 1, .reusable = true}}, SHIFT(188),
+  [695] = {.entry = {.count = 1, .reusable = true}}, SHIFT(263),
+  [697] = {.entry = {.count = 1, .reusable = true}}, SHIFT(90),
+  [699] = {.entry = {.count = 1, .reusable = true}}, SHIFT(120),
+  [701] = {.entry = {.count = 1, .reusable = true}}, SHIFT(165),
+  [703] = {.entry = {.count = 1, .reusable = true}}, SHIFT(128),
+  [705] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityKind, 1, 0, 0),
+  [707] = {.entry = {.count = 1, .reusable = true}}, SHIFT(96),
+  [709] = {.entry = {.count = 1, .reusable = true}}, SHIFT(51),
+  [711] = {.entry = {.count = 1, .reusable = true}}, SHIFT(103),
+  [713] = {.entry = {.count = 1, .reusable = true}}, SHIFT(222),
+  [715] = {.entry = {.count = 1, .reusable = true}}, SHIFT(66),
+  [717] = {.entry = {.count = 1, .reusable = true}}, SHIFT(191),
+  [719] = {.entry = {.count = 1, .reusable = true}}, SHIFT(161),
+  [721] = {.entry = {.count = 1, .reusable = true}}, SHIFT(105),
+  [723] = {.entry = {.count = 1, .reusable = true}}, SHIFT(100),
+  [725] = {.entry = {.count = 1, .reusable = true}}, SHIFT(125),
+  [727] = {.entry = {.count = 1, .reusable = true}}, SHIFT(106),
+  [729] = {.entry = {.count = 1, .reusable = true}}, SHIFT(62),
+  [731] = {.entry = {.count = 1, .reusable = true}}, SHIFT(113),
+  [733] = {.entry = {.count = 1, .reusable = true}}, SHIFT(264),
+  [735] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestValue_True, 1, 0, 1),
+  [737] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestValue_False, 1, 0, 1),
+  [739] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestValue_StringLit, 1, 0, 1),
+  [741] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestValue_NumberLit, 1, 0, 1),
+  [743] = {.entry = {.count = 1, .reusable = true}}, SHIFT(200),
+  [745] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_TestValue, 1, 0, 0),
+  [747] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityKind_Actor, 1, 0, 1),
+  [749] = {.entry = {.count = 1, .reusable = true}}, SHIFT(178),
+  [751] = {.entry = {.count = 1, .reusable = true}}, SHIFT(266),
+  [753] = {.entry = {.count = 1, .reusable = true}}, SHIFT(17),
+  [755] = {.entry = {.count = 1, .reusable = true}}, SHIFT(26),
+  [757] = {.entry = {.count = 1, .reusable = true}},  ACCEPT_INPUT(),
+  [759] = {.entry = {.count = 1, .reusable = true}}, SHIFT(22),
+  [761] = {.entry = {.count = 1, .reusable = true}}, SHIFT(23),
+  [763] = {.entry = {.count = 1, .reusable = true}}, SHIFT(31),
+  [765] = {.entry = {.count = 1, .reusable = true}}, SHIFT(196),
+  [767] = {.entry = {.count = 1, .reusable = true}}, SHIFT(107),
+  [769] = {.entry = {.count = 1, .reusable = true}}, SHIFT(177),
+  [771] = {.entry = {.count = 1, .reusable = true}}, SHIFT(129),
+  [773] = {.entry = {.count = 1, .reusable = true}}, SHIFT(220),
+  [775] = {.entry = {.count = 1, .reusable = true}}, SHIFT(137),
+  [777] = {.entry = {.count = 1, .reusable = true}}, REDUCE(sym_EntityKind_Resource, 1, 0, 1),
+  [779] = {.entry = {.count = 1, .reusable = true}}, SHIFT(94),
+  [781] = {.entry = {.count = 1, .reusable = true}}, SHIFT(21),
+  [783] = {.entry = {.count = 1, .reusable = true}}, SHIFT(104),
 };
 
 #ifdef __cplusplus

@@ -6,10 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "lirn/grammar/extract.hpp"
 #include "lirn/lsp/types.hpp"
 
 namespace lirn {
 
 std::vector<Diagnostic> parse_diagnostics(std::string_view text);
+
+// One grammar error as an editor diagnostic: positions count characters
+// (Unicode scalar values) within the line; offsets past the text clamp to
+// its end.
+Diagnostic ts_error_to_diagnostic(const grammar::GrammarError& error, std::string_view text);
 
 }  // namespace lirn

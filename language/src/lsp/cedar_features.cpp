@@ -1,8 +1,10 @@
-// The conversion code action and the pure part of the conversion command.
+// The conversion of a Cedar policy file, its code action and the pure part of
+// the conversion command.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lirn/cedar/import.hpp"
 #include "lirn/lsp/cedar_features.hpp"
 
 namespace lirn {
@@ -13,6 +15,12 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 }
 
 }  // namespace
+
+tl::expected<std::string, std::string> convert_cedar_to_lirn(std::string_view text) {
+  auto source = cedar::from_cedar_to_source(text);
+  if (!source) return tl::unexpected("Failed to convert: " + cedar::display_text(source.error()));
+  return std::move(*source);
+}
 
 std::vector<CommandCodeAction> cedar_code_actions(std::string_view uri) {
   if (!ends_with(uri, ".cedar")) return {};

@@ -10,14 +10,31 @@
 #include <string_view>
 #include <vector>
 
+#include <tl/expected.hpp>
+
 #include "lirn/lsp/semantic_tokens.hpp"
 #include "lirn/lsp/types.hpp"
 
 namespace lirn {
 
+// Policy file, hand-written front end: the Cedar parser's first error
+// (Error, from its line and character column to eleven columns further), else
+// the conversion's error as a Warning on the first line ("Lirn import: ..."),
+// else nothing. Source "cedar".
+std::vector<Diagnostic> cedar_parse_diagnostics(std::string_view text);
+
+// Policy file outline: one Function symbol per policy, named by its first
+// `@id` annotation or "policy_{n}", placed on the line of its effect keyword.
+// Empty when the file does not parse. Columns count bytes.
+std::vector<DocumentSymbol> cedar_document_symbols(std::string_view text);
+
 // Policy file colouring by a byte scan that needs no parser; starts and
 // lengths count bytes.
 std::vector<SemanticToken> cedar_semantic_tokens(std::string_view text);
+
+// The Lirn source text of a Cedar policy file, or the message to show:
+// "Failed to convert: " followed by the conversion error's display text.
+tl::expected<std::string, std::string> convert_cedar_to_lirn(std::string_view text);
 
 // ---- conversion code action and command ------------------------------------
 

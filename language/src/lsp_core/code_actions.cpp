@@ -1,5 +1,8 @@
 #include "lirn/lsp_core/code_actions.hpp"
 
+#include <cctype>
+
+#include "lirn/lexer.hpp"
 #include "lirn/lint.hpp"
 #include "lirn/parser.hpp"
 #include "lirn/text/lines.hpp"
@@ -16,13 +19,35 @@ bool is_rule_header_line(std::string_view line, std::string_view rule_name) {
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
+bool is_plain_field_name(std::string_view name) {
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (const char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return keyword_or_ident(name).is(TokenKind::Ident);
+}
+
+// The guard condition. The prefix form `has a.b` is read only by the
+// hand-written parser; the grammar behind syntax diagnostics and formatting
+// takes `a has b`, which the parser reads as the same path. So the infix
+// form is used whenever the path is plain fields (no index or variable
+// segment) ending in a field after a prefix, and the prefix form otherwise.
+std::string guard_condition(std::string_view path_text) {
+  const std::size_t dot = path_text.rfind('.');
+  if (dot != std::string_view::npos && dot > 0 && path_text.find('[') == std::string_view::npos &&
+      is_plain_field_name(path_text.substr(dot + 1))) {
+    return std::string(path_text.substr(0, dot)) + " has " + std::string(path_text.substr(dot + 1));
+  }
+  return "has " + std::string(path_text);
+}
+
 // The text inserted before the `forall`. When only indentation precedes it,
 // the guard goes on a line of its own and the `forall` keeps its
 // indentation. When code precedes it on the line (`allow r if forall ...`),
 // repeating that code on the next line would duplicate the rule header and
 // break the file, so the guard is inserted inline instead.
 std::string guard_text(std::string_view path_text, std::string_view before_forall) {
-  std::string guard = "has " + std::string(path_text) + " and";
+  std::string guard = guard_condition(path_text) + " and";
   if (is_blank(before_forall)) return guard + "\n" + std::string(before_forall);
   return guard + " ";
 }

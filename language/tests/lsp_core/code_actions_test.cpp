@@ -11,37 +11,45 @@
 namespace lirn {
 namespace {
 
-LspCodeAction guard_fix(std::string path, std::string new_text, Position at) {
-  return LspCodeAction{"Add `has " + path + "` guard", "quickfix",
+LspCodeAction guard_fix(std::string_view path, std::string new_text, Position at) {
+  return LspCodeAction{"Add `has " + std::string(path) + "` guard", "quickfix",
                        {LspTextEdit{std::move(new_text), at.line, at.character, at.character}}, "W001"};
 }
 
 TEST(CodeActions, InsertsAHasGuardBeforeTheForall) {
   struct Case {
     std::string_view marked;  // "^" is where the guard is inserted (byte columns)
+    std::string_view path;
     std::string new_text;
   };
   const Case cases[] = {
       // Only indentation before the forall: the guard gets a line of its own
       // and the forall keeps its indentation.
-      {"allow r if\n    ^forall t in resource.tags: t == \"a\";", "has resource.tags and\n    "},
-      {"deny r if\n^forall t in resource.tags: t == \"a\";", "has resource.tags and\n"},
-      {"allow r if\n\t^forall t in resource.tags: t == \"é\";", "has resource.tags and\n\t"},
+      {"allow r if\n    ^forall t in resource.tags: t == \"a\";", "resource.tags", "resource has tags and\n    "},
+      {"deny r if\n^forall t in resource.tags: t == \"a\";", "resource.tags", "resource has tags and\n"},
+      {"allow r if\n\t^forall t in resource.tags: t == \"é\";", "resource.tags", "resource has tags and\n\t"},
       // Code before the forall on its line: the guard goes inline, so the
       // rule header is not repeated.
-      {"allow read if ^forall t in resource.tags: t == \"public\";", "has resource.tags and "},
-      {"allow r if\n  é == 1 and ^forall t in x.list: t == 1;", "has x.list and "},
+      {"allow read if ^forall t in resource.tags: t == \"public\";", "resource.tags", "resource has tags and "},
+      {"allow r if\n  é == 1 and ^forall t in x.list: t == 1;", "x.list", "x has list and "},
+      // The infix form needs a prefix: a one-segment path keeps the prefix form.
+      {"allow r if ^forall t in tags: t == 1;", "tags", "has tags and "},
       // "allow r" inside the header of "read" is not the header of "r".
       {"allow read if resource has tags and forall t in resource.tags: t == 1;\n"
        "deny r if\n  ^forall t in resource.tags: t == 1;",
-       "has resource.tags and\n  "},
+       "resource.tags", "resource has tags and\n  "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.marked));
     test::Annotations a(c.marked);
-    const auto path = std::string(c.new_text.substr(4, c.new_text.find(" and") - 4));
-    EXPECT_EQ(code_actions(a.code()),
-              std::vector<LspCodeAction>{guard_fix(path, c.new_text, a.point("", test::Column::Bytes))});
+    const auto at = a.point("", test::Column::Bytes);
+    EXPECT_EQ(code_actions(a.code()), std::vector<LspCodeAction>{guard_fix(c.path, c.new_text, at)});
+    // The fixed text is guarded: no warning, so no further fix.
+    std::string fixed(a.code());
+    std::size_t offset = 0;
+    for (std::uint32_t line = 0; line < at.line; ++line) offset = fixed.find('\n', offset) + 1;
+    fixed.insert(offset + at.character, c.new_text);
+    EXPECT_TRUE(code_actions(fixed).empty()) << fixed;
   }
 }
 

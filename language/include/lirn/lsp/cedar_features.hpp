@@ -23,10 +23,23 @@ namespace lirn {
 // else nothing. Source "cedar".
 std::vector<Diagnostic> cedar_parse_diagnostics(std::string_view text);
 
+// Policy file, generated grammar: every syntax error of the grammar parse,
+// except unexpected-token errors that cover only comments and white space.
+// Source "lirn"; characters count Unicode scalar values.
+std::vector<Diagnostic> cedar_ts_parse_diagnostics(std::string_view text);
+
+// Schema file: as cedar_ts_parse_diagnostics, with the schema grammar.
+std::vector<Diagnostic> cedarschema_parse_diagnostics(std::string_view text);
+
 // Policy file outline: one Function symbol per policy, named by its first
 // `@id` annotation or "policy_{n}", placed on the line of its effect keyword.
 // Empty when the file does not parse. Columns count bytes.
 std::vector<DocumentSymbol> cedar_document_symbols(std::string_view text);
+
+// Schema file outline: namespaces with their declarations as children,
+// entities, actions and type aliases. Empty when the schema has a syntax
+// error. Columns count bytes.
+std::vector<DocumentSymbol> cedarschema_document_symbols(std::string_view text);
 
 // Policy file colouring by a byte scan that needs no parser; starts and
 // lengths count bytes.

@@ -36,7 +36,20 @@ struct Pattern {
   struct PathRef {
     Path path;
   };
-  std::variant<Literal, Object, Array, Wildcard, PathRef> node;
+  using Node = std::variant<Literal, Object, Array, Wildcard, PathRef>;
+  Node node;
+
+  // The special members are defined out of line, where Pattern is complete:
+  // inline ones let some compilers (clang with libstdc++) run into the
+  // incomplete `std::pair<std::string, Pattern>` of Object while checking
+  // whether Pattern is default-constructible.
+  Pattern();
+  Pattern(Node n);  // NOLINT: implicit, so `Pattern{Pattern::Literal{v}}` reads naturally
+  Pattern(const Pattern&);
+  Pattern(Pattern&&) noexcept;
+  Pattern& operator=(const Pattern&);
+  Pattern& operator=(Pattern&&) noexcept;
+  ~Pattern();
 };
 
 }  // namespace lirn

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lirn/grammar/program.hpp"
+#include "lirn/lsp/semantic_diagnostics.hpp"
 #include "lirn/text/lines.hpp"
 #include "lirn/text/positions.hpp"
 
@@ -102,11 +103,10 @@ std::string error_message(const grammar::GrammarError& error) {
   return "Parse error";
 }
 
-// Where the schema-aware diagnostics join a clean parse. They live with the
-// semantic checks; until they are wired in, a clean file reports nothing.
-std::vector<Diagnostic> clean_parse_diagnostics(std::string_view /*text*/,
-                                                const std::vector<grammar::TopLevelItem>& /*items*/) {
-  return {};
+// Where the schema-aware diagnostics join a clean parse.
+std::vector<Diagnostic> clean_parse_diagnostics(std::string_view text,
+                                                const std::vector<grammar::TopLevelItem>& items) {
+  return semantic_diagnostics(text, items);
 }
 
 }  // namespace

@@ -154,3 +154,32 @@ TEST(Compiler, BoundsWhatInliningCanBuild) {
 
 }  // namespace
 }  // namespace lirn
+
+namespace lirn {
+namespace {
+
+// The visiting set names the assertions being expanded: a name already in it
+// is a cycle, and every expansion leaves the set as it found it.
+TEST(Compiler, VisitingSetIsRestoredAfterExpansion) {
+  auto program = Parser::parse("assert a if b and p == 1; assert b if q == 2; allow r if a;");
+  ASSERT_TRUE(program.has_value());
+  AssertionMap asserts;
+  for (const AssertDef& assertion : program->asserts) asserts[assertion.name] = &assertion.body;
+  const TypeRegistry registry;
+  const ExprAst& body = *program->rules.at(0).body;
+
+  VisitingSet visiting{"other"};
+  auto compiled = compile_expr_inner(body, asserts, registry, visiting);
+  ASSERT_TRUE(compiled.has_value());
+  EXPECT_EQ(debug_text(*compiled), "and(q == 2, p == 1)");
+  EXPECT_EQ(visiting, VisitingSet{"other"});
+
+  visiting = {"b"};
+  auto cyclic = compile_expr_inner(body, asserts, registry, visiting);
+  ASSERT_FALSE(cyclic.has_value());
+  EXPECT_EQ(cyclic.error().message, "circular assertion reference: `b` references itself");
+  EXPECT_EQ(visiting, VisitingSet{"b"});
+}
+
+}  // namespace
+}  // namespace lirn

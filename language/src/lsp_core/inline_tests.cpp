@@ -1,0 +1,215 @@
+#include "lirn/lsp_core/inline_tests.hpp"
+
+#include <utility>
+
+#include "lirn/compiler.hpp"
+#include "lirn/parser.hpp"
+#include "lirn/rule.hpp"
+#include "lirn/text/lines.hpp"
+
+namespace lirn {
+namespace {
+
+Effect effect_of(EffectAst effect) { return effect == EffectAst::Allow ? Effect::Allow : Effect::Deny; }
+
+std::string effect_text(Effect effect) { return std::string(debug_text(effect)); }
+
+bool contains(std::string_view haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string_view::npos;
+}
+
+// First line containing "test" and the name in double quotes; 0 if none.
+std::uint32_t test_line(const std::vector<std::string_view>& lines, const std::string& name) {
+  const std::string quoted = "\"" + name + "\"";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (contains(lines[i], "test") && contains(lines[i], quoted)) return static_cast<std::uint32_t>(i);
+  }
+  return 0;
+}
+
+// First line containing "allow NAME" or "deny NAME" (plain substring tests,
+// so a longer name that starts with NAME also matches); 0 if none.
+std::uint32_t rule_line(const std::vector<std::string_view>& lines, const std::string& name) {
+  const std::string allow = "allow " + name;
+  const std::string deny = "deny " + name;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (contains(lines[i], allow) || contains(lines[i], deny)) return static_cast<std::uint32_t>(i);
+  }
+  return 0;
+}
+
+TestResult result_of_test(const TestDef& test, const Json& request, const Policy& policy,
+                          const std::vector<std::string_view>& lines) {
+  TestResult result{test.name, test_line(lines, test.name), true, ""};
+  if (const auto* overall = std::get_if<ExpectedOutcome::Overall>(&test.expected.node)) {
+    const Effect expected = effect_of(overall->effect);
+    const Effect decision = decide(policy, request);
+    if (decision != expected) {
+      result.passed = false;
+      result.message = "expected " + effect_text(expected) + ", got " + effect_text(decision);
+    }
+    return result;
+  }
+  std::vector<std::string> messages;
+  for (const auto& [effect, rule_name] : std::get<ExpectedOutcome::PerRule>(test.expected.node).rules) {
+    const Rule* rule = nullptr;
+    for (const auto& candidate : policy.rules) {
+      if (candidate.name == rule_name) {
+        rule = &candidate;
+        break;
+      }
+    }
+    if (rule == nullptr) {
+      messages.push_back("rule '" + rule_name + "' not found");
+      continue;
+    }
+    // A rule that does not apply counts as Deny.
+    const Effect outcome = applies(*rule, request) ? rule->effect : Effect::Deny;
+    if (outcome != effect_of(effect)) {
+      messages.push_back("rule '" + rule_name + "': expected " + effect_text(effect_of(effect)) + ", got " +
+                         effect_text(outcome));
+    }
+  }
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    if (i > 0) result.message += "; ";
+    result.message += messages[i];
+  }
+  result.passed = messages.empty();
+  return result;
+}
+
+RuleCoverage coverage_of_rule(const Rule& rule, const std::vector<Json>& requests,
+                              const std::vector<std::string_view>& lines) {
+  RuleCoverage coverage{rule.name, rule_line(lines, rule.name), false, false, "none"};
+  if (requests.empty()) return coverage;
+  if (!rule.condition) {
+    coverage.has_positive = true;
+    coverage.status = "partial";
+    return coverage;
+  }
+  for (const auto& request : requests) {
+    if (evaluate(*rule.condition, request)) {
+      coverage.has_positive = true;
+    } else {
+      coverage.has_negative = true;
+    }
+    if (coverage.has_positive && coverage.has_negative) break;  // the answer cannot change
+  }
+  coverage.status = coverage.has_positive && coverage.has_negative ? "full" : "partial";
+  return coverage;
+}
+
+Diagnostic coverage_warning(const std::vector<std::string_view>& lines, std::uint32_t line, const std::string& name,
+                            std::string message) {
+  std::uint32_t start = 0;
+  if (line < lines.size()) {
+    const auto found = lines[line].find(name);
+    if (found != std::string_view::npos) start = static_cast<std::uint32_t>(found);
+  }
+  Diagnostic diagnostic;
+  diagnostic.range = {{line, start}, {line, start + static_cast<std::uint32_t>(name.size())}};
+  diagnostic.severity = DiagnosticSeverity::Warning;
+  diagnostic.source = "lirn";
+  diagnostic.message = std::move(message);
+  return diagnostic;
+}
+
+std::string coverage_message(const RuleCoverage& coverage) {
+  if (coverage.status == "none") return "Rule '" + coverage.name + "' has no test coverage";
+  if (coverage.has_positive) return "Rule '" + coverage.name + "' is partially covered: no test checks the negative case";
+  return "Rule '" + coverage.name + "' is partially covered: no test triggers this rule";
+}
+
+}  // namespace
+
+Json build_test_request(const TestDef& test) {
+  Json request = Json::object();
+  for (const auto& entity : test.entities) {
+    if (entity.shorthand) {
+      request[entity.name] = entity.fields.empty() ? Json() : entity.fields.front().second;
+      continue;
+    }
+    Json fields = Json::object();
+    for (const auto& [field, value] : entity.fields) {
+      request[entity.name + "." + field] = value;
+      fields[field] = value;
+    }
+    request[entity.name] = std::move(fields);
+  }
+  return request;
+}
+
+std::optional<InlineTestRun> run_inline_tests(std::string_view text) {
+  auto program = Parser::parse_with_tests(text);
+  if (!program || program->tests.empty()) return std::nullopt;
+  auto policy = compile(text);
+  if (!policy) return std::nullopt;
+
+  const auto lines = split_lines(text);
+  std::vector<Json> requests;
+  requests.reserve(program->tests.size());
+  for (const auto& test : program->tests) requests.push_back(build_test_request(test));
+
+  InlineTestRun run;
+  run.tests.reserve(program->tests.size());
+  for (std::size_t i = 0; i < program->tests.size(); ++i) {
+    run.tests.push_back(result_of_test(program->tests[i], requests[i], *policy, lines));
+  }
+  run.coverage.reserve(policy->rules.size());
+  for (const auto& rule : policy->rules) run.coverage.push_back(coverage_of_rule(rule, requests, lines));
+  return run;
+}
+
+Json to_json(const TestResult& result) {
+  return Json{{"name", result.name}, {"line", result.line}, {"passed", result.passed}, {"message", result.message}};
+}
+
+Json to_json(const RuleCoverage& coverage) {
+  return Json{{"name", coverage.name},
+              {"line", coverage.line},
+              {"has_positive", coverage.has_positive},
+              {"has_negative", coverage.has_negative},
+              {"status", coverage.status}};
+}
+
+Json test_results_params(std::string_view uri, const std::optional<InlineTestRun>& run) {
+  Json tests = Json::array();
+  Json coverage = Json::array();
+  if (run) {
+    for (const auto& result : run->tests) tests.push_back(to_json(result));
+    for (const auto& entry : run->coverage) coverage.push_back(to_json(entry));
+  }
+  return Json{{"uri", std::string(uri)}, {"tests", std::move(tests)}, {"coverage", std::move(coverage)}};
+}
+
+std::optional<std::vector<Diagnostic>> coverage_warnings(std::string_view text, const std::optional<InlineTestRun>& run) {
+  const auto lines = split_lines(text);
+  std::vector<Diagnostic> warnings;
+  if (run) {
+    for (const auto& entry : run->coverage) {
+      if (entry.status == "full") continue;
+      warnings.push_back(coverage_warning(lines, entry.line, entry.name, coverage_message(entry)));
+    }
+    return warnings;
+  }
+  auto policy = compile(text);
+  if (!policy) return std::nullopt;
+  for (const auto& rule : policy->rules) {
+    warnings.push_back(coverage_warning(lines, rule_line(lines, rule.name), rule.name,
+                                        "Rule '" + rule.name + "' has no test coverage"));
+  }
+  return warnings;
+}
+
+TestStageOutput run_test_stage(std::string_view uri, std::string_view text, const std::vector<Diagnostic>& first_list) {
+  const auto run = run_inline_tests(text);
+  TestStageOutput output{test_results_params(uri, run), std::nullopt};
+  if (auto warnings = coverage_warnings(text, run)) {
+    std::vector<Diagnostic> all = first_list;
+    all.insert(all.end(), warnings->begin(), warnings->end());
+    output.republish = std::move(all);
+  }
+  return output;
+}
+
+}  // namespace lirn

@@ -31,6 +31,7 @@ void LirnLanguageServer::register_handlers() {
   request("textDocument/hover", handle_hover);
   request("textDocument/completion", handle_completion);
   request("textDocument/semanticTokens/full", handle_semantic_tokens);
+  request("textDocument/codeAction", handle_code_action);
 }
 
 }  // namespace lirn::server

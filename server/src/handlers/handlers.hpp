@@ -28,4 +28,7 @@ Reply handle_completion(LirnLanguageServer& server, const Json& params);
 // semantic_tokens.cpp
 Reply handle_semantic_tokens(LirnLanguageServer& server, const Json& params);
 
+// code_actions.cpp
+Reply handle_code_action(LirnLanguageServer& server, const Json& params);
+
 }  // namespace lirn::server

@@ -1,5 +1,8 @@
-// Semantic tokens from the lexer. Cedar schema files are not coloured.
+// Semantic tokens: the Lirn lexer's tokens, or the Cedar policy scan.
+// Cedar schema files are not coloured.
 #include "lirn/lsp/semantic_tokens.hpp"
+
+#include "lirn/lsp/cedar_features.hpp"
 
 #include "file_kind.hpp"
 #include "handlers/handlers.hpp"
@@ -11,7 +14,9 @@ Reply handle_semantic_tokens(LirnLanguageServer& server, const Json& params) {
   const auto uri = document_uri(params);
   if (is_cedarschema_uri(uri)) return Json();
   const auto data = server.documents().with_text(
-      uri, [](std::string_view text) { return encode_semantic_tokens(semantic_tokens(text)); });
+      uri, [cedar = is_cedar_uri(uri)](std::string_view text) {
+        return encode_semantic_tokens(cedar ? cedar_semantic_tokens(text) : semantic_tokens(text));
+      });
   if (!data) return Json();
   return Json{{"data", *data}};
 }

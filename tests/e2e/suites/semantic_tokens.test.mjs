@@ -35,3 +35,10 @@ test('null for Cedar schema files and documents that are not open', async () => 
   assert.equal(await tokens(uri), null);
   assert.equal(await tokens('file:///missing.lirn'), null);
 });
+
+test('Cedar policy files are coloured by their own scan', async () => {
+  const uri = 'file:///p.cedar';
+  await client.openAndWait(uri, 'when { principal.age >= 21 }');
+  // keyword when, variable principal, property age, operator >=, number 21
+  assert.deepStrictEqual(await tokens(uri), { data: [0, 0, 4, 0, 0, 0, 7, 9, 2, 0, 0, 10, 3, 3, 0, 0, 4, 2, 4, 0, 0, 3, 2, 6, 0] });
+});

@@ -1,0 +1,67 @@
+// Code actions: "Convert to Lirn" for Cedar policy files and the lint's
+// quick fixes for every open document.
+#include "lirn/lsp_core/code_actions.hpp"
+
+#include "handlers/handlers.hpp"
+#include "lirn/lsp/cedar_features.hpp"
+#include "protocol_json.hpp"
+
+namespace lirn::server {
+namespace {
+
+Json command_action(const CommandCodeAction& action) {
+  return {{"title", action.title},
+          {"kind", action.kind},
+          {"command",
+           {{"title", action.command_title}, {"command", action.command}, {"arguments", action.arguments}}},
+          {"isPreferred", action.is_preferred}};
+}
+
+// The diagnostic a quick fix resolves: the first lint diagnostic about a
+// `forall` that the editor sent along, if any.
+const Json* fixed_diagnostic(const Json& params) {
+  const auto context = params.find("context");
+  if (context == params.end() || !context->is_object()) return nullptr;
+  const auto diagnostics = context->find("diagnostics");
+  if (diagnostics == context->end() || !diagnostics->is_array()) return nullptr;
+  for (const auto& diagnostic : *diagnostics) {
+    if (!diagnostic.is_object()) continue;
+    const auto source = diagnostic.find("source");
+    const auto message = diagnostic.find("message");
+    if (source != diagnostic.end() && *source == "lirn" && message != diagnostic.end() &&
+        message->is_string() && message->get_ref<const std::string&>().find("forall") != std::string::npos) {
+      return &diagnostic;
+    }
+  }
+  return nullptr;
+}
+
+Json quick_fix(const LspCodeAction& fix, const std::string& uri, const Json* diagnostic) {
+  Json edits = Json::array();
+  for (const auto& edit : fix.edits) {
+    edits.push_back(to_json(TextEdit{{{edit.line, edit.start_col}, {edit.line, edit.end_col}}, edit.new_text}));
+  }
+  Json action{{"title", fix.title},
+              {"kind", "quickfix"},
+              {"edit", {{"changes", {{uri, std::move(edits)}}}}},
+              {"isPreferred", true}};
+  if (fix.diagnostic_code && diagnostic) action["diagnostics"] = Json::array({*diagnostic});
+  return action;
+}
+
+}  // namespace
+
+Reply handle_code_action(LirnLanguageServer& server, const Json& params) {
+  const auto uri = document_uri(params);
+  Json actions = Json::array();
+  for (const auto& action : cedar_code_actions(uri)) actions.push_back(command_action(action));
+  const Json* diagnostic = fixed_diagnostic(params);
+  server.documents().with_text(uri, [&](std::string_view text) {
+    for (const auto& fix : code_actions(text)) actions.push_back(quick_fix(fix, uri, diagnostic));
+    return true;
+  });
+  if (actions.empty()) return Json();
+  return actions;
+}
+
+}  // namespace lirn::server

@@ -32,6 +32,8 @@ void LirnLanguageServer::register_handlers() {
   request("textDocument/completion", handle_completion);
   request("textDocument/semanticTokens/full", handle_semantic_tokens);
   request("textDocument/codeAction", handle_code_action);
+  request("textDocument/documentSymbol", handle_document_symbol);
+  request("workspace/executeCommand", handle_execute_command);
 }
 
 }  // namespace lirn::server

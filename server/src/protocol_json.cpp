@@ -20,6 +20,21 @@ Json to_json(const Diagnostic& diagnostic) {
 
 Json to_json(const TextEdit& edit) { return {{"range", to_json(edit.range)}, {"newText", edit.new_text}}; }
 
+// Outlines are at most a few levels deep (groups, declarations, members),
+// so the recursion is bounded by their shape.
+Json to_json(const DocumentSymbol& symbol) {
+  Json out{{"name", symbol.name},
+           {"kind", static_cast<int>(symbol.kind)},
+           {"range", to_json(symbol.range)},
+           {"selectionRange", to_json(symbol.selection_range)}};
+  if (symbol.detail) out["detail"] = *symbol.detail;
+  if (symbol.children) {
+    out["children"] = Json::array();
+    for (const auto& child : *symbol.children) out["children"].push_back(to_json(child));
+  }
+  return out;
+}
+
 Json to_json(const std::vector<Diagnostic>& diagnostics) {
   Json out = Json::array();
   for (const auto& diagnostic : diagnostics) out.push_back(to_json(diagnostic));

@@ -15,6 +15,7 @@ Json to_json(const Position& position);
 Json to_json(const Range& range);
 Json to_json(const Diagnostic& diagnostic);
 Json to_json(const TextEdit& edit);
+Json to_json(const DocumentSymbol& symbol);
 Json to_json(const std::vector<Diagnostic>& diagnostics);
 
 // The `textDocument.uri` of a request or notification, as sent.

@@ -3,6 +3,7 @@
 // message is sent only while the analysed text is still the current one.
 #include "file_kind.hpp"
 #include "handlers/handlers.hpp"
+#include "lirn/lsp/cedar_features.hpp"
 #include "lirn/lsp/syntax_diagnostics.hpp"
 #include "protocol_json.hpp"
 
@@ -10,7 +11,14 @@ namespace lirn::server {
 namespace {
 
 std::vector<Diagnostic> first_list(const std::string& uri, const std::string& text) {
-  if (is_cedarschema_uri(uri) || is_cedar_uri(uri)) return {};
+  if (is_cedarschema_uri(uri)) return cedarschema_parse_diagnostics(text);
+  if (is_cedar_uri(uri)) {
+    // The hand-written parser's errors are the more precise; the grammar's
+    // list is shown only when the parser and the conversion are content.
+    auto parser = cedar_parse_diagnostics(text);
+    if (!parser.empty()) return parser;
+    return cedar_ts_parse_diagnostics(text);
+  }
   return parse_diagnostics(text);
 }
 

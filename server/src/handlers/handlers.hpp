@@ -31,4 +31,10 @@ Reply handle_semantic_tokens(LirnLanguageServer& server, const Json& params);
 // code_actions.cpp
 Reply handle_code_action(LirnLanguageServer& server, const Json& params);
 
+// execute_command.cpp
+Reply handle_execute_command(LirnLanguageServer& server, const Json& params);
+
+// document_symbols.cpp
+Reply handle_document_symbol(LirnLanguageServer& server, const Json& params);
+
 }  // namespace lirn::server

@@ -62,3 +62,54 @@ test('the lint quick fix carries its edit and, when sent, the diagnostic it fixe
   assert.ok(!('diagnostics' in withoutDiagnostic));
   assert.deepStrictEqual(withoutDiagnostic.edit, withDiagnostic.edit);
 });
+
+const execute = (command, args) => client.request('workspace/executeCommand', { command, arguments: args });
+const shown = (since) => client.notifications.slice(since).filter((n) => n.method === 'window/showMessage').map((n) => n.params);
+
+test('the conversion command reports what went wrong', async () => {
+  await client.openAndWait('file:///w/broken.cedar', '\n\npermit(principal, action resource);');
+  const cases = [
+    { command: 'lirn.other', args: ['file:///w/broken.cedar'], messages: [] },
+    { args: [], messages: [{ type: 1, message: 'Invalid URI' }] },
+    { args: [42], messages: [{ type: 1, message: 'Invalid URI' }] },
+    { args: ['not a uri'], messages: [{ type: 1, message: 'Invalid URI' }] },
+    { args: ['file:///w/closed.cedar'], messages: [{ type: 1, message: 'Document not found' }] },
+  ];
+  for (const c of cases) {
+    const since = client.notifications.length;
+    assert.equal(await execute(c.command ?? 'lirn.convertCedarToLirn', c.args), null);
+    await new Promise((r) => setTimeout(r, 50));
+    assert.deepStrictEqual(shown(since), c.messages, JSON.stringify(c));
+  }
+  const since = client.notifications.length;
+  await execute('lirn.convertCedarToLirn', ['file:///w/broken.cedar']);
+  const [failure] = shown(since);
+  assert.equal(failure.type, 1);
+  assert.match(failure.message, /^Failed to convert: /);
+});
+
+test('the conversion command asks the editor to create the converted file', async () => {
+  const uri = 'file:///w/my%20dir/photos.cedar';
+  await client.openAndWait(uri, 'permit(principal == User::"alice", action, resource);');
+  const requests = [];
+  client.requestHandlers['workspace/applyEdit'] = (params) => {
+    requests.push(params);
+    return { applied: false }; // a refusal is not noticed
+  };
+  const since = client.notifications.length;
+  assert.equal(await execute('lirn.convertCedarToLirn', [uri]), null);
+  const target = 'file:///w/my%20dir/photos-converted.lirn';
+  assert.equal(requests.length, 1);
+  const [create, insert] = requests[0].edit.documentChanges;
+  assert.deepStrictEqual(create, { kind: 'create', uri: target, options: { overwrite: false, ignoreIfExists: false } });
+  assert.deepStrictEqual(insert.textDocument, { uri: target, version: null });
+  assert.equal(insert.edits.length, 1);
+  assert.deepStrictEqual(insert.edits[0].range, { start: { line: 0, character: 0 }, end: { line: 0, character: 0 } });
+  assert.match(insert.edits[0].newText, /allow/);
+  assert.deepStrictEqual(Object.keys(requests[0].edit), ['documentChanges']);
+  // The edit request goes out before the message.
+  const order = client.notifications.slice(since).map((n) => n.method);
+  assert.deepStrictEqual(order, ['workspace/applyEdit', 'window/showMessage']);
+  assert.deepStrictEqual(shown(since), [{ type: 3, message: 'Converted to /w/my%20dir/photos-converted.lirn' }]);
+  delete client.requestHandlers['workspace/applyEdit'];
+});

@@ -1,0 +1,58 @@
+// Cedar policy and schema files: diagnostics and outlines.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { Client } from '../support/client.mjs';
+
+let client;
+before(async () => (client = await Client.initialized()));
+after(async () => {
+  await client.shutdown();
+  client.kill();
+});
+
+const range = (l1, c1, l2, c2) => ({ start: { line: l1, character: c1 }, end: { line: l2, character: c2 } });
+
+test('policy diagnostics: the parser first, the conversion as a warning, never test results', async () => {
+  const cases = [
+    {
+      text: '\n\npermit(principal, action resource);',
+      diagnostics: [{ range: range(2, 25, 2, 36), severity: 1, source: 'cedar', message: 'Expected Comma, found Resource' }],
+    },
+    {
+      text: 'permit(principal == ?principal, action, resource);',
+      diagnostics: [{ range: range(0, 0, 0, 80), severity: 2, source: 'cedar', message: "Lirn import: Template slot '?principal' not supported" }],
+    },
+    { text: '// permit forbid when unless\npermit(principal, action, resource);', diagnostics: [] },
+  ];
+  for (const [i, c] of cases.entries()) {
+    const uri = `file:///c/p${i}.cedar`;
+    const published = await client.openAndWait(uri, c.text);
+    assert.deepStrictEqual(published.diagnostics, c.diagnostics, c.text);
+  }
+  await new Promise((r) => setTimeout(r, 200));
+  assert.equal(client.received('lirn/testResults').length, 0);
+  assert.equal(client.received('textDocument/publishDiagnostics', 'file:///c/p0.cedar').length, 1);
+});
+
+test('outlines of policy and schema files', async () => {
+  const policy = 'file:///c/outline.cedar';
+  await client.openAndWait(policy, 'permit(principal, action, resource);\n\n\nforbid(principal, action, resource);\n\n\n@id("readers") permit(principal, action, resource);\n');
+  const symbols = await client.request('textDocument/documentSymbol', { textDocument: { uri: policy } });
+  assert.deepStrictEqual(
+    symbols.map((s) => [s.name, s.detail, s.kind, s.range.start.line]),
+    [['policy_0', 'permit policy', 12, 0], ['policy_1', 'forbid policy', 12, 3], ['readers', 'permit policy', 12, 6]],
+  );
+
+  const schema = 'file:///c/app.cedarschema';
+  await client.openAndWait(schema, 'namespace App { entity User; action "view" appliesTo { principal: User, resource: User }; }');
+  const [app, ...rest] = await client.request('textDocument/documentSymbol', { textDocument: { uri: schema } });
+  assert.equal(rest.length, 0);
+  assert.deepStrictEqual([app.name, app.detail, app.kind], ['App', 'namespace', 3]);
+  assert.deepStrictEqual(app.children.map((s) => [s.name, s.detail, s.kind]), [['User', 'entity', 5], ['"view"', 'action', 24]]);
+
+  const broken = 'file:///c/broken.cedarschema';
+  const published = await client.openAndWait(broken, 'entity User');
+  assert.ok(published.diagnostics.length > 0);
+  assert.deepStrictEqual(await client.request('textDocument/documentSymbol', { textDocument: { uri: broken } }), []);
+  assert.equal(await client.request('textDocument/documentSymbol', { textDocument: { uri: 'file:///c/none.cedar' } }), null);
+});

@@ -5,6 +5,7 @@
 #include "handlers/handlers.hpp"
 #include "lirn/lsp/cedar_features.hpp"
 #include "lirn/lsp/syntax_diagnostics.hpp"
+#include "lirn/lsp_core/inline_tests.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
@@ -30,8 +31,20 @@ void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, con
   // will publish.
   if (!server.documents().is_current(uri, revision)) return;
   const auto diagnostics = first_list(uri, text);
-  server.notify_if_current(uri, revision, "textDocument/publishDiagnostics",
-                           {{"uri", uri}, {"diagnostics", to_json(diagnostics)}});
+  if (!server.notify_if_current(uri, revision, "textDocument/publishDiagnostics",
+                                {{"uri", uri}, {"diagnostics", to_json(diagnostics)}})) {
+    return;
+  }
+  if (!is_lirn_test_uri(uri)) return;
+
+  // The test stage: results first, then the list again with coverage
+  // warnings (left out when the file neither tests nor compiles).
+  auto stage = run_test_stage(uri, text, diagnostics);
+  if (!server.notify_if_current(uri, revision, "lirn/testResults", std::move(stage.test_results))) return;
+  if (stage.republish) {
+    server.notify_if_current(uri, revision, "textDocument/publishDiagnostics",
+                             {{"uri", uri}, {"diagnostics", to_json(*stage.republish)}});
+  }
 }
 
 }  // namespace lirn::server

@@ -79,22 +79,24 @@ test('change stores the last entry as the whole text; close forgets the document
   assert.equal(await hover(uri, 0, 2), null);
 });
 
-test('diagnostics are published for every open and change, the last text winning', async () => {
-  const uri = 'file:///burst.lirn';
-  await client.openAndWait(uri, 'allow a if b;');
-  for (let i = 0; i < 20; i++) client.change(uri, `allow a${i} if b;`, i + 2);
-  // The final text's diagnostics arrive; nothing computed from an older text
-  // is sent after them.
-  const last = await hover(uri, 0, 0);
-  assert.ok(last);
-  await new Promise((r) => setTimeout(r, 200));
-  const published = client.received('textDocument/publishDiagnostics', uri);
-  assert.ok(published.length >= 2);
-  assert.ok(published.every((p) => Array.isArray(p.diagnostics) && !('version' in p)));
+test('after a burst of changes the editor ends on the diagnostics of the last text', async () => {
+  for (let round = 0; round < 3; round++) {
+    const uri = `file:///burst${round}.policy`;
+    await client.openAndWait(uri, 'allow a if b;');
+    // Clean texts, then a broken one last: no result of an older (clean)
+    // text may arrive after the broken text's diagnostics.
+    for (let i = 0; i < 20; i++) client.change(uri, `allow a${i} if b${'x'.repeat(i * 50)};`, i + 2);
+    client.change(uri, 'allow broken if', 30);
+    await client.waitFor('textDocument/publishDiagnostics', { predicate: (p) => p.uri === uri && p.diagnostics.length > 0 });
+    await new Promise((r) => setTimeout(r, 300));
+    const published = client.received('textDocument/publishDiagnostics', uri);
+    assert.ok(published.at(-1).diagnostics.length > 0, `round ${round}`);
+    assert.ok(published.every((p) => !('version' in p)));
+  }
 });
 
 test('a document opened twice keeps the second text and publishes twice', async () => {
-  const uri = 'file:///twice.lirn';
+  const uri = 'file:///twice.policy';
   await client.openAndWait(uri, 'deny a if b;');
   await client.openAndWait(uri, 'allow a if b;');
   assert.equal((await hover(uri, 0, 0)).range.end.character, 5);

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz and runs each for
+# SECONDS seconds (default 60), seeded from fuzz/corpus/<name>/ and the
+# example files. Inputs that crash land in fuzz/crashes/<name>/; copy them to
+# fuzz/regressions/<name>/ so the unit tests replay them.
+set -euo pipefail
+seconds="${1:-60}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+./scripts/setup-deps.sh
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DLIRN_FUZZ=ON -DLIRN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_FLAGS:-} >/dev/null
+status=0
+for source in fuzz/*_fuzzer.cpp; do
+  name="$(basename "$source" .cpp)"
+  cmake --build build-fuzz --target "$name" -j "${JOBS:-2}"
+  mkdir -p "fuzz/corpus/$name" "fuzz/crashes/$name"
+  scratch="$(mktemp -d)"  # new inputs found in this run; the committed seeds stay as they are
+  seeds=("fuzz/corpus/$name")
+  [ -d examples ] && seeds+=(examples)
+  [ -d "fuzz/regressions/$name" ] && seeds+=("fuzz/regressions/$name")
+  echo "fuzzing $name for ${seconds}s"
+  if ! "build-fuzz/bin/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+      -max_len=65536 -artifact_prefix="fuzz/crashes/$name/" "$scratch" "${seeds[@]}"; then
+    echo "$name: crash input saved under fuzz/crashes/$name/" >&2
+    status=1
+  fi
+  rm -rf "$scratch"
+done
+exit $status

@@ -20,12 +20,14 @@
 //     `std::variant<A, B, ...> node`, and each alternative is itself a
 //     described structure whose node kind is the variant's kind
 //     (`Expr_Or`) and whose display name is "Enum :: Variant".
+// A record with a member `SourceSpan span` gets the place of its node.
 // Leaves (tokens) convert their source text through `Leaf<T>`; std::string,
 // Located<std::string>, double, std::uint32_t and std::int64_t are provided,
 // and a grammar module may add its own specialisations.
 #pragma once
 
 #include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -203,6 +205,9 @@ struct Leaf<std::int64_t> {
   static tl::expected<std::int64_t, std::string> convert(const LeafInput& in);
 };
 
+// The span of a node.
+SourceSpan span_of(TSNode node);
+
 // ---- engine internals --------------------------------------------------------
 
 namespace detail {
@@ -377,6 +382,7 @@ bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_vie
         },
         desc.fields);
   }
+  if constexpr (requires { { out.span } -> std::same_as<SourceSpan&>; }) out.span = span_of(node);
   ex.pop_children(begin);
   --ex.depth;
   return ok;
@@ -392,9 +398,6 @@ void delete_tree(TSTree* tree);
 // one Unexpected error, a MISSING node one Missing error; neither is entered,
 // nor is any node that contains no error. Walks iteratively.
 std::vector<GrammarError> collect_syntax_errors(TSNode root);
-
-// The span of a node.
-SourceSpan span_of(TSNode node);
 
 // Parses `text` with `language` and builds the root record `Root` from the
 // tree's root node. Errors: the syntax errors first, then the extraction

@@ -334,6 +334,7 @@ struct TopLevelItem {
     ImportDef def;
   };
   std::variant<Rule, Test, UseSchema, Mod, Assert, Import> node;
+  SourceSpan span;  // where the item stands in the text
 };
 
 // The record of the root rule `source_file`.

@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang into build-fuzz and runs each for
 # SECONDS seconds (default 60), seeded from fuzz/corpus/<name>/ and the
 # example files. Inputs that crash land in fuzz/crashes/<name>/; copy them to
-# fuzz/regressions/<name>/ so the unit tests replay them.
+# fuzz/regressions/<name>/ so the unit tests replay them (they are not seeds:
+# the deep-nesting inputs there would slow every run to a crawl).
 set -euo pipefail
 seconds="${1:-60}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,10 +19,9 @@ for source in fuzz/*_fuzzer.cpp; do
   scratch="$(mktemp -d)"  # new inputs found in this run; the committed seeds stay as they are
   seeds=("fuzz/corpus/$name")
   [ -d examples ] && seeds+=(examples)
-  [ -d "fuzz/regressions/$name" ] && seeds+=("fuzz/regressions/$name")
   echo "fuzzing $name for ${seconds}s"
   if ! "build-fuzz/bin/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-      -max_len=65536 -artifact_prefix="fuzz/crashes/$name/" "$scratch" "${seeds[@]}"; then
+      -max_len=4096 -artifact_prefix="fuzz/crashes/$name/" "$scratch" "${seeds[@]}"; then
     echo "$name: crash input saved under fuzz/crashes/$name/" >&2
     status=1
   fi

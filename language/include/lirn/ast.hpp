@@ -85,6 +85,13 @@ struct PatternAst {
   std::variant<Literal, Capture, Wildcard, Object, Array, PathRef> node;
 };
 
+namespace detail {
+// Clang 14 rejects the object-entry pair type when it is instantiated before
+// PatternAst's destructor; destroying a pattern here fixes the order for
+// every file that includes this header.
+inline void order_pattern_instantiation() { PatternAst unused; }
+}  // namespace detail
+
 struct ExprAst {
   struct And {
     std::vector<ExprAst> operands;  // two or more

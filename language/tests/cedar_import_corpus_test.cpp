@@ -113,6 +113,17 @@ TEST(CedarImportCorpus, Fixtures) {
   }
 }
 
+// Inputs kept from fuzzing the conversion (a nested if-then-else that once
+// took quadratic time) still convert and read back.
+TEST(CedarImportCorpus, FuzzRegressions) {
+  const fs::path dir = fs::path(LIRN_SOURCE_DIR) / "fuzz/regressions/cedar_convert_fuzzer";
+  ASSERT_TRUE(fs::is_directory(dir));
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    check_file(read_file(entry.path()));
+  }
+}
+
 // The shared corpus sits beside the repository (main checkout) or two levels
 // up (worktrees); a clone without it skips.
 TEST(CedarImportCorpus, SharedCorpus) {

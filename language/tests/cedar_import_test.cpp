@@ -199,6 +199,7 @@ TEST(CedarImport, UnwritableConditions) {
       {when("context has \"two words\""), "Name 'two words' cannot be written as a Lirn path segment"},
       {when("context has \"\""), "Name '' cannot be written as a Lirn path segment"},
       {when("context.test"), "Name 'test' cannot be written as a Lirn path segment"},
+      {when("context.name like \"secret\\*\""), "Like pattern with an escaped '*' has no Lirn equivalent"},
       {when("principal.x == other"), "Variable 'other' cannot be used as a value in Lirn"},
       {when("context.n == 9007199254740993"), "Integer 9007199254740993 cannot be written exactly as Lirn"},
       {head("principal, action, resource in Test::\"t\""), "Name 'test' cannot be written as a Lirn path segment"},

@@ -92,8 +92,8 @@ TEST(CedarLexer, DebugTextEscapes) {
   EXPECT_EQ(debug_text(std::string_view("q\"b\\s\t\n\r", 8) ), R"("q\"b\\s\t\n\r")");
   EXPECT_EQ(debug_text(std::string_view("\0\x01\x7f", 3)), R"("\0\u{1}\u{7f}")");
   EXPECT_EQ(debug_text(std::string_view("\u200b\u0301x")), R"("\u{200b}\u{301}x")");
-  EXPECT_EQ(debug_text(Token{TokenKind::Eof, {}, 0}), "Eof");
-  EXPECT_EQ(debug_text(Token{TokenKind::Int, {}, -42}), "Int(-42)");
+  EXPECT_EQ(debug_text(Token{TokenKind::Eof, {}, 0, false}), "Eof");
+  EXPECT_EQ(debug_text(Token{TokenKind::Int, {}, -42, false}), "Int(-42)");
 }
 
 }  // namespace

@@ -52,6 +52,24 @@ ExprAst bool_form(bool value) {
 
 ExprAst not_of(ExprAst operand) { return ExprAst{ExprAst::Not{std::move(operand)}}; }
 
+// Two-operand lists built by moving: a braced list would copy both subtrees,
+// which makes nested if-then-else conversion quadratic.
+ExprAst and_of(ExprAst a, ExprAst b) {
+  ExprAst::And node;
+  node.operands.reserve(2);
+  node.operands.push_back(std::move(a));
+  node.operands.push_back(std::move(b));
+  return ExprAst{std::move(node)};
+}
+
+ExprAst or_of(ExprAst a, ExprAst b) {
+  ExprAst::Or node;
+  node.operands.reserve(2);
+  node.operands.push_back(std::move(a));
+  node.operands.push_back(std::move(b));
+  return ExprAst{std::move(node)};
+}
+
 // The conditions built so far may be cloned (the general `if`); a budget on
 // the nodes they hold keeps nested `if`s from growing the tree exponentially.
 constexpr std::size_t kMaxConditionNodes = 100000;
@@ -93,11 +111,11 @@ class Converter {
     if (then_false && else_true) return not_of(std::move(cond));
     if (then_true) {
       IMPORT_TRY(otherwise, convert(*e.else_expr));
-      return ExprAst{ExprAst::Or{{std::move(cond), std::move(otherwise)}}};
+      return or_of(std::move(cond), std::move(otherwise));
     }
     if (else_false) {
       IMPORT_TRY(then_expr, convert(*e.then_expr));
-      return ExprAst{ExprAst::And{{std::move(cond), std::move(then_expr)}}};
+      return and_of(std::move(cond), std::move(then_expr));
     }
     IMPORT_TRY(then_expr, convert(*e.then_expr));
     IMPORT_TRY(else_expr, convert(*e.else_expr));
@@ -107,8 +125,8 @@ class Converter {
                   std::to_string(kMaxConditionNodes) + " nodes)");
     }
     ExprAst negated = not_of(cond);
-    return ExprAst{ExprAst::Or{{ExprAst{ExprAst::And{{std::move(cond), std::move(then_expr)}}},
-                                ExprAst{ExprAst::And{{std::move(negated), std::move(else_expr)}}}}}};
+    return or_of(and_of(std::move(cond), std::move(then_expr)),
+                 and_of(std::move(negated), std::move(else_expr)));
   }
 
   Result<ExprAst> convert_node(const CedarExpr::Or&, const CedarExpr& whole) {
@@ -154,6 +172,8 @@ class Converter {
 
   Result<ExprAst> convert_node(const CedarExpr::Like& e, const CedarExpr&) {
     IMPORT_TRY(path, expr_to_path(*e.expr));
+    // In Lirn every `*` is a wildcard: the converted rule would match more.
+    if (e.escaped_star) return fail("Like pattern with an escaped '*' has no Lirn equivalent");
     return ExprAst{ExprAst::Like{std::move(path), e.pattern}};
   }
 
@@ -171,7 +191,7 @@ class Converter {
     if (!group) return type_test;
     path.segments.push_back(field("groups"));
     ExprAst membership{ExprAst::In{std::move(path), literal(Json(group->id))}};
-    return ExprAst{ExprAst::And{{std::move(type_test), std::move(membership)}}};
+    return and_of(std::move(type_test), std::move(membership));
   }
 
   Result<ExprAst> convert_node(const CedarExpr::Add& e, const CedarExpr& whole) {

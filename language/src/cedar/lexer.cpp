@@ -54,7 +54,7 @@ class Lexer {
       if (!token) return tl::make_unexpected(token.error());
       tokens.push_back(std::move(*token));
     }
-    tokens.push_back(Spanned{Token{TokenKind::Eof, {}, 0}, line_, column_});
+    tokens.push_back(Spanned{Token{TokenKind::Eof, {}, 0, false}, line_, column_});
     return tokens;
   }
 
@@ -116,7 +116,7 @@ class Lexer {
   }
 
   Spanned make(TokenKind kind, std::uint64_t line, std::uint64_t column) const {
-    return Spanned{Token{kind, {}, 0}, line, column};
+    return Spanned{Token{kind, {}, 0, false}, line, column};
   }
 
   tl::expected<Spanned, CedarParseError> next_token() {
@@ -209,7 +209,7 @@ class Lexer {
     if (overflow) {
       return tl::make_unexpected(error_at("Invalid integer: " + std::string(digits), line_, column_));
     }
-    return Spanned{Token{TokenKind::Int, {}, static_cast<std::int64_t>(value)}, line, column};
+    return Spanned{Token{TokenKind::Int, {}, static_cast<std::int64_t>(value), false}, line, column};
   }
 
   Spanned word(std::uint64_t line, std::uint64_t column) {
@@ -218,12 +218,13 @@ class Lexer {
     column_ += text.size();
     const TokenKind kind = keyword_or_ident(text);
     if (kind != TokenKind::Ident) return make(kind, line, column);
-    return Spanned{Token{TokenKind::Ident, std::string(text), 0}, line, column};
+    return Spanned{Token{TokenKind::Ident, std::string(text), 0, false}, line, column};
   }
 
   tl::expected<Spanned, CedarParseError> string_literal(std::uint64_t line, std::uint64_t column) {
     advance_char();  // opening quote
     std::string value;
+    bool escaped_star = false;
     for (;;) {
       // Copy the plain run up to the next quote, backslash or line feed.
       std::size_t end = pos_;
@@ -241,7 +242,7 @@ class Lexer {
       const char c = text_[pos_];
       if (c == '"') {
         advance_char();
-        return Spanned{Token{TokenKind::Str, std::move(value), 0}, line, column};
+        return Spanned{Token{TokenKind::Str, std::move(value), 0, escaped_star}, line, column};
       }
       if (c == '\\') {
         advance_char();
@@ -254,7 +255,7 @@ class Lexer {
           case 'n': value += '\n'; break;
           case 't': value += '\t'; break;
           case '0': value += '\0'; break;
-          case '*': value += '*'; break;
+          case '*': value += '*', escaped_star = true; break;
           default: value += '\\'; append_current_char(value); continue;
         }
         advance_char();

@@ -59,7 +59,7 @@ class Parser {
       return {};
     }
     return tl::make_unexpected(
-        err("Expected " + debug_text(Token{kind, {}, 0}) + ", found " + debug_text(token())));
+        err("Expected " + debug_text(Token{kind, {}, 0, false}) + ", found " + debug_text(token())));
   }
 
   Result<std::string> expect_ident() {
@@ -301,8 +301,9 @@ class Parser {
     }
     if (kind == TokenKind::Like) {
       advance();
+      const bool escaped_star = token().escaped_star;
       CEDAR_TRY(pattern, expect_str());
-      return node(CedarExpr::Like{std::move(lhs), std::move(pattern)});
+      return node(CedarExpr::Like{std::move(lhs), std::move(pattern), escaped_star});
     }
     if (kind == TokenKind::Has) {
       advance();

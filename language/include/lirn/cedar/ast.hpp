@@ -53,6 +53,9 @@ struct CedarExpr {
   struct Like {
     Box<CedarExpr> expr;
     std::string pattern;
+    // Some `*` in `pattern` was written `\*` and matches only a star. Lirn's
+    // `like` has no such escape, so the conversion refuses these patterns.
+    bool escaped_star = false;
   };
   struct Is {
     Box<CedarExpr> expr;

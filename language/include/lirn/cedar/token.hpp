@@ -61,6 +61,9 @@ struct Token {
   TokenKind kind = TokenKind::Eof;
   std::string text;            // Ident and Str only
   std::int64_t int_value = 0;  // Int only
+  // Str only: the literal held `\*`, a star that `like` must match literally.
+  // Not part of token equality.
+  bool escaped_star = false;
 
   // Kinds equal and, for payload kinds, payloads equal.
   friend bool operator==(const Token& a, const Token& b);

@@ -34,6 +34,8 @@ void LirnLanguageServer::register_handlers() {
   request("textDocument/codeAction", handle_code_action);
   request("textDocument/documentSymbol", handle_document_symbol);
   request("workspace/executeCommand", handle_execute_command);
+  request("textDocument/formatting", handle_formatting);
+  request("textDocument/definition", handle_definition);
 }
 
 }  // namespace lirn::server

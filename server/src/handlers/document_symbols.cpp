@@ -2,6 +2,7 @@
 #include "file_kind.hpp"
 #include "handlers/handlers.hpp"
 #include "lirn/lsp/cedar_features.hpp"
+#include "lirn/lsp/symbols.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
@@ -10,7 +11,7 @@ namespace {
 std::vector<DocumentSymbol> outline(const std::string& uri, std::string_view text) {
   if (is_cedarschema_uri(uri)) return cedarschema_document_symbols(text);
   if (is_cedar_uri(uri)) return cedar_document_symbols(text);
-  return {};
+  return document_symbols(text);
 }
 
 }  // namespace

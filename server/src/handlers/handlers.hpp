@@ -37,4 +37,10 @@ Reply handle_execute_command(LirnLanguageServer& server, const Json& params);
 // document_symbols.cpp
 Reply handle_document_symbol(LirnLanguageServer& server, const Json& params);
 
+// formatting.cpp
+Reply handle_formatting(LirnLanguageServer& server, const Json& params);
+
+// definition.cpp
+Reply handle_definition(LirnLanguageServer& server, const Json& params);
+
 }  // namespace lirn::server

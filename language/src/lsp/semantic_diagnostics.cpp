@@ -68,7 +68,8 @@ void check_unknown_expected_rules(std::string_view text, const Program& program,
   for (const auto& test : program.tests) {
     const auto* per_rule = std::get_if<ExpectedOutcome::PerRule>(&test.expected.node);
     if (!per_rule) continue;
-    for (const auto& [effect, rule_name] : per_rule->rules) {
+    for (const auto& entry : per_rule->rules) {
+      const std::string& rule_name = entry.second;
       const bool exists = std::any_of(program.rules.begin(), program.rules.end(),
                                       [&](const RuleAst& rule) { return rule.name == rule_name; });
       if (exists) continue;

@@ -1,0 +1,51 @@
+// `lirn check`: the diagnostics an editor shows for each file, printed
+// compiler-style.
+#include <algorithm>
+
+#include "commands.hpp"
+#include "files.hpp"
+#include "lirn/lsp/syntax_diagnostics.hpp"
+
+namespace lirn::cli {
+namespace {
+
+constexpr FileKind kCheckedKinds[] = {FileKind::Lirn};
+
+std::vector<Diagnostic> diagnostics_of(FileKind /*kind*/, std::string_view text) {
+  return parse_diagnostics(text);
+}
+
+int run_check(const std::vector<std::string>& paths, Console& console) {
+  Verdict verdict;
+  const FileSet set = collect_files(paths, kCheckedKinds);
+  for (const auto& message : set.problems) {
+    print_problem(console.err, console.err_style, message);
+    verdict.trouble();
+  }
+  for (const auto& path : set.files) {
+    const auto text = read_file(path);
+    if (!text) {
+      print_problem(console.err, console.err_style, text.error());
+      verdict.trouble();
+      continue;
+    }
+    auto diagnostics = diagnostics_of(*file_kind(path), *text);
+    sort_by_position(diagnostics);
+    for (const auto& diagnostic : diagnostics) {
+      print_diagnostic(console.out, console.out_style, path, diagnostic);
+      if (diagnostic.severity == DiagnosticSeverity::Error) verdict.finding();
+    }
+  }
+  return verdict.exit_code();
+}
+
+}  // namespace
+
+Command add_check_command(CLI::App& app) {
+  auto* parser = app.add_subcommand("check", "Print the diagnostics of Lirn and Cedar files");
+  auto paths = std::make_shared<std::vector<std::string>>();
+  parser->add_option("PATH", *paths, "Files, or folders searched recursively")->required();
+  return {parser, [paths](Console& console) { return run_check(*paths, console); }};
+}
+
+}  // namespace lirn::cli

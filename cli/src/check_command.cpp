@@ -4,15 +4,17 @@
 
 #include "commands.hpp"
 #include "files.hpp"
-#include "lirn/lsp/syntax_diagnostics.hpp"
+#include "lirn/lsp/document_diagnostics.hpp"
 
 namespace lirn::cli {
 namespace {
 
-constexpr FileKind kCheckedKinds[] = {FileKind::Lirn};
+constexpr FileKind kCheckedKinds[] = {FileKind::Lirn, FileKind::CedarPolicy,
+                                       FileKind::CedarSchema};
 
-std::vector<Diagnostic> diagnostics_of(FileKind /*kind*/, std::string_view text) {
-  return parse_diagnostics(text);
+std::vector<Diagnostic> diagnostics_of(const std::filesystem::path& path, std::string_view text) {
+  const std::string name = path.string();
+  return document_diagnostics(document_kind(name), text);
 }
 
 int run_check(const std::vector<std::string>& paths, Console& console) {
@@ -29,7 +31,7 @@ int run_check(const std::vector<std::string>& paths, Console& console) {
       verdict.trouble();
       continue;
     }
-    auto diagnostics = diagnostics_of(*file_kind(path), *text);
+    auto diagnostics = diagnostics_of(path, *text);
     sort_by_position(diagnostics);
     for (const auto& diagnostic : diagnostics) {
       print_diagnostic(console.out, console.out_style, path, diagnostic);

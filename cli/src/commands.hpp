@@ -42,6 +42,7 @@ struct Command {
 };
 
 Command add_check_command(CLI::App& app);
+Command add_convert_command(CLI::App& app);
 
 // Runs the tool; returns the process exit status.
 int run_tool(int argc, const char* const* argv);

@@ -95,6 +95,8 @@ FileSet collect_files(std::span<const std::string> arguments, std::span<const Fi
       out.files.push_back(path);
     }
   }
+  // "./a.lirn" prints as "a.lirn", and one file named two ways is one file.
+  for (auto& file : out.files) file = file.lexically_normal();
   std::sort(out.files.begin(), out.files.end());
   out.files.erase(std::unique(out.files.begin(), out.files.end()), out.files.end());
   return out;

@@ -1,0 +1,76 @@
+// `lirn convert`: a Cedar policy file into a new Lirn file, with the
+// conversion errors the editor command shows.
+#include <iostream>
+
+#include "commands.hpp"
+#include "files.hpp"
+#include "lirn/lsp/cedar_features.hpp"
+
+namespace lirn::cli {
+namespace {
+namespace fs = std::filesystem;
+
+struct ConvertOptions {
+  std::string input;
+  std::string output;  // empty: beside the input; "-": standard output
+  bool force = false;
+};
+
+// NAME.cedar -> NAME-converted.lirn in the same folder. Only the file name's
+// suffix changes, so a folder whose name holds ".cedar" stays where it is.
+fs::path default_output(const fs::path& input) {
+  std::string name = input.filename().string();
+  name.resize(name.size() - std::string_view(".cedar").size());
+  return input.parent_path() / (name + "-converted.lirn");
+}
+
+int run_convert(const ConvertOptions& options, Console& console) {
+  const fs::path input(options.input);
+  if (file_kind(input) != FileKind::CedarPolicy) {
+    print_problem(console.err, console.err_style, options.input + ": not a .cedar file");
+    return kExitTrouble;
+  }
+  const auto text = read_file(input);
+  if (!text) {
+    print_problem(console.err, console.err_style, text.error());
+    return kExitTrouble;
+  }
+  const auto lirn = convert_cedar_to_lirn(*text);
+  if (!lirn) {
+    print_problem(console.err, console.err_style, options.input + ": " + lirn.error());
+    return kExitFindings;
+  }
+  if (options.output == "-") {
+    console.out << *lirn;
+    return kExitClean;
+  }
+  const fs::path output = options.output.empty() ? default_output(input) : fs::path(options.output);
+  std::error_code ec;
+  const bool replace = options.force && fs::exists(output, ec);
+  const auto written =
+      write_file_atomically(output, *lirn, replace ? WriteMode::Replace : WriteMode::CreateNew);
+  if (!written) {
+    std::string message = written.error();
+    if (!options.force && fs::exists(fs::symlink_status(output, ec)))
+      message += " (--force replaces it)";
+    print_problem(console.err, console.err_style, message);
+    return kExitTrouble;
+  }
+  console.out << "Converted to " << output.string() << '\n';
+  return kExitClean;
+}
+
+}  // namespace
+
+Command add_convert_command(CLI::App& app) {
+  auto* parser = app.add_subcommand("convert", "Convert a Cedar policy file into a new Lirn file");
+  auto options = std::make_shared<ConvertOptions>();
+  parser->add_option("FILE", options->input, "The .cedar file")->required();
+  parser->add_option("-o,--output", options->output,
+                     "Where to write (default: NAME-converted.lirn beside the input; - for "
+                     "standard output)");
+  parser->add_flag("--force", options->force, "Replace the output file if it exists");
+  return {parser, [options](Console& console) { return run_convert(*options, console); }};
+}
+
+}  // namespace lirn::cli

@@ -1,0 +1,76 @@
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/tool_run.hpp"
+
+namespace lirn::cli {
+namespace {
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using testing::run_lirn;
+using testing::ScratchFolder;
+
+// A folder with every kind, clean and broken, and files of no interest.
+void write_mixed_folder(const ScratchFolder& scratch) {
+  scratch.write({{"policies/p.cedar", "permit(principal, action, resource);\n\n"
+                                      "permit(principal, action resource);\n"},
+                 {"policies/ok.cedar", "permit(principal, action, resource);\n"},
+                 {"schema/s.cedarschema", "entity User;\n"},
+                 {"schema/bad.cedarschema", "entity User {\n"},
+                 {"rules/bad.lirn", "allow r if principal.role == ;\n"},
+                 {"notes.txt", "not a policy ("}});
+}
+
+TEST(CheckCommand, PrintsEachKindsDiagnosticsSortedByFile) {
+  ScratchFolder scratch;
+  write_mixed_folder(scratch);
+  const auto run = run_lirn(scratch.path(), {"check", "."});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  std::vector<std::string> lines;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  EXPECT_EQ(lines[0], "policies/p.cedar:3:26: error: Expected Comma, found Resource");
+  EXPECT_THAT(lines[1], StartsWith("rules/bad.lirn:1:"));
+  EXPECT_THAT(lines[2], StartsWith("schema/bad.cedarschema:1:"));
+}
+
+TEST(CheckCommand, ExitStatusAndColour) {
+  ScratchFolder scratch;
+  write_mixed_folder(scratch);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out_part;
+  };
+  const Case cases[] = {
+      // Clean files print nothing; a warning alone does not fail the check.
+      {{"check", "policies/ok.cedar", "schema/s.cedarschema"}, 0, ""},
+      {{"check", "policies/p.cedar", "--color=never"}, 1, "p.cedar:3:26: error:"},
+      {{"--color=always", "check", "policies/p.cedar"}, 1, "\x1b[1;31merror\x1b[0m"},
+      // A problem with one input outranks the findings in the others.
+      {{"check", "policies", "missing"}, 2, "error: Expected Comma"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const auto run = run_lirn(scratch.path(), c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_THAT(run.out, HasSubstr(c.out_part));
+    if (c.out_part.empty()) {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
+TEST(CheckCommand, RunsOverTheExamples) {
+  const auto run = run_lirn(LIRN_SOURCE_DIR, {"check", "examples"});
+  EXPECT_NE(run.status, 2) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("examples/broken.lirn:"));
+}
+
+}  // namespace
+}  // namespace lirn::cli

@@ -4,6 +4,7 @@
 
 #include "commands.hpp"
 #include "files.hpp"
+#include "inline_test_run.hpp"
 #include "lirn/lsp/document_diagnostics.hpp"
 
 namespace lirn::cli {
@@ -12,9 +13,18 @@ namespace {
 constexpr FileKind kCheckedKinds[] = {FileKind::Lirn, FileKind::CedarPolicy,
                                        FileKind::CedarSchema};
 
+// What an editor ends up showing for the file, plus its failing inline tests
+// as errors (an editor shows those in its test view instead).
 std::vector<Diagnostic> diagnostics_of(const std::filesystem::path& path, std::string_view text) {
   const std::string name = path.string();
-  return document_diagnostics(document_kind(name), text);
+  auto diagnostics = document_diagnostics(document_kind(name), text);
+  if (!runs_inline_tests(name)) return diagnostics;
+  FileTestRun tests = run_file_tests(text);
+  diagnostics.insert(diagnostics.end(), tests.coverage.begin(), tests.coverage.end());
+  if (tests.run) {
+    for (auto& failure : failure_diagnostics(*tests.run)) diagnostics.push_back(std::move(failure));
+  }
+  return diagnostics;
 }
 
 int run_check(const std::vector<std::string>& paths, Console& console) {

@@ -1,0 +1,78 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/tool_run.hpp"
+
+namespace lirn::cli {
+namespace {
+using ::testing::HasSubstr;
+using testing::run_lirn;
+using testing::ScratchFolder;
+
+constexpr const char* kTested =
+    "allow admins if principal.role == \"admin\";\n"
+    "deny banned if principal.banned == true;\n"
+    "\n"
+    "test \"admin reads\" {\n"
+    "    principal { role: \"admin\" }\n"
+    "    expect allow\n"
+    "}\n"
+    "\n"
+    "test \"guest reads\" {\n"
+    "    principal { role: \"guest\" }\n"
+    "    expect allow\n"
+    "}\n";
+
+void write_fixture(const ScratchFolder& scratch) {
+  scratch.write({{"a/tested.lirn", kTested},
+                 {"b/untested.lirn", "allow everyone;\n"},
+                 {"c/broken.lirn", "allow r if\n"},
+                 {"d/passing.lirn", "allow everyone;\n\ntest \"t\" {\n    expect allow\n}\n"}});
+}
+
+TEST(TestCommand, ReportsTestsCoverageAndSummary) {
+  ScratchFolder scratch;
+  write_fixture(scratch);
+  const auto run = run_lirn(scratch.path(), {"test", "."});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out,
+            "PASS admin reads (a/tested.lirn:4)\n"
+            "FAIL guest reads (a/tested.lirn:9): expected Allow, got Deny\n"
+            "a/tested.lirn:2:6: warning: Rule 'banned' is partially covered: no test triggers "
+            "this rule\n"
+            "b/untested.lirn:1:7: warning: Rule 'everyone' has no test coverage\n"
+            "c/broken.lirn:2:1: error: tests not run: Expected path identifier\n"
+            "PASS t (d/passing.lirn:3)\n"
+            "d/passing.lirn:1:7: warning: Rule 'everyone' is partially covered: no test checks "
+            "the negative case\n"
+            "2 passed, 1 failed, 1 file not tested\n");
+
+  const auto passing = run_lirn(scratch.path(), {"test", "d"});
+  EXPECT_EQ(passing.status, 0);
+  EXPECT_THAT(passing.out, HasSubstr("1 passed, 0 failed\n"));
+}
+
+TEST(TestCommand, JsonPayloadsAndJunitFile) {
+  ScratchFolder scratch;
+  write_fixture(scratch);
+  const auto run = run_lirn(scratch.path(), {"test", "a", "b", "--format", "json", "--junit",
+                                             "report.xml"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const auto payloads = nlohmann::json::parse(run.out);
+  ASSERT_EQ(payloads.size(), 2u);
+  EXPECT_THAT(payloads[0]["uri"].get<std::string>(), HasSubstr("/a/tested.lirn"));
+  EXPECT_EQ(payloads[0]["uri"].get<std::string>().rfind("file:///", 0), 0u);
+  EXPECT_EQ(payloads[0]["tests"][1],
+            nlohmann::json({{"name", "guest reads"}, {"line", 8}, {"passed", false},
+                            {"message", "expected Allow, got Deny"}}));
+  EXPECT_EQ(payloads[0]["coverage"].size(), 2u);
+  EXPECT_EQ(payloads[1]["tests"], nlohmann::json::array());
+
+  const std::string xml = scratch.read("report.xml");
+  EXPECT_THAT(xml, HasSubstr("<testsuites name=\"lirn\" tests=\"2\" failures=\"1\">"));
+  EXPECT_THAT(xml, HasSubstr("<failure message=\"expected Allow, got Deny\">"));
+}
+
+}  // namespace
+}  // namespace lirn::cli

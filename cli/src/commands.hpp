@@ -44,6 +44,7 @@ struct Command {
 Command add_check_command(CLI::App& app);
 Command add_convert_command(CLI::App& app);
 Command add_test_command(CLI::App& app);
+Command add_fmt_command(CLI::App& app);
 
 // Runs the tool; returns the process exit status.
 int run_tool(int argc, const char* const* argv);

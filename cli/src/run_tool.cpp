@@ -23,6 +23,7 @@ int run_tool(int argc, const char* const* argv) {
   std::vector<Command> commands;
   commands.push_back(add_check_command(app));
   commands.push_back(add_test_command(app));
+  commands.push_back(add_fmt_command(app));
   commands.push_back(add_convert_command(app));
 
   try {

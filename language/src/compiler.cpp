@@ -11,16 +11,10 @@
 #include <vector>
 
 #include "lirn/parser.hpp"
+#include "lirn/util/overloaded.hpp"
 
 namespace lirn {
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 using ExprResult = tl::expected<ConditionExpr, ParseError>;
 

@@ -11,16 +11,10 @@
 
 #include "lirn/json/equality.hpp"
 #include "lirn/operators.hpp"
+#include "lirn/util/overloaded.hpp"
 
 namespace lirn {
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 const Bindings& no_bindings() {
   static const Bindings empty;

@@ -5,16 +5,10 @@
 #include <variant>
 
 #include "lirn/rule.hpp"
+#include "lirn/util/overloaded.hpp"
 
 namespace lirn {
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 void append_list(std::string& out, const char* head, const std::vector<ConditionExpr>& items) {
   out += head;

@@ -3,17 +3,11 @@
 #include <cmath>
 
 #include "lirn/grammar/program.hpp"
+#include "lirn/util/overloaded.hpp"
 
 namespace lirn::grammar {
 
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 EffectAst effect_of(const Effect& effect) {
   return std::holds_alternative<Effect::Allow>(effect.node) ? EffectAst::Allow : EffectAst::Deny;

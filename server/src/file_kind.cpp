@@ -1,11 +1,13 @@
 #include "file_kind.hpp"
 
+#include "lirn/lsp/document_diagnostics.hpp"
+
 namespace lirn::server {
 
-bool is_cedarschema_uri(std::string_view uri) { return uri.ends_with(".cedarschema"); }
+bool is_cedarschema_uri(std::string_view uri) {
+  return document_kind(uri) == DocumentKind::CedarSchema;
+}
 
-bool is_cedar_uri(std::string_view uri) { return uri.ends_with(".cedar"); }
-
-bool is_lirn_test_uri(std::string_view uri) { return uri.ends_with(".lirn"); }
+bool is_cedar_uri(std::string_view uri) { return document_kind(uri) == DocumentKind::CedarPolicy; }
 
 }  // namespace lirn::server

@@ -1,5 +1,6 @@
 // The kind of a document, decided from its URI text alone (the editor's
-// languageId is never consulted). Pure functions, thread-safe.
+// languageId is never consulted), by the same rule the command-line tool
+// uses. Pure functions, thread-safe.
 #pragma once
 
 #include <string_view>
@@ -10,7 +11,5 @@ namespace lirn::server {
 // included.
 bool is_cedarschema_uri(std::string_view uri);
 bool is_cedar_uri(std::string_view uri);
-// Inline tests run only for these.
-bool is_lirn_test_uri(std::string_view uri);
 
 }  // namespace lirn::server

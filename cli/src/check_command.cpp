@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "commands.hpp"
-#include "files.hpp"
+#include "each_file.hpp"
 #include "inline_test_run.hpp"
 #include "lirn/lsp/document_diagnostics.hpp"
 
@@ -29,25 +29,15 @@ std::vector<Diagnostic> diagnostics_of(const std::filesystem::path& path, std::s
 
 int run_check(const std::vector<std::string>& paths, Console& console) {
   Verdict verdict;
-  const FileSet set = collect_files(paths, kCheckedKinds);
-  for (const auto& message : set.problems) {
-    print_problem(console.err, console.err_style, message);
-    verdict.trouble();
-  }
-  for (const auto& path : set.files) {
-    const auto text = read_file(path);
-    if (!text) {
-      print_problem(console.err, console.err_style, text.error());
-      verdict.trouble();
-      continue;
-    }
-    auto diagnostics = diagnostics_of(path, *text);
-    sort_by_position(diagnostics);
-    for (const auto& diagnostic : diagnostics) {
-      print_diagnostic(console.out, console.out_style, path, diagnostic);
-      if (diagnostic.severity == DiagnosticSeverity::Error) verdict.finding();
-    }
-  }
+  for_each_file(paths, kCheckedKinds, console, verdict,
+                [&](const std::filesystem::path& path, const std::string& text) {
+                  auto diagnostics = diagnostics_of(path, text);
+                  sort_by_position(diagnostics);
+                  for (const auto& diagnostic : diagnostics) {
+                    print_diagnostic(console.out, console.out_style, path, diagnostic);
+                    if (diagnostic.severity == DiagnosticSeverity::Error) verdict.finding();
+                  }
+                });
   return verdict.exit_code();
 }
 

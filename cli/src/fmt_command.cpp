@@ -1,7 +1,7 @@
 // `lirn fmt`: rewrites Lirn files in the canonical layout, or with --check
 // lists the files that are not in it.
 #include "commands.hpp"
-#include "files.hpp"
+#include "each_file.hpp"
 #include "lirn/format.hpp"
 
 namespace lirn::cli {
@@ -14,40 +14,36 @@ struct FmtOptions {
   bool check = false;
 };
 
+// Formats one file's text; a file that does not parse is reported and never
+// written.
+void format_file(const FmtOptions& options, Console& console, Verdict& verdict,
+                 const std::filesystem::path& path, const std::string& text) {
+  const auto formatted = format_source(text);
+  if (!formatted) {
+    print_problem(console.err, console.err_style, path.string() + ": " + formatted.error());
+    verdict.finding();
+    return;
+  }
+  if (*formatted == text) return;
+  if (options.check) {
+    console.out << path.string() << '\n';
+    verdict.finding();
+    return;
+  }
+  if (const auto written = write_file_atomically(path, *formatted, WriteMode::Replace); !written) {
+    print_problem(console.err, console.err_style, written.error());
+    verdict.trouble();
+    return;
+  }
+  console.out << path.string() << '\n';
+}
+
 int run_fmt(const FmtOptions& options, Console& console) {
   Verdict verdict;
-  const FileSet set = collect_files(options.paths, kFormattedKinds);
-  for (const auto& message : set.problems) {
-    print_problem(console.err, console.err_style, message);
-    verdict.trouble();
-  }
-  for (const auto& path : set.files) {
-    const auto text = read_file(path);
-    if (!text) {
-      print_problem(console.err, console.err_style, text.error());
-      verdict.trouble();
-      continue;
-    }
-    // A file that does not parse is reported and never written.
-    const auto formatted = format_source(*text);
-    if (!formatted) {
-      print_problem(console.err, console.err_style, path.string() + ": " + formatted.error());
-      verdict.finding();
-      continue;
-    }
-    if (*formatted == *text) continue;
-    if (options.check) {
-      console.out << path.string() << '\n';
-      verdict.finding();
-      continue;
-    }
-    if (const auto written = write_file_atomically(path, *formatted, WriteMode::Replace); !written) {
-      print_problem(console.err, console.err_style, written.error());
-      verdict.trouble();
-      continue;
-    }
-    console.out << path.string() << '\n';
-  }
+  for_each_file(options.paths, kFormattedKinds, console, verdict,
+                [&](const std::filesystem::path& path, const std::string& text) {
+                  format_file(options, console, verdict, path, text);
+                });
   return verdict.exit_code();
 }
 

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "commands.hpp"
-#include "files.hpp"
+#include "each_file.hpp"
 #include "inline_test_run.hpp"
 #include "junit.hpp"
 
@@ -52,56 +52,60 @@ FileTestOutcomes junit_entry(const fs::path& path, const FileTestRun& result) {
   return entry;
 }
 
-int run_test(const TestOptions& options, Console& console) {
-  Verdict verdict;
-  const FileSet set = collect_files(options.paths, kTestedKinds);
-  for (const auto& message : set.problems) {
-    print_problem(console.err, console.err_style, message);
-    verdict.trouble();
-  }
-  const bool json = options.format == "json";
+// What the run gathers over its files before the summary.
+struct Collected {
+  Tally tally;
   Json payloads = Json::array();
   std::vector<FileTestOutcomes> junit;
-  Tally tally;
-  for (const auto& path : set.files) {
-    const auto text = read_file(path);
-    if (!text) {
-      print_problem(console.err, console.err_style, text.error());
-      verdict.trouble();
-      continue;
-    }
-    const FileTestRun result = run_file_tests(*text);
-    if (result.blocked) ++tally.untested_files;
-    if (result.run) {
-      for (const auto& test : result.run->tests) ++(test.passed ? tally.passed : tally.failed);
-    }
-    if (json) {
-      payloads.push_back(test_results_params(file_uri(path), result.run));
-      if (result.blocked) print_diagnostic(console.err, console.err_style, path, *result.blocked);
-    } else {
-      print_text(console, path, result);
-    }
-    if (!options.junit.empty()) junit.push_back(junit_entry(path, result));
+};
+
+void report_file(const TestOptions& options, Console& console, const fs::path& path,
+                 const FileTestRun& result, Collected& collected) {
+  if (result.blocked) ++collected.tally.untested_files;
+  if (result.run) {
+    for (const auto& test : result.run->tests)
+      ++(test.passed ? collected.tally.passed : collected.tally.failed);
   }
-  if (json) {
-    console.out << payloads.dump(2) << '\n';
+  if (options.format == "json") {
+    collected.payloads.push_back(test_results_params(file_uri(path), result.run));
+    if (result.blocked) print_diagnostic(console.err, console.err_style, path, *result.blocked);
   } else {
-    console.out << tally.passed << " passed, " << tally.failed << " failed";
-    if (tally.untested_files > 0)
-      console.out << ", " << tally.untested_files
-                  << (tally.untested_files == 1 ? " file" : " files") << " not tested";
-    console.out << '\n';
+    print_text(console, path, result);
+  }
+  if (!options.junit.empty()) collected.junit.push_back(junit_entry(path, result));
+}
+
+void print_summary(Console& console, const Tally& tally) {
+  console.out << tally.passed << " passed, " << tally.failed << " failed";
+  if (tally.untested_files > 0)
+    console.out << ", " << tally.untested_files << (tally.untested_files == 1 ? " file" : " files")
+                << " not tested";
+  console.out << '\n';
+}
+
+int run_test(const TestOptions& options, Console& console) {
+  Verdict verdict;
+  Collected collected;
+  for_each_file(options.paths, kTestedKinds, console, verdict,
+                [&](const fs::path& path, const std::string& text) {
+                  report_file(options, console, path, run_file_tests(text), collected);
+                });
+  if (options.format == "json") {
+    console.out << collected.payloads.dump(2) << '\n';
+  } else {
+    print_summary(console, collected.tally);
   }
   if (!options.junit.empty()) {
     std::error_code ec;
     const fs::path target(options.junit);
     const auto mode = fs::exists(target, ec) ? WriteMode::Replace : WriteMode::CreateNew;
-    if (const auto written = write_file_atomically(target, junit_xml(junit), mode); !written) {
+    if (const auto written = write_file_atomically(target, junit_xml(collected.junit), mode);
+        !written) {
       print_problem(console.err, console.err_style, written.error());
       verdict.trouble();
     }
   }
-  if (tally.failed > 0 || tally.untested_files > 0) verdict.finding();
+  if (collected.tally.failed > 0 || collected.tally.untested_files > 0) verdict.finding();
   return verdict.exit_code();
 }
 

@@ -83,9 +83,29 @@ TEST(CedarLexer, Errors) {
   }
 }
 
+// Each byte of a malformed sequence is one U+FFFD and one column, so the
+// positions of whatever follows stay where an editor shows them.
 TEST(CedarLexer, InvalidUtf8IsReplacementCharacter) {
-  EXPECT_EQ(lex("\"a\xff\" \xc3"), "error Unexpected character: '\xef\xbf\xbd' @1:6");
-  EXPECT_EQ(lex("\"a\xff\""), "Str(\"a\xef\xbf\xbd\")@1:1 Eof@1:5");
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"\"a\xff\" \xc3", "error Unexpected character: '\xef\xbf\xbd' @1:6"},
+      {"\"a\xff\"", "Str(\"a\xef\xbf\xbd\")@1:1 Eof@1:5"},
+      // A sequence cut short by the closing quote: two bytes, two columns,
+      // and the quote still ends the string.
+      {"\"\xe2\x82\" #", "error Unexpected character: '#' @1:6"},
+      // Overlong and surrogate encodings are one column per byte too.
+      {"\"\xc0\xaf\" #", "error Unexpected character: '#' @1:6"},
+      {"\"\xed\xa0\x80\" #", "error Unexpected character: '#' @1:7"},
+      // A valid multi-byte character before a bad byte is one column.
+      {"\"\xe2\x82\xac\x80\" #", "error Unexpected character: '#' @1:6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(lex(c.text), c.expected);
+  }
 }
 
 TEST(CedarLexer, DebugTextEscapes) {

@@ -6,7 +6,7 @@
 
 #include <unicode/uchar.h>
 
-#include "cedar/utf8.hpp"
+#include "lirn/text/utf8.hpp"
 
 namespace lirn::cedar {
 namespace {
@@ -158,8 +158,8 @@ std::string debug_text(std::string_view text) {
   std::string out = "\"";
   out.reserve(text.size() + 2);
   for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t length = 1;
-    const char32_t c = detail::decode_utf8(text, pos, length);
+    const DecodedChar decoded = decode_utf8(text, pos);
+    const char32_t c = decoded.value;
     switch (c) {
       case U'"': out += "\\\""; break;
       case U'\\': out += "\\\\"; break;
@@ -169,14 +169,14 @@ std::string debug_text(std::string_view text) {
       case U'\0': out += "\\0"; break;
       default:
         if (is_printable(c)) {
-          detail::append_utf8(out, c);
+          append_utf8(out, c);
         } else {
           char buf[16];
           std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
           out += buf;
         }
     }
-    pos += length;
+    pos += decoded.width;
   }
   return out + "\"";
 }

@@ -4,8 +4,8 @@
 
 #include <unicode/uchar.h>
 
-#include "cedar/utf8.hpp"
 #include "lirn/cedar/debug_text.hpp"
+#include "lirn/text/utf8.hpp"
 
 namespace lirn::cedar {
 namespace {
@@ -77,9 +77,7 @@ class Lexer {
       ++pos_;
       return;
     }
-    std::size_t length = 1;
-    detail::decode_utf8(text_, pos_, length);
-    pos_ += length;
+    pos_ += decode_utf8(text_, pos_).width;
   }
 
   bool at(std::size_t offset, char c) const {
@@ -104,8 +102,7 @@ class Lexer {
         }
         while (pos_ < close + 2) advance_char();
       } else if (c >= 0x80) {
-        std::size_t length = 1;
-        const char32_t decoded = detail::decode_utf8(text_, pos_, length);
+        const char32_t decoded = decode_utf8(text_, pos_).value;
         if (!u_isUWhiteSpace(static_cast<UChar32>(decoded))) break;
         advance_char();
       } else {
@@ -169,10 +166,8 @@ class Lexer {
         if (is_ident_start(c)) return word(line, column);
         break;
     }
-    std::size_t length = 1;
-    const char32_t bad = detail::decode_utf8(text_, pos_, length);
     std::string shown;
-    detail::append_utf8(shown, bad);
+    append_utf8(shown, decode_utf8(text_, pos_).value);
     return tl::make_unexpected(error_at("Unexpected character: '" + shown + "'", line, column));
   }
 
@@ -267,9 +262,7 @@ class Lexer {
 
   // Appends the character at the cursor (invalid UTF-8 as U+FFFD) and moves on.
   void append_current_char(std::string& out) {
-    std::size_t length = 1;
-    const char32_t c = detail::decode_utf8(text_, pos_, length);
-    detail::append_utf8(out, c);
+    append_utf8(out, decode_utf8(text_, pos_).value);
     advance_char();
   }
 

@@ -18,14 +18,6 @@ namespace {
 
 using ExprResult = tl::expected<ConditionExpr, ParseError>;
 
-// Never called. Building a PatternAst from an Object here, before anything
-// names `std::pair<std::string, PatternAst>`, fixes the order in which clang
-// (with libstdc++) instantiates the two; the other order trips it on the
-// pair's conditional `explicit` while PatternAst is still incomplete.
-[[maybe_unused]] PatternAst object_pattern(PatternAst::Object object) {
-  return PatternAst{std::move(object)};
-}
-
 // Compile errors carry no token and no position.
 ParseError compile_error(std::string message) {
   ParseError error;

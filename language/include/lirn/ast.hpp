@@ -73,8 +73,19 @@ struct PatternAst {
     std::string name;
   };
   struct Wildcard {};
+  // The special members are defined in ast.cpp, where PatternAst is complete:
+  // defined here, they would make clang (with libstdc++) instantiate the
+  // entry pair while PatternAst is still incomplete.
   struct Object {
     std::vector<std::pair<std::string, PatternAst>> entries;  // source order, duplicates kept
+
+    Object();
+    explicit Object(std::vector<std::pair<std::string, PatternAst>> entries);
+    Object(const Object&);
+    Object(Object&&) noexcept;
+    Object& operator=(const Object&);
+    Object& operator=(Object&&) noexcept;
+    ~Object();
   };
   struct Array {
     std::vector<PatternAst> items;
@@ -84,13 +95,6 @@ struct PatternAst {
   };
   std::variant<Literal, Capture, Wildcard, Object, Array, PathRef> node;
 };
-
-namespace detail {
-// Clang 14 rejects the object-entry pair type when it is instantiated before
-// PatternAst's destructor; destroying a pattern here fixes the order for
-// every file that includes this header.
-inline void order_pattern_instantiation() { PatternAst unused; }
-}  // namespace detail
 
 struct ExprAst {
   struct And {

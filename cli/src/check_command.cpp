@@ -10,8 +10,8 @@
 namespace lirn::cli {
 namespace {
 
-constexpr FileKind kCheckedKinds[] = {FileKind::Lirn, FileKind::CedarPolicy,
-                                       FileKind::CedarSchema};
+constexpr DocumentKind kCheckedKinds[] = {DocumentKind::Lirn, DocumentKind::CedarPolicy,
+                                          DocumentKind::CedarSchema};
 
 // What an editor ends up showing for the file, plus its failing inline tests
 // as errors (an editor shows those in its test view instead).
@@ -46,7 +46,7 @@ int run_check(const std::vector<std::string>& paths, Console& console) {
 Command add_check_command(CLI::App& app) {
   auto* parser = app.add_subcommand("check", "Print the diagnostics of Lirn and Cedar files");
   auto paths = std::make_shared<std::vector<std::string>>();
-  parser->add_option("PATH", *paths, "Files, or folders searched recursively")->required();
+  add_paths_argument(*parser, *paths);
   return {parser, [paths](Console& console) { return run_check(*paths, console); }};
 }
 

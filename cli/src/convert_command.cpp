@@ -26,7 +26,7 @@ fs::path default_output(const fs::path& input) {
 
 int run_convert(const ConvertOptions& options, Console& console) {
   const fs::path input(options.input);
-  if (file_kind(input) != FileKind::CedarPolicy) {
+  if (file_kind(input) != DocumentKind::CedarPolicy) {
     print_problem(console.err, console.err_style, options.input + ": not a .cedar file");
     return kExitTrouble;
   }

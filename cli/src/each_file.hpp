@@ -1,11 +1,13 @@
-// The loop every file command shares: expand the PATH arguments, read each
-// file and hand its text on, reporting what could not be found or read.
+// What every command working on many files shares: its PATH arguments, and
+// the loop that expands them, reads each file and hands its text on,
+// reporting what could not be found or read.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "commands.hpp"
 #include "files.hpp"
@@ -14,10 +16,13 @@ namespace lirn::cli {
 
 using FileVisitor = std::function<void(const std::filesystem::path& path, const std::string& text)>;
 
+// The required PATH arguments of a command that works on many files.
+void add_paths_argument(CLI::App& parser, std::vector<std::string>& paths);
+
 // Calls `visit` for each file of the wanted kinds under `paths`, in sorted
 // order. Search and read problems go to the error stream and mark the
 // verdict as trouble; the remaining files are still visited.
-void for_each_file(std::span<const std::string> paths, std::span<const FileKind> kinds,
+void for_each_file(std::span<const std::string> paths, std::span<const DocumentKind> kinds,
                    Console& console, Verdict& verdict, const FileVisitor& visit);
 
 }  // namespace lirn::cli

@@ -19,21 +19,21 @@ std::string problem(const fs::path& path, std::string_view reason) {
   return display(path) + ": " + std::string(reason);
 }
 
-bool wanted(const fs::path& path, std::span<const FileKind> kinds) {
+bool wanted(const fs::path& path, std::span<const DocumentKind> kinds) {
   const auto kind = file_kind(path);
   return kind && std::find(kinds.begin(), kinds.end(), *kind) != kinds.end();
 }
 
-std::string_view suffix_of(FileKind kind) {
+std::string_view suffix_of(DocumentKind kind) {
   switch (kind) {
-    case FileKind::Lirn: return ".lirn";
-    case FileKind::CedarPolicy: return ".cedar";
-    case FileKind::CedarSchema: return ".cedarschema";
+    case DocumentKind::Lirn: return ".lirn";
+    case DocumentKind::CedarPolicy: return ".cedar";
+    case DocumentKind::CedarSchema: return ".cedarschema";
   }
   return "";
 }
 
-std::string wanted_suffixes(std::span<const FileKind> kinds) {
+std::string wanted_suffixes(std::span<const DocumentKind> kinds) {
   std::string text;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     if (i > 0) text += i + 1 == kinds.size() ? " or " : ", ";
@@ -44,7 +44,7 @@ std::string wanted_suffixes(std::span<const FileKind> kinds) {
 
 // Walks one folder tree with an explicit stack: an unreadable sub-folder is
 // reported and skipped while the rest of the tree is still searched.
-void search_folder(const fs::path& root, std::span<const FileKind> kinds, FileSet& out) {
+void search_folder(const fs::path& root, std::span<const DocumentKind> kinds, FileSet& out) {
   std::vector<fs::path> pending{root};
   while (!pending.empty()) {
     const fs::path folder = std::move(pending.back());
@@ -70,15 +70,14 @@ void search_folder(const fs::path& root, std::span<const FileKind> kinds, FileSe
 
 }  // namespace
 
-std::optional<FileKind> file_kind(const fs::path& path) {
+std::optional<DocumentKind> file_kind(const fs::path& path) {
   const std::string name = path.filename().string();
-  if (name.ends_with(".cedarschema")) return FileKind::CedarSchema;
-  if (name.ends_with(".cedar")) return FileKind::CedarPolicy;
-  if (name.ends_with(".lirn")) return FileKind::Lirn;
-  return std::nullopt;
+  const DocumentKind kind = document_kind(name);
+  if (kind == DocumentKind::Lirn && !name.ends_with(".lirn")) return std::nullopt;
+  return kind;
 }
 
-FileSet collect_files(std::span<const std::string> arguments, std::span<const FileKind> kinds) {
+FileSet collect_files(std::span<const std::string> arguments, std::span<const DocumentKind> kinds) {
   FileSet out;
   for (const auto& argument : arguments) {
     const fs::path path(argument);

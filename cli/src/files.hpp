@@ -12,12 +12,14 @@
 
 #include <tl/expected.hpp>
 
+#include "lirn/lsp/document_diagnostics.hpp"
+
 namespace lirn::cli {
 
-enum class FileKind { Lirn, CedarPolicy, CedarSchema };
-
-// The kind named by the file name's suffix; none for any other name.
-std::optional<FileKind> file_kind(const std::filesystem::path& path);
+// The kind named by the file name's suffix, by the rule the language server
+// uses, except that only names ending in ".lirn" are Lirn; none for any
+// other name.
+std::optional<DocumentKind> file_kind(const std::filesystem::path& path);
 
 // The files a command works on, and what went wrong finding them.
 struct FileSet {
@@ -29,7 +31,7 @@ struct FileSet {
 // files of the wanted kinds (symbolic links to folders are not followed, so a
 // link cycle cannot trap the search); a file named directly must be of a
 // wanted kind; a missing path is a problem.
-FileSet collect_files(std::span<const std::string> arguments, std::span<const FileKind> kinds);
+FileSet collect_files(std::span<const std::string> arguments, std::span<const DocumentKind> kinds);
 
 // The whole content of a file, or a message naming the path and the reason.
 tl::expected<std::string, std::string> read_file(const std::filesystem::path& path);

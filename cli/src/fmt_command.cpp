@@ -7,7 +7,7 @@
 namespace lirn::cli {
 namespace {
 
-constexpr FileKind kFormattedKinds[] = {FileKind::Lirn};
+constexpr DocumentKind kFormattedKinds[] = {DocumentKind::Lirn};
 
 struct FmtOptions {
   std::vector<std::string> paths;
@@ -52,7 +52,7 @@ int run_fmt(const FmtOptions& options, Console& console) {
 Command add_fmt_command(CLI::App& app) {
   auto* parser = app.add_subcommand("fmt", "Format Lirn files in place");
   auto options = std::make_shared<FmtOptions>();
-  parser->add_option("PATH", options->paths, "Files, or folders searched recursively")->required();
+  add_paths_argument(*parser, options->paths);
   parser->add_flag("--check", options->check,
                    "Change nothing; list the files that would change and exit with 1 if any");
   return {parser, [options](Console& console) { return run_fmt(*options, console); }};

@@ -11,7 +11,7 @@ namespace lirn::cli {
 namespace {
 namespace fs = std::filesystem;
 
-constexpr FileKind kTestedKinds[] = {FileKind::Lirn};
+constexpr DocumentKind kTestedKinds[] = {DocumentKind::Lirn};
 
 struct TestOptions {
   std::vector<std::string> paths;
@@ -114,7 +114,7 @@ int run_test(const TestOptions& options, Console& console) {
 Command add_test_command(CLI::App& app) {
   auto* parser = app.add_subcommand("test", "Run the inline tests of Lirn files");
   auto options = std::make_shared<TestOptions>();
-  parser->add_option("PATH", options->paths, "Files, or folders searched recursively")->required();
+  add_paths_argument(*parser, options->paths);
   parser->add_option("--format", options->format, "text, or json (the test results of each file)")
       ->check(CLI::IsMember({"text", "json"}));
   parser->add_option("--junit", options->junit, "Also write the results as JUnit XML to FILE")

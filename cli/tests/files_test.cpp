@@ -31,14 +31,14 @@ TEST(CollectFiles, SearchesFoldersRecursivelyInSortedOrderByKind) {
   const std::vector<std::string> folder{base.string()};
 
   struct Case {
-    std::vector<FileKind> kinds;
+    std::vector<DocumentKind> kinds;
     std::vector<std::string> expected;
   };
   const Case cases[] = {
       // Paths compare component by component: a folder's files come before
       // a sibling file whose name merely extends the folder's name.
-      {{FileKind::Lirn}, {"a/z.lirn", "a.lirn", "b.lirn"}},
-      {{FileKind::Lirn, FileKind::CedarPolicy, FileKind::CedarSchema},
+      {{DocumentKind::Lirn}, {"a/z.lirn", "a.lirn", "b.lirn"}},
+      {{DocumentKind::Lirn, DocumentKind::CedarPolicy, DocumentKind::CedarSchema},
        {"a/deep/er/y.cedar", "a/s.cedarschema", "a/z.lirn", "a.lirn", "b.lirn"}},
   };
   for (const auto& c : cases) {
@@ -56,7 +56,7 @@ TEST(CollectFiles, ReportsMissingAndUnwantedPathsAndDropsRepeats) {
   const std::vector<std::string> arguments{(base / "a.lirn").string(), base.string(),
                                            (base / "missing.lirn").string(),
                                            (base / "x.cedar").string()};
-  const FileKind lirn_only[] = {FileKind::Lirn};
+  const DocumentKind lirn_only[] = {DocumentKind::Lirn};
   const FileSet set = collect_files(arguments, lirn_only);
   EXPECT_EQ(names(set, base), std::vector<std::string>{"a.lirn"});
   ASSERT_EQ(set.problems.size(), 2u);

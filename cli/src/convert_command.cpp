@@ -56,7 +56,7 @@ int run_convert(const ConvertOptions& options, Console& console) {
     print_problem(console.err, console.err_style, message);
     return kExitTrouble;
   }
-  console.out << "Converted to " << output.string() << '\n';
+  console.out << "Converted to " << printable(output.string()) << '\n';
   return kExitClean;
 }
 

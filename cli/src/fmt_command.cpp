@@ -26,7 +26,7 @@ void format_file(const FmtOptions& options, Console& console, Verdict& verdict,
   }
   if (*formatted == text) return;
   if (options.check) {
-    console.out << path.string() << '\n';
+    console.out << printable(path.string()) << '\n';
     verdict.finding();
     return;
   }
@@ -35,7 +35,7 @@ void format_file(const FmtOptions& options, Console& console, Verdict& verdict,
     verdict.trouble();
     return;
   }
-  console.out << path.string() << '\n';
+  console.out << printable(path.string()) << '\n';
 }
 
 int run_fmt(const FmtOptions& options, Console& console) {

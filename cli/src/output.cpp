@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "lirn/text/utf8.hpp"
+
 namespace lirn::cli {
 
 Style Style::for_stream(ColourMode mode, int fd) {
@@ -34,6 +36,32 @@ std::string Style::green(std::string_view text) const { return paint(text, "1;32
 std::string Style::yellow(std::string_view text) const { return paint(text, "1;33"); }
 std::string Style::cyan(std::string_view text) const { return paint(text, "1;36"); }
 
+std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t offset = 0; offset < text.size();) {
+    const DecodedChar decoded = decode_utf8(text, offset);
+    const char32_t c = decoded.value;
+    // U+FFFD one byte wide is a byte that starts no valid sequence.
+    if (c == U'\uFFFD' && decoded.width == 1) {
+      const auto byte = static_cast<unsigned char>(text[offset]);
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else if ((c < 0x20 && c != '\t') || (c >= 0x7F && c <= 0x9F)) {
+      out += "\\u{";
+      if (c >= 0x10) out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+      out += '}';
+    } else {
+      out.append(text.substr(offset, decoded.width));
+    }
+    offset += decoded.width;
+  }
+  return out;
+}
+
 std::string_view severity_word(DiagnosticSeverity severity) {
   switch (severity) {
     case DiagnosticSeverity::Error: return "error";
@@ -54,7 +82,7 @@ void sort_by_position(std::vector<Diagnostic>& diagnostics) {
 void print_diagnostic(std::ostream& out, const Style& style, const std::filesystem::path& path,
                       const Diagnostic& diagnostic) {
   const auto& start = diagnostic.range.start;
-  const std::string location = path.string() + ":" + std::to_string(start.line + 1ULL) + ":" +
+  const std::string location = printable(path.string()) + ":" + std::to_string(start.line + 1ULL) + ":" +
                                std::to_string(start.character + 1ULL) + ":";
   const std::string_view word = severity_word(diagnostic.severity);
   std::string severity;
@@ -63,13 +91,13 @@ void print_diagnostic(std::ostream& out, const Style& style, const std::filesyst
     case DiagnosticSeverity::Warning: severity = style.yellow(word); break;
     default: severity = style.cyan(word); break;
   }
-  out << style.bold(location) << ' ' << severity << ": " << diagnostic.message;
-  if (diagnostic.code) out << " [" << *diagnostic.code << ']';
+  out << style.bold(location) << ' ' << severity << ": " << printable(diagnostic.message);
+  if (diagnostic.code) out << " [" << printable(*diagnostic.code) << ']';
   out << '\n';
 }
 
 void print_problem(std::ostream& err, const Style& style, std::string_view message) {
-  err << style.bold("lirn:") << ' ' << message << '\n';
+  err << style.bold("lirn:") << ' ' << printable(message) << '\n';
 }
 
 }  // namespace lirn::cli

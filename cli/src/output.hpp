@@ -32,6 +32,12 @@ class Style {
   bool enabled_;
 };
 
+// `text` safe to print on a terminal: control characters (C0, DEL and C1,
+// line breaks included) become `\u{..}` escapes and bytes that are not
+// UTF-8 become `\x..`, so a file's name or content can neither drive the
+// terminal nor split a report line. Tabs and everything else stay as they are.
+std::string printable(std::string_view text);
+
 // "error", "warning", "info" or "hint".
 std::string_view severity_word(DiagnosticSeverity severity);
 
@@ -39,11 +45,12 @@ std::string_view severity_word(DiagnosticSeverity severity);
 // order among equal positions.
 void sort_by_position(std::vector<Diagnostic>& diagnostics);
 
-// `path:line:col: severity: message [code]` with 1-based line and column.
+// `path:line:col: severity: message [code]` with 1-based line and column, each
+// part printable.
 void print_diagnostic(std::ostream& out, const Style& style, const std::filesystem::path& path,
                       const Diagnostic& diagnostic);
 
-// `lirn: message` on the error stream.
+// `lirn: message` on the error stream, the message printable.
 void print_problem(std::ostream& err, const Style& style, std::string_view message);
 
 }  // namespace lirn::cli

@@ -30,11 +30,12 @@ void print_text(Console& console, const fs::path& path, const FileTestRun& resul
   if (result.blocked) print_diagnostic(console.out, style, path, *result.blocked);
   if (result.run) {
     for (const auto& test : result.run->tests) {
-      const std::string where = " (" + path.string() + ":" + std::to_string(test.line + 1ULL) + ")";
+      const std::string where = " (" + printable(path.string()) + ":" + std::to_string(test.line + 1ULL) + ")";
       if (test.passed) {
-        console.out << style.green("PASS") << ' ' << test.name << where << '\n';
+        console.out << style.green("PASS") << ' ' << printable(test.name) << where << '\n';
       } else {
-        console.out << style.red("FAIL") << ' ' << test.name << where << ": " << test.message << '\n';
+        console.out << style.red("FAIL") << ' ' << printable(test.name) << where << ": "
+                    << printable(test.message) << '\n';
       }
     }
   }

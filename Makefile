@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test unit-test e2e-test grammar-check demo bench clean
+.PHONY: all setup configure build test unit-test e2e-test grammar-check demo check-examples bench clean
 
 all: build
 
@@ -30,6 +30,11 @@ test: unit-test e2e-test grammar-check
 
 demo: build
 	@LIRN_LSP=$(abspath $(BUILD))/bin/lirn-lsp node tests/e2e/demo.mjs examples
+
+# The command-line check over examples/. Findings (exit 1) are the point of
+# the broken example; only a usage or input/output problem (exit 2) fails.
+check-examples: build
+	@status=0; $(BUILD)/bin/lirn check examples/ || status=$$?; [ $$status -le 1 ]
 
 # Benchmarks build in their own tree, with LIRN_BENCH on.
 bench: setup

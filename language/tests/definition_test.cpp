@@ -18,7 +18,7 @@ TEST(Definition, FindsRuleHeaders) {
       {"allow [[reader]] if x;\ndeny r if reader^ == 1;"},       // just after the name
       {"allow [[can_edit]] if x;\ndeny r if c^an_edit.y;"},      // "_" is a word character
       {"allow [[a]] if x;\ndeny r if x == \"é\" or ^a.b;"},     // characters, not bytes
-      {"allow [[read]]er if x;\nallow read if y;\ndeny r if re^ad;"},  // prefix: first header wins
+      {"allow reader if x;\nallow [[read]] if y;\ndeny r if re^ad;"},  // a longer name's header is not taken
       {"allow r if x;^"},                                        // end of line
       {"allow r if x;\ndeny s if ^ zz;"},                        // no word
       {"allow  spaced if x;\ndeny s if spac^ed;"},               // two spaces: no location

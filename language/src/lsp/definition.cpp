@@ -1,4 +1,10 @@
+// Go to definition: rule headers are found by searching each line for the
+// effect keyword followed by the rule name, since the grammar records keep
+// no positions.
 #include "lirn/lsp/definition.hpp"
+
+#include <array>
+#include <cstddef>
 
 #include "lirn/grammar/program.hpp"
 #include "lirn/text/lines.hpp"
@@ -6,66 +12,75 @@
 #include "lirn/text/utf8.hpp"
 
 namespace lirn {
-
 namespace {
 
 bool is_word_char(char32_t c) { return c == U'_' || is_alphanumeric(c); }
 
-std::vector<char32_t> decode_line(std::string_view line) {
-  std::vector<char32_t> chars;
-  for (std::size_t i = 0; i < line.size();) {
-    const DecodedChar d = decode_utf8(line, i);
-    chars.push_back(d.value);
-    i += d.width;
-  }
-  return chars;
+std::uint32_t saturate(std::size_t value) {
+  return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
 }
 
-std::string encode(const std::vector<char32_t>& chars, std::size_t begin, std::size_t end) {
-  std::string out;
-  for (std::size_t i = begin; i < end; ++i) append_utf8(out, chars[i]);
-  return out;
+// Whether the name that ends at byte `end` of `line` really ends there, and
+// is not the prefix of a longer name.
+bool ends_word(std::string_view line, std::size_t end) {
+  return end >= line.size() || !is_word_char(decode_utf8(line, end).value);
 }
 
-std::optional<RuleLocation> locate(const std::vector<std::string_view>& lines, const std::string& name) {
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    for (const std::string_view keyword : {std::string_view("allow "), std::string_view("deny ")}) {
-      const std::size_t p = lines[n].find(std::string(keyword) + name);
-      if (p == std::string_view::npos) continue;
-      const auto start = static_cast<std::uint32_t>(p + keyword.size());
-      return RuleLocation{name, static_cast<std::uint32_t>(n), start,
-                          start + static_cast<std::uint32_t>(name.size())};
-    }
+std::optional<std::size_t> find_after(std::string_view line, std::string_view keyword, std::string_view name) {
+  const std::string needle = std::string(keyword) + std::string(name);
+  for (std::size_t p = line.find(needle); p != std::string_view::npos; p = line.find(needle, p + 1)) {
+    if (ends_word(line, p + needle.size())) return p + keyword.size();
   }
   return std::nullopt;
 }
 
-}  // namespace
-
-std::vector<RuleLocation> find_rule_locations(std::string_view text) {
-  const grammar::GrammarParse parsed = grammar::parse_grammar(text);
-  if (!parsed.program) return {};
-  const std::vector<std::string_view> lines = split_lines(text);
-  std::vector<RuleLocation> out;
-  for (const auto& rule : parsed.program->to_ast().rules) {
-    if (auto location = locate(lines, rule.name)) out.push_back(std::move(*location));
+std::vector<char32_t> decode_all(std::string_view line) {
+  std::vector<char32_t> chars;
+  for (std::size_t i = 0; i < line.size();) {
+    const DecodedChar c = decode_utf8(line, i);
+    chars.push_back(c.value);
+    i += c.width;
   }
-  return out;
+  return chars;
 }
 
-std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t line,
-                                            std::uint32_t character) {
+}  // namespace
+
+std::optional<std::size_t> find_rule_header(std::string_view line, std::string_view name) {
+  if (auto p = find_after(line, "allow ", name)) return p;
+  return find_after(line, "deny ", name);
+}
+
+std::vector<RuleLocation> find_rule_locations(std::string_view text) {
+  const grammar::GrammarParse parse = grammar::parse_grammar(text);
+  if (!parse.program) return {};
+  const lirn::Program program = parse.program->to_ast();
+  const std::vector<std::string_view> lines = split_lines(text);
+  std::vector<RuleLocation> locations;
+  for (const RuleAst& rule : program.rules) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto column = find_rule_header(lines[i], rule.name);
+      if (!column) continue;
+      locations.push_back({rule.name, saturate(i), saturate(*column), saturate(*column + rule.name.size())});
+      break;
+    }
+  }
+  return locations;
+}
+
+std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t line, std::uint32_t character) {
   const std::vector<std::string_view> lines = split_lines(text);
   if (line >= lines.size()) return std::nullopt;
-  const std::vector<char32_t> chars = decode_line(lines[line]);
+  const std::vector<char32_t> chars = decode_all(lines[line]);
   if (character >= chars.size()) return std::nullopt;
   std::size_t begin = character;
   while (begin > 0 && is_word_char(chars[begin - 1])) --begin;
   std::size_t end = character;
   while (end < chars.size() && is_word_char(chars[end])) ++end;
   if (begin == end) return std::nullopt;
-  const std::string word = encode(chars, begin, end);
-  for (auto& location : find_rule_locations(text)) {
+  std::string word;
+  for (std::size_t i = begin; i < end; ++i) append_utf8(word, chars[i]);
+  for (RuleLocation& location : find_rule_locations(text)) {
     if (location.name == word) return std::move(location);
   }
   return std::nullopt;

@@ -1,220 +1,266 @@
+// Outline of Lirn files. The grammar records keep no positions, so rules and
+// tests are placed by searching the lines for their headers, and the schema
+// group is read from the text alone.
 #include "lirn/lsp/symbols.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "lirn/grammar/program.hpp"
+#include "lirn/lsp/definition.hpp"
+#include "lirn/lsp/selection_range.hpp"
 #include "lirn/text/lines.hpp"
+#include "lirn/text/unicode.hpp"
+#include "lirn/text/utf8.hpp"
 
 namespace lirn {
-
 namespace {
 
 using Lines = std::vector<std::string_view>;
 
-std::string_view trim(std::string_view s) {
-  const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
+std::uint32_t saturate(std::size_t value) {
+  return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
 }
 
-std::uint32_t u32(std::size_t n) { return static_cast<std::uint32_t>(n); }
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-std::uint32_t line_length(const Lines& lines, std::size_t n) {
-  return n < lines.size() ? u32(lines[n].size()) : 0;
+std::size_t line_length(const Lines& lines, std::size_t n) { return n < lines.size() ? lines[n].size() : 0; }
+
+Position at(std::size_t line, std::size_t column) { return {saturate(line), saturate(column)}; }
+
+// Removes leading and trailing Unicode white space.
+std::string_view trim(std::string_view text) {
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const DecodedChar c = decode_utf8(text, i);
+    if (!is_white_space(c.value)) {
+      if (begin == text.size()) begin = i;
+      end = i + c.width;
+    }
+    i += c.width;
+  }
+  return begin < end ? text.substr(begin, end - begin) : std::string_view{};
 }
 
-Range line_range(const Lines& lines, std::size_t first, std::size_t last) {
-  return Range{{u32(first), 0}, {u32(last), line_length(lines, last)}};
+// Byte offset of the first white-space character (or of any of `stops`).
+std::string_view cut_at(std::string_view text, std::string_view stops, bool at_white_space) {
+  for (std::size_t i = 0; i < text.size();) {
+    const DecodedChar c = decode_utf8(text, i);
+    if ((at_white_space && is_white_space(c.value)) || (c.width == 1 && contains(stops, text.substr(i, 1))))
+      return text.substr(0, i);
+    i += c.width;
+  }
+  return text;
 }
-
-Range head_range(std::size_t line, std::size_t length) { return Range{{u32(line), 0}, {u32(line), u32(length)}}; }
 
 DocumentSymbol symbol(std::string name, std::optional<std::string> detail, SymbolKind kind, Range range,
                       Range selection) {
-  DocumentSymbol s;
-  s.name = std::move(name);
-  s.detail = std::move(detail);
-  s.kind = kind;
-  s.range = range;
-  s.selection_range = selection;
-  return s;
+  return {std::move(name), std::move(detail), kind, range, selection, std::nullopt};
 }
 
-std::vector<DocumentSymbol> rule_symbols(const lirn::Program& ast, const Lines& lines) {
+// Each rule on the first line holding its header; rules not found are left out.
+std::vector<DocumentSymbol> rule_symbols(const lirn::Program& program, const Lines& lines) {
   std::vector<DocumentSymbol> out;
-  for (const auto& rule : ast.rules) {
+  for (const RuleAst& rule : program.rules) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].find("allow " + rule.name) == std::string_view::npos &&
-          lines[i].find("deny " + rule.name) == std::string_view::npos) {
-        continue;
-      }
-      out.push_back(symbol(rule.name, rule.effect == EffectAst::Allow ? "Allow rule" : "Deny rule",
-                           SymbolKind::Function, line_range(lines, i, i), head_range(i, rule.name.size())));
+      if (!find_rule_header(lines[i], rule.name)) continue;
+      const char* detail = rule.effect == EffectAst::Allow ? "Allow rule" : "Deny rule";
+      out.push_back(symbol(rule.name, detail, SymbolKind::Function, {at(i, 0), at(i, lines[i].size())},
+                           {at(i, 0), at(i, rule.name.size())}));
       break;
     }
   }
   return out;
 }
 
+// Last line of a test block starting at line `e`: the first line whose
+// closing brace brings the per-line depth back to 0 (each line counts at
+// most one "{" and one "}").
+std::size_t test_end_line(const Lines& lines, std::size_t e) {
+  long depth = 0;
+  for (std::size_t m = e; m < lines.size(); ++m) {
+    if (contains(lines[m], "{")) ++depth;
+    if (contains(lines[m], "}")) {
+      --depth;
+      if (depth <= 0) return m;
+    }
+  }
+  return e;
+}
+
 std::vector<DocumentSymbol> test_symbols(const grammar::Program& program, const Lines& lines) {
   std::vector<DocumentSymbol> out;
-  for (const auto& item : program.items) {
+  for (const grammar::TopLevelItem& item : program.items) {
     const auto* test = std::get_if<grammar::TopLevelItem::Test>(&item.node);
-    if (test == nullptr) continue;
+    if (!test) continue;
     const std::string name(grammar::strip_quotes(test->def.name));
     const std::string header = "test \"" + name + "\"";
-    std::size_t start = 0;
-    std::size_t end = 0;
-    for (std::size_t e = 0; e < lines.size(); ++e) {
-      if (lines[e].find(header) == std::string_view::npos) continue;
-      start = e;
-      end = e;
-      long depth = 0;
-      for (std::size_t m = e; m < lines.size(); ++m) {
-        if (lines[m].find('{') != std::string_view::npos) ++depth;
-        if (lines[m].find('}') != std::string_view::npos && --depth <= 0) {
-          end = m;
-          break;
-        }
-      }
+    std::size_t e = 0;
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!contains(lines[i], header)) continue;
+      e = i;
+      m = test_end_line(lines, i);
       break;
     }
-    out.push_back(symbol(name, "test", SymbolKind::Method, line_range(lines, start, end),
-                         head_range(start, name.size() + 7)));
+    out.push_back(symbol(name, "test", SymbolKind::Method, {at(e, 0), at(m, line_length(lines, m))},
+                         {at(e, 0), at(e, name.size() + 7)}));
   }
   return out;
 }
 
 long brace_balance(std::string_view line) {
   long sum = 0;
-  for (const char c : line) sum += c == '{' ? 1 : c == '}' ? -1 : 0;
+  for (char c : line) sum += c == '{' ? 1 : c == '}' ? -1 : 0;
   return sum;
 }
 
-std::optional<DocumentSymbol> member_symbol(const Lines& lines, std::size_t k, std::size_t block_end) {
-  struct Kind {
-    std::string_view keyword;
-    SymbolKind kind;
-    std::size_t min_length;
-  };
-  static constexpr Kind kKinds[] = {{"actor", SymbolKind::Class, 5},
-                                    {"resource", SymbolKind::Struct, 8},
-                                    {"action", SymbolKind::Event, 5},
-                                    {"abstract", SymbolKind::Interface, 5}};
-  const std::string_view t = trim(lines[k]);
-  for (const auto& kind : kKinds) {
-    if (t.size() <= kind.min_length || !t.starts_with(std::string(kind.keyword) + " ")) continue;
-    std::string_view rest = trim(t.substr(kind.keyword.size() + 1));
-    rest = rest.substr(0, std::min(rest.find_first_of(" ;{"), rest.size()));
-    while (rest.starts_with('"')) rest.remove_prefix(1);
-    while (rest.ends_with('"')) rest.remove_suffix(1);
-    if (rest.empty()) return std::nullopt;
-    std::size_t last = k;
-    if (t.find('{') != std::string_view::npos && t.find('}') == std::string_view::npos) {
-      last = block_end;
-      long sum = 0;
-      for (std::size_t n = k; n <= block_end && n < lines.size(); ++n) {
-        sum += brace_balance(lines[n]);
-        if (sum <= 0) {
-          last = n;
-          break;
-        }
-      }
-    }
-    const std::string name = std::string(kind.keyword) + " " + std::string(rest);
-    return symbol(name, std::nullopt, kind.kind, line_range(lines, k, last),
-                  head_range(k, kind.keyword.size() + rest.size() + 1));
+// Index at which the schema walk continues after a `mod` block opening at
+// line q: past the first later line whose end brings the running brace sum
+// to 0, and past a lone ";" line right after it.
+std::size_t mod_continue_index(const Lines& lines, std::size_t q) {
+  long sum = brace_balance(lines[q]);
+  for (std::size_t l = q + 1; l < lines.size(); ++l) {
+    sum += brace_balance(lines[l]);
+    if (sum != 0) continue;
+    return l + 1 < lines.size() && trim(lines[l + 1]) == ";" ? l + 2 : l + 1;
+  }
+  return lines.size();
+}
+
+struct MemberKeyword {
+  std::string_view prefix;
+  std::size_t min_length;  // the trimmed line must be longer than this
+  SymbolKind kind;
+};
+
+constexpr MemberKeyword kMemberKeywords[] = {
+    {"actor ", 5, SymbolKind::Class},
+    {"resource ", 8, SymbolKind::Struct},
+    {"action ", 5, SymbolKind::Event},
+    {"abstract ", 5, SymbolKind::Interface},
+};
+
+std::string_view strip_all_quotes(std::string_view text) {
+  while (!text.empty() && text.front() == '"') text.remove_prefix(1);
+  while (!text.empty() && text.back() == '"') text.remove_suffix(1);
+  return text;
+}
+
+// The member's last line: for a line that opens a brace it does not close,
+// the first line where the running brace sum drops to 0 or below (line
+// `last` at most); otherwise the member's own line.
+std::size_t member_end_line(const Lines& lines, std::size_t k, std::size_t last, std::string_view t2) {
+  if (!contains(t2, "{") || contains(t2, "}")) return k;
+  long sum = 0;
+  for (std::size_t l = k; l <= last && l < lines.size(); ++l) {
+    sum += brace_balance(lines[l]);
+    if (sum <= 0) return l;
+  }
+  return last;
+}
+
+std::optional<DocumentSymbol> member_symbol(const Lines& lines, std::size_t k, std::size_t last) {
+  const std::string_view t2 = trim(lines[k]);
+  if (t2.size() <= 5) return std::nullopt;
+  for (const MemberKeyword& keyword : kMemberKeywords) {
+    if (t2.size() <= keyword.min_length || !starts_with(t2, keyword.prefix)) continue;
+    const std::string_view rest = trim(t2.substr(keyword.prefix.size()));
+    const std::string_view name = strip_all_quotes(cut_at(rest, " ;{", false));
+    if (name.empty()) return std::nullopt;
+    const std::string_view word = keyword.prefix.substr(0, keyword.prefix.size() - 1);
+    const std::size_t end = member_end_line(lines, k, last, t2);
+    return symbol(std::string(word) + " " + std::string(name), std::nullopt, keyword.kind,
+                  {at(k, 0), at(end, line_length(lines, end))}, {at(k, 0), at(k, word.size() + name.size() + 1)});
   }
   return std::nullopt;
 }
 
-// A `mod` block at line q: its symbol and the line where the walk goes on.
-std::pair<DocumentSymbol, std::size_t> mod_symbol(const Lines& lines, std::size_t q) {
-  const std::string_view t = trim(lines[q]);
-  const std::string_view r = trim(t.substr(3));
-  const std::string name =
-      r.starts_with('{') ? "(unnamed)" : std::string(r.substr(0, std::min(r.find_first_of(" \t\n\r\f\v{"), r.size())));
-  std::size_t next = lines.size();
-  long sum = brace_balance(lines[q]);
-  for (std::size_t l = q + 1; l < lines.size(); ++l) {
-    sum += brace_balance(lines[l]);
-    if (sum == 0) {
-      next = (l + 1 < lines.size() && trim(lines[l + 1]) == ";") ? l + 2 : l + 1;
-      break;
-    }
-  }
-  const std::size_t last = next - 1;
+DocumentSymbol mod_symbol(const Lines& lines, std::size_t q, std::size_t last) {
+  const std::string_view rest = trim(trim(lines[q]).substr(3));
+  const std::string name = starts_with(rest, "{") ? "(unnamed)" : std::string(cut_at(rest, "{", true));
   std::vector<DocumentSymbol> members;
   for (std::size_t k = q; k <= last && k < lines.size(); ++k) {
-    if (trim(lines[k]).size() <= 5) continue;
     if (auto member = member_symbol(lines, k, last)) members.push_back(std::move(*member));
   }
-  DocumentSymbol block = symbol("mod " + name, std::nullopt, SymbolKind::Module, line_range(lines, q, last),
-                                head_range(q, lines[q].size()));
+  DocumentSymbol block = symbol("mod " + name, std::nullopt, SymbolKind::Module,
+                                {at(q, 0), at(last, line_length(lines, last))}, {at(q, 0), at(q, lines[q].size())});
   if (!members.empty()) block.children = std::move(members);
-  return {std::move(block), next};
+  return block;
+}
+
+bool uses_schema(const Lines& lines) {
+  for (std::string_view line : lines) {
+    if (starts_with(trim(line), "use schema")) return true;
+  }
+  return false;
 }
 
 std::vector<DocumentSymbol> schema_symbols(const Lines& lines) {
   std::vector<DocumentSymbol> out;
   for (std::size_t q = 0; q < lines.size();) {
     const std::string_view t = trim(lines[q]);
-    if (t.size() > 3 && (t.starts_with("mod ") || t.starts_with("mod{"))) {
-      auto [block, next] = mod_symbol(lines, q);
-      out.push_back(std::move(block));
+    if (t.size() > 3 && (starts_with(t, "mod ") || starts_with(t, "mod{"))) {
+      const std::size_t next = mod_continue_index(lines, q);
+      out.push_back(mod_symbol(lines, q, next - 1));
       q = next;
-      continue;
-    }
-    if (t.size() >= 7 && t.starts_with("assert ") && lines[q].find(';') != std::string_view::npos) {
-      const std::string_view rest = t.substr(7);
-      const std::string_view name = rest.substr(0, std::min(rest.find_first_of(" \t\n\r\f\v<"), rest.size()));
+    } else if (t.size() >= 7 && starts_with(t, "assert ") && contains(lines[q], ";")) {
+      const std::string_view name = cut_at(t.substr(7), "<", true);
       out.push_back(symbol("assert " + std::string(name), std::nullopt, SymbolKind::Constant,
-                           head_range(q, t.size()), head_range(q, name.size() + 7)));
+                           {at(q, 0), at(q, t.size())}, {at(q, 0), at(q, name.size() + 7)}));
+      ++q;
+    } else {
+      ++q;
     }
-    ++q;
   }
   return out;
 }
 
-DocumentSymbol group(std::string name, std::string detail, std::vector<DocumentSymbol> children, const Lines& lines,
-                     std::size_t start, std::size_t selection_length) {
-  const std::size_t end = children.empty() ? 0 : children.back().range.end.line;
-  DocumentSymbol g = symbol(std::move(name), std::move(detail), SymbolKind::Namespace, line_range(lines, start, end),
-                            head_range(start, selection_length));
-  g.children = std::move(children);
-  clamp_selection_range(g);
-  return g;
+// A group spanning its children's lines, with its selection on its first line.
+DocumentSymbol group(std::string name, std::string detail, std::vector<DocumentSymbol> children, const Lines& lines) {
+  const std::size_t first = children.front().range.start.line;
+  const std::size_t last = children.back().range.end.line;
+  DocumentSymbol out = symbol(std::move(name), std::move(detail), SymbolKind::Namespace,
+                              {at(first, 0), at(last, line_length(lines, last))}, {at(first, 0), at(first, 5)});
+  out.children = std::move(children);
+  return out;
 }
 
 }  // namespace
 
 std::vector<DocumentSymbol> document_symbols(std::string_view text) {
-  const grammar::GrammarParse parsed = grammar::parse_grammar(text);
-  if (!parsed.program) return {};
+  const grammar::GrammarParse parse = grammar::parse_grammar(text);
+  if (!parse.program) return {};
   const Lines lines = split_lines(text);
-  std::vector<DocumentSymbol> rules = rule_symbols(parsed.program->to_ast(), lines);
-  std::vector<DocumentSymbol> tests = test_symbols(*parsed.program, lines);
-
+  const lirn::Program program = parse.program->to_ast();
   std::vector<DocumentSymbol> out;
-  bool uses_schema = false;
-  for (const auto line : lines) uses_schema = uses_schema || trim(line).starts_with("use schema");
-  if (uses_schema) {
-    std::vector<DocumentSymbol> schema = schema_symbols(lines);
-    const std::string detail = std::to_string(schema.size()) + " items";
-    out.push_back(group("Schema", detail, std::move(schema), lines, 0, 11));
+  if (uses_schema(lines)) {
+    std::vector<DocumentSymbol> items = schema_symbols(lines);
+    const std::size_t last = items.empty() ? 0 : items.back().range.end.line;
+    DocumentSymbol schema = symbol("Schema", std::to_string(items.size()) + " items", SymbolKind::Namespace,
+                                   {at(0, 0), at(last, line_length(lines, last))}, {at(0, 0), at(0, 11)});
+    schema.children = std::move(items);
+    out.push_back(std::move(schema));
   }
+  std::vector<DocumentSymbol> rules = rule_symbols(program, lines);
   if (!rules.empty()) {
-    const std::size_t start = rules.front().range.start.line;
     const std::string detail = std::to_string(rules.size()) + " rules";
-    out.push_back(group("Rules", detail, std::move(rules), lines, start, 5));
+    out.push_back(group("Rules", detail, std::move(rules), lines));
   }
+  std::vector<DocumentSymbol> tests = test_symbols(*parse.program, lines);
   if (!tests.empty()) {
-    const std::size_t start = tests.front().range.start.line;
     const std::string detail = std::to_string(tests.size()) + " tests";
-    out.push_back(group("Tests", detail, std::move(tests), lines, start, 5));
+    out.push_back(group("Tests", detail, std::move(tests), lines));
   }
+  for (DocumentSymbol& symbol : out) clamp_selection_range(symbol);
   return out;
 }
 

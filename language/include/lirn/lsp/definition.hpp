@@ -1,6 +1,5 @@
-// Go-to-definition for Lirn files: the header of the rule named by the word
-// under the cursor, found by a text search over the rules of the grammar
-// parse. Pure functions, thread-safe.
+// Go to definition for Lirn files: rule headers located by a text search,
+// and the rule named by the word under a cursor. Pure functions, thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -11,24 +10,27 @@
 
 namespace lirn {
 
-// Where a rule's name stands in its header line. Columns are byte offsets
-// within the line.
+// A rule header found in the text. Columns count bytes within the line.
 struct RuleLocation {
   std::string name;
   std::uint32_t line = 0;
   std::uint32_t start_column = 0;
-  std::uint32_t end_column = 0;
+  std::uint32_t end_column = 0;  // start_column + byte length of name
   friend bool operator==(const RuleLocation&, const RuleLocation&) = default;
 };
 
-// One location per rule whose header ("allow NAME" or "deny NAME") appears
-// on some line, in rule order. A plain substring search: a rule named `read`
-// also matches the header of a rule named `reader`.
+// Byte column in `line` where `name` starts in the first "allow NAME" or,
+// failing that, "deny NAME" whose name is not followed by another word
+// character (so the header of `reader` is never taken for `read`).
+std::optional<std::size_t> find_rule_header(std::string_view line, std::string_view name);
+
+// One location per rule whose header is found, in rule order. A text the
+// grammar cannot turn into a tree gives no locations.
 std::vector<RuleLocation> find_rule_locations(std::string_view text);
 
-// The rule named by the word at (line, character), `character` counting
-// Unicode scalar values; nothing when there is no word or no such rule.
-std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t line,
-                                            std::uint32_t character);
+// The header of the rule named by the word at (line, character), with
+// `character` counting Unicode scalar values. Nothing when the position is
+// outside the text, no word is there, or no rule has that name.
+std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t line, std::uint32_t character);
 
 }  // namespace lirn

@@ -33,27 +33,29 @@ void expect_symbol(const DocumentSymbol& s, const std::string& name, SymbolKind 
 }
 
 TEST(DocumentSymbols, OutlinesSchemaRulesAndTestsOfAFile) {
+  // Members and blocks cover whole lines from column 0; a rule covers its
+  // header line only; a test runs to the line that closes its braces.
   const Annotations a(R"(// Sharing documents
 use schema;
-$mod[[mod docs {
-  $user[[actor User { name String, department String }]]
-  $doc[[resource Document {
-    owner String
-  }]]
-  $view[[action "view" appliesTo { actor User, resource Document }]]
-}]]
-$assert[[assert IsOwner is resource.owner == principal.id;]]
+$mod[[$modsel[[mod docs {]]
+$user[[  actor User { name String, department String, };]]
+$doc[[  resource Document {
+    owner String,
+  };]]
+$view[[  action "view" appliesTo { actor User, resource Document, };]]
+};]]
+$assert[[assert IsOwner if resource.owner == principal.id;]]
 
-$edits[[allow owner_edits if
-    action == "edit" and resource.owner == principal.id;]]
+$edits[[allow owner_edits if]]
+    action == "edit" and resource.owner == principal.id;
 
 $deny[[deny archived if resource.archived == true;]]
 
 $test[[test "owner can edit" {
-    principal { id: "alice" }
-    action "edit"
-    resource { owner: "alice", archived: false }
-    context { ip: "10.0.0.7" }
+    principal { id: "alice", }
+    action { id: "edit", }
+    resource { owner: "alice", archived: false, }
+    context { ip: "10.0.0.7", }
     expect allow
 }]]
 )");
@@ -66,7 +68,7 @@ $test[[test "owner can edit" {
   ASSERT_TRUE(schema.children);
   ASSERT_EQ(names(*schema.children), (std::vector<std::string>{"mod docs", "assert IsOwner"}));
   const DocumentSymbol& mod = (*schema.children)[0];
-  expect_symbol(mod, "mod docs", SymbolKind::Module, bytes(a, "mod"), on_line(2, 0, 11));
+  expect_symbol(mod, "mod docs", SymbolKind::Module, bytes(a, "mod"), bytes(a, "modsel"));
   ASSERT_TRUE(mod.children);
   ASSERT_EQ(mod.children->size(), 3u);
   expect_symbol((*mod.children)[0], "actor User", SymbolKind::Class, bytes(a, "user"), on_line(3, 0, 10));
@@ -77,18 +79,19 @@ $test[[test "owner can edit" {
 
   const DocumentSymbol& rules = outline[1];
   EXPECT_EQ(rules.detail, "2 rules");
-  expect_symbol(rules, "Rules", SymbolKind::Namespace, {{11, 0}, bytes(a, "deny").end}, on_line(11, 0, 5));
+  expect_symbol(rules, "Rules", SymbolKind::Namespace, {bytes(a, "edits").start, bytes(a, "deny").end},
+                on_line(11, 0, 5));
   ASSERT_TRUE(rules.children);
   ASSERT_EQ(rules.children->size(), 2u);
-  // A rule covers its header line only; its selection starts at column 0.
-  const Range edits_header = {bytes(a, "edits").start, {11, 29}};
-  expect_symbol((*rules.children)[0], "owner_edits", SymbolKind::Function, edits_header, on_line(11, 0, 11));
+  // The selection starts at column 0, not at the rule name.
+  expect_symbol((*rules.children)[0], "owner_edits", SymbolKind::Function, bytes(a, "edits"), on_line(11, 0, 11));
   EXPECT_EQ((*rules.children)[0].detail, "Allow rule");
   expect_symbol((*rules.children)[1], "archived", SymbolKind::Function, bytes(a, "deny"), on_line(14, 0, 8));
   EXPECT_EQ((*rules.children)[1].detail, "Deny rule");
 
   const DocumentSymbol& tests = outline[2];
   EXPECT_EQ(tests.detail, "1 tests");
+  expect_symbol(tests, "Tests", SymbolKind::Namespace, bytes(a, "test"), on_line(16, 0, 5));
   ASSERT_TRUE(tests.children);
   ASSERT_EQ(tests.children->size(), 1u);
   expect_symbol((*tests.children)[0], "owner can edit", SymbolKind::Method, bytes(a, "test"), on_line(16, 0, 21));

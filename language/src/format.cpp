@@ -114,12 +114,19 @@ bool has_use_schema_line(std::string_view text) {
 }
 
 // Comments inside the items copied as written travel with the copy and are
-// not emitted again.
-bool inside_copied_item(const grammar::Program& program, std::uint32_t offset) {
-  for (const auto& item : program.items) {
-    if (is_copied(item) && offset >= item.span.start_byte && offset < item.span.end_byte) return true;
+// not emitted again. Items and comments both come in text order, so one
+// forward walk over the items serves all comments.
+std::vector<SourceComment> comments_outside_copied_items(std::string_view text, const grammar::Program& program) {
+  std::vector<SourceComment> out;
+  const auto& items = program.items;
+  std::size_t item = 0;
+  for (auto& comment : source_comments(text)) {
+    while (item < items.size() && items[item].span.end_byte <= comment.offset) ++item;
+    const bool copied =
+        item < items.size() && is_copied(items[item]) && items[item].span.start_byte <= comment.offset;
+    if (!copied) out.push_back(std::move(comment));
   }
-  return false;
+  return out;
 }
 
 }  // namespace
@@ -254,10 +261,7 @@ tl::expected<std::string, std::string> format_source(std::string_view text) {
   if (!parsed.program || !parsed.errors.empty()) return tl::unexpected(std::string(kSyntaxErrors));
   const grammar::Program& program = *parsed.program;
 
-  std::vector<SourceComment> comments;
-  for (auto& comment : source_comments(text)) {
-    if (!inside_copied_item(program, comment.offset)) comments.push_back(std::move(comment));
-  }
+  const std::vector<SourceComment> comments = comments_outside_copied_items(text, program);
   std::size_t next_comment = 0;
   // Emits every pending comment up to and including `last_line`, each on its
   // own line: comments are never dropped, and a comment written after code

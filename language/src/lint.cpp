@@ -3,7 +3,8 @@
 #include <utility>
 #include <variant>
 
-#include "lirn/text/positions.hpp"
+#include "lirn/lsp/rule_headers.hpp"
+#include "lirn/text/position_index.hpp"
 #include "lirn/text/unicode.hpp"
 #include "lirn/text/utf8.hpp"
 
@@ -149,14 +150,20 @@ std::optional<std::size_t> find_rule_header(std::string_view text, std::string_v
 
 std::vector<Diagnostic> lint_diagnostics(std::string_view text, const Program& program) {
   std::vector<Diagnostic> out;
-  for (const auto& warning : lint_program(program)) {
+  const std::vector<LintWarning> warnings = lint_program(program);
+  if (warnings.empty()) return out;
+  // Built once: searching from the start of the text for every warning made
+  // large files quadratic.
+  const RuleHeaderIndex headers(text);
+  const PositionIndex positions(text);
+  for (const auto& warning : warnings) {
     Range range{{0, 0}, {0, 6}};
-    auto header = find_rule_header(text, "allow", warning.rule_name);
-    if (!header) header = find_rule_header(text, "deny", warning.rule_name);
+    auto header = headers.first_allow(warning.rule_name);
+    if (!header) header = headers.first_deny(warning.rule_name);
     if (header) {
       const std::size_t forall = text.find("forall", *header);
       if (forall != std::string_view::npos) {
-        const Position start = byte_offset_to_position(text, forall);
+        const Position start = positions.position(forall);
         range = {start, {start.line, start.character + 6}};
       }
     }

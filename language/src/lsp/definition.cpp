@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "lirn/grammar/program.hpp"
+#include "lirn/lsp/rule_headers.hpp"
 #include "lirn/text/lines.hpp"
 #include "lirn/text/unicode.hpp"
 #include "lirn/text/utf8.hpp"
@@ -51,21 +53,31 @@ std::optional<std::size_t> find_rule_header(std::string_view line, std::string_v
   return find_after(line, "deny ", name);
 }
 
-std::vector<RuleLocation> find_rule_locations(std::string_view text) {
+namespace {
+
+// The grammar's rules that `wanted` accepts, placed at their headers.
+template <typename Wanted>
+std::vector<RuleLocation> locate_rules(std::string_view text, Wanted wanted, bool first_only) {
   const grammar::GrammarParse parse = grammar::parse_grammar(text);
   if (!parse.program) return {};
   const lirn::Program program = parse.program->to_ast();
-  const std::vector<std::string_view> lines = split_lines(text);
+  const RuleHeaderIndex headers(text);
   std::vector<RuleLocation> locations;
   for (const RuleAst& rule : program.rules) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const auto column = find_rule_header(lines[i], rule.name);
-      if (!column) continue;
-      locations.push_back({rule.name, saturate(i), saturate(*column), saturate(*column + rule.name.size())});
-      break;
-    }
+    if (!wanted(rule.name)) continue;
+    const auto place = headers.first_on_a_line(rule.name);
+    if (!place) continue;
+    locations.push_back(
+        {rule.name, saturate(place->line), saturate(place->column), saturate(place->column + rule.name.size())});
+    if (first_only) break;
   }
   return locations;
+}
+
+}  // namespace
+
+std::vector<RuleLocation> find_rule_locations(std::string_view text) {
+  return locate_rules(text, [](const std::string&) { return true; }, false);
 }
 
 std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t line, std::uint32_t character) {
@@ -80,10 +92,10 @@ std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t
   if (begin == end) return std::nullopt;
   std::string word;
   for (std::size_t i = begin; i < end; ++i) append_utf8(word, chars[i]);
-  for (RuleLocation& location : find_rule_locations(text)) {
-    if (location.name == word) return std::move(location);
-  }
-  return std::nullopt;
+  // Only the rules of that name need placing: the first one found wins.
+  auto found = locate_rules(text, [&](const std::string& name) { return name == word; }, true);
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
 }
 
 }  // namespace lirn

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "lirn/lint.hpp"
 #include "lirn/parser.hpp"
-#include "lirn/text/positions.hpp"
+#include "lirn/text/position_index.hpp"
 
 namespace lirn {
 namespace {
@@ -24,8 +26,8 @@ Diagnostic make_diagnostic(Range range, DiagnosticSeverity severity, std::string
 }
 
 // The range of `length` bytes starting at byte `start`, in characters.
-Range byte_range(std::string_view text, std::size_t start, std::size_t length) {
-  return {byte_offset_to_position(text, start), byte_offset_to_position(text, start + length)};
+Range byte_range(const PositionIndex& positions, std::size_t start, std::size_t length) {
+  return {positions.position(start), positions.position(start + length)};
 }
 
 std::string lowercase(std::string_view text) {
@@ -63,24 +65,50 @@ const TypeRef* find_field_type(const SchemaTables& tables, const std::string& ty
 
 // ---- unknown rules in expectations ------------------------------------------
 
-void check_unknown_expected_rules(std::string_view text, const Program& program,
+// Byte offset of the first `test "NAME"` in the text for every NAME written
+// without a quote inside, found in one pass.
+std::unordered_map<std::string_view, std::size_t> test_headers(std::string_view text) {
+  constexpr std::string_view kHeader = "test \"";
+  std::unordered_map<std::string_view, std::size_t> first;
+  for (std::size_t at = text.find(kHeader); at != std::string_view::npos; at = text.find(kHeader, at + 1)) {
+    const std::size_t begin = at + kHeader.size();
+    const std::size_t quote = text.find('"', begin);
+    if (quote != std::string_view::npos) first.emplace(text.substr(begin, quote - begin), at);
+  }
+  return first;
+}
+
+std::size_t find_test_header(std::string_view text, const std::unordered_map<std::string_view, std::size_t>& first,
+                             const std::string& name) {
+  if (name.find('"') != std::string::npos) return text.find("test \"" + name + "\"");
+  const auto it = first.find(name);
+  return it == first.end() ? std::string_view::npos : it->second;
+}
+
+void check_unknown_expected_rules(std::string_view text, const PositionIndex& positions, const Program& program,
                                   std::vector<Diagnostic>& out) {
+  std::unordered_set<std::string_view> rule_names;
+  for (const auto& rule : program.rules) rule_names.insert(rule.name);
+  std::optional<std::unordered_map<std::string_view, std::size_t>> headers;  // built on first need
   for (const auto& test : program.tests) {
     const auto* per_rule = std::get_if<ExpectedOutcome::PerRule>(&test.expected.node);
     if (!per_rule) continue;
+    // Located by searching the text; a failed search reports nothing. The
+    // test's "expect" is looked up once, for its first unknown rule.
+    std::optional<std::size_t> expect;
     for (const auto& entry : per_rule->rules) {
       const std::string& rule_name = entry.second;
-      const bool exists = std::any_of(program.rules.begin(), program.rules.end(),
-                                      [&](const RuleAst& rule) { return rule.name == rule_name; });
-      if (exists) continue;
-      // Located by searching the text; a failed search reports nothing.
-      const std::size_t header = text.find("test \"" + test.name + "\"");
-      if (header == std::string_view::npos) continue;
-      const std::size_t expect = text.find("expect", header);
-      if (expect == std::string_view::npos) continue;
-      const std::size_t name = text.find(rule_name, expect);
+      if (rule_names.count(rule_name) != 0) continue;
+      if (!expect) {
+        if (!headers) headers = test_headers(text);
+        const std::size_t header = find_test_header(text, *headers, test.name);
+        if (header == std::string_view::npos) break;
+        expect = text.find("expect", header);
+      }
+      if (*expect == std::string_view::npos) break;
+      const std::size_t name = text.find(rule_name, *expect);
       if (name == std::string_view::npos) continue;
-      out.push_back(make_diagnostic(byte_range(text, name, rule_name.size()), DiagnosticSeverity::Error,
+      out.push_back(make_diagnostic(byte_range(positions, name, rule_name.size()), DiagnosticSeverity::Error,
                                     "Unknown rule '" + rule_name +
                                         "' in expect block - no rule with this name exists"));
     }
@@ -108,7 +136,7 @@ TypeGuards assert_guards(const grammar::AssertDef& assert_def, const SchemaTable
 
 // ---- type guard check ------------------------------------------------------
 
-void check_type_guard(const grammar::Path& path, const std::string& type_name, std::string_view text,
+void check_type_guard(const grammar::Path& path, const std::string& type_name, const PositionIndex& positions,
                       const SchemaTables& tables, std::vector<Diagnostic>& out) {
   const std::string& head = path.head.value;
   std::optional<std::string> message;
@@ -129,7 +157,7 @@ void check_type_guard(const grammar::Path& path, const std::string& type_name, s
   }
   if (!message) return;
   const std::size_t length = head.size() + 4 + type_name.size();  // "HEAD is TYPE"
-  out.push_back(make_diagnostic(byte_range(text, path.head.span.start_byte, length), DiagnosticSeverity::Error,
+  out.push_back(make_diagnostic(byte_range(positions, path.head.span.start_byte, length), DiagnosticSeverity::Error,
                                 std::move(*message)));
 }
 
@@ -173,7 +201,7 @@ std::optional<std::string> mismatch_message(const ResolvedType& left, const Reso
   return std::nullopt;  // sets against anything are not reported
 }
 
-void check_comparison(const grammar::Expr::Compare& compare, std::string_view text, const SchemaTables& tables,
+void check_comparison(const grammar::Expr::Compare& compare, const PositionIndex& positions, const SchemaTables& tables,
                       const TypeGuards& guards, std::vector<Diagnostic>& out) {
   const ResolvedType left = resolve_path_type(compare.path, guards, tables);
   const ResolvedType right = pattern_type(compare.pattern, guards, tables);
@@ -183,7 +211,7 @@ void check_comparison(const grammar::Expr::Compare& compare, std::string_view te
   auto message = mismatch_message(left, right);
   if (!message) return;
   const auto& head = compare.path.head;
-  out.push_back(make_diagnostic(byte_range(text, head.span.start_byte, head.value.size()),
+  out.push_back(make_diagnostic(byte_range(positions, head.span.start_byte, head.value.size()),
                                 DiagnosticSeverity::Warning, std::move(*message)));
 }
 
@@ -282,8 +310,9 @@ ResolvedType resolve_path_type(const grammar::Path& path, const TypeGuards& guar
   return unknown;
 }
 
-void check_grammar_path_field_access(const grammar::Path& path, std::string_view text, const SchemaTables& tables,
-                                     const TypeGuards& guards, std::vector<Diagnostic>& out) {
+void check_grammar_path_field_access(const grammar::Path& path, const PositionIndex& positions,
+                                     const SchemaTables& tables, const TypeGuards& guards,
+                                     std::vector<Diagnostic>& out) {
   const auto key = head_kind_key(path.head.value);
   const std::string* field = first_field_name(path);
   if (!key || !field || *field == "id") return;
@@ -298,7 +327,7 @@ void check_grammar_path_field_access(const grammar::Path& path, std::string_view
     return;
   }
   const std::size_t length = path.head.value.size() + 1 + field->size();  // "HEAD.FIELD"
-  out.push_back(make_diagnostic(byte_range(text, path.head.span.start_byte, length), DiagnosticSeverity::Error,
+  out.push_back(make_diagnostic(byte_range(positions, path.head.span.start_byte, length), DiagnosticSeverity::Error,
                                 std::move(message)));
 }
 
@@ -326,14 +355,15 @@ TypeGuards collect_grammar_is_type_guards(const grammar::Expr& expr) {
   return guards;
 }
 
-void check_grammar_expr_field_access(const grammar::Expr& expr, std::string_view text, const SchemaTables& tables,
-                                     const TypeGuards& guards, std::vector<Diagnostic>& out) {
+void check_grammar_expr_field_access(const grammar::Expr& expr, const PositionIndex& positions,
+                                     const SchemaTables& tables, const TypeGuards& guards,
+                                     std::vector<Diagnostic>& out) {
   std::vector<const grammar::Expr*> stack{&expr};
   const auto push = [&](const grammar::Owned<grammar::Expr>& child) {
     if (child.has_value()) stack.push_back(&*child);
   };
   const auto check_path = [&](const grammar::Path& path) {
-    check_grammar_path_field_access(path, text, tables, guards, out);
+    check_grammar_path_field_access(path, positions, tables, guards, out);
   };
   const auto check_pattern_path = [&](const grammar::Pattern& pattern) {
     if (const auto* ref = std::get_if<grammar::Pattern::PathRef>(&pattern.node)) check_path(ref->path);
@@ -354,7 +384,7 @@ void check_grammar_expr_field_access(const grammar::Expr& expr, std::string_view
           } else if constexpr (std::is_same_v<E, grammar::Expr::Compare>) {
             check_path(e.path);
             check_pattern_path(e.pattern);
-            check_comparison(e, text, tables, guards, out);
+            check_comparison(e, positions, tables, guards, out);
           } else if constexpr (std::is_same_v<E, grammar::Expr::InExpr>) {
             check_path(e.container);
             check_pattern_path(e.element);
@@ -363,13 +393,23 @@ void check_grammar_expr_field_access(const grammar::Expr& expr, std::string_view
             check_path(e.path);
             push(e.body);
           } else if constexpr (std::is_same_v<E, grammar::Expr::IsType>) {
-            if (e.path.segments.empty()) check_type_guard(e.path, e.type_name, text, tables, out);
+            if (e.path.segments.empty()) check_type_guard(e.path, e.type_name, positions, tables, out);
           } else if constexpr (std::is_same_v<E, grammar::Expr::Ref>) {
             check_path(e.path);
           }
         },
         current->node);
   }
+}
+
+void check_grammar_path_field_access(const grammar::Path& path, std::string_view text, const SchemaTables& tables,
+                                     const TypeGuards& guards, std::vector<Diagnostic>& out) {
+  check_grammar_path_field_access(path, PositionIndex(text), tables, guards, out);
+}
+
+void check_grammar_expr_field_access(const grammar::Expr& expr, std::string_view text, const SchemaTables& tables,
+                                     const TypeGuards& guards, std::vector<Diagnostic>& out) {
+  check_grammar_expr_field_access(expr, PositionIndex(text), tables, guards, out);
 }
 
 // ---- entry point -----------------------------------------------------------
@@ -385,16 +425,21 @@ std::vector<Diagnostic> semantic_diagnostics(std::string_view text,
                             error.message)};
   }
   std::vector<Diagnostic> out;
-  check_unknown_expected_rules(text, *program, out);
+  // One index for every position placed below: converting each from the
+  // start of the text made large files quadratic.
+  const PositionIndex positions(text);
+  check_unknown_expected_rules(text, positions, *program, out);
   const SchemaTables tables = build_schema_tables(*program);
   for (const auto& item : items) {
     if (const auto* rule = std::get_if<grammar::TopLevelItem::Rule>(&item.node)) {
       if (!rule->def.body) continue;
       const grammar::Expr& body = rule->def.body->expr;
-      check_grammar_expr_field_access(body, text, tables, collect_grammar_is_type_guards(body), out);
+      check_grammar_expr_field_access(body, positions, tables, collect_grammar_is_type_guards(body), out);
     } else if (const auto* assert_item = std::get_if<grammar::TopLevelItem::Assert>(&item.node)) {
       const TypeGuards guards = assert_guards(assert_item->def, tables);
-      if (assert_item->def.body) check_grammar_expr_field_access(assert_item->def.body->expr, text, tables, guards, out);
+      if (assert_item->def.body) {
+        check_grammar_expr_field_access(assert_item->def.body->expr, positions, tables, guards, out);
+      }
     }
   }
   for (auto& lint : lint_diagnostics(text, *program)) out.push_back(std::move(lint));

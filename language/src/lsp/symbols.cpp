@@ -8,12 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "lirn/grammar/program.hpp"
-#include "lirn/lsp/definition.hpp"
+#include "lirn/lsp/rule_headers.hpp"
 #include "lirn/lsp/selection_range.hpp"
 #include "lirn/text/lines.hpp"
 #include "lirn/text/unicode.hpp"
@@ -67,16 +68,16 @@ DocumentSymbol symbol(std::string name, std::optional<std::string> detail, Symbo
 }
 
 // Each rule on the first line holding its header; rules not found are left out.
-std::vector<DocumentSymbol> rule_symbols(const lirn::Program& program, const Lines& lines) {
+std::vector<DocumentSymbol> rule_symbols(const lirn::Program& program, const RuleHeaderIndex& headers,
+                                         const Lines& lines) {
   std::vector<DocumentSymbol> out;
   for (const RuleAst& rule : program.rules) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (!find_rule_header(lines[i], rule.name)) continue;
-      const char* detail = rule.effect == EffectAst::Allow ? "Allow rule" : "Deny rule";
-      out.push_back(symbol(rule.name, detail, SymbolKind::Function, {at(i, 0), at(i, lines[i].size())},
-                           {at(i, 0), at(i, rule.name.size())}));
-      break;
-    }
+    const auto place = headers.first_on_a_line(rule.name);
+    if (!place) continue;
+    const std::size_t i = place->line;
+    const char* detail = rule.effect == EffectAst::Allow ? "Allow rule" : "Deny rule";
+    out.push_back(symbol(rule.name, detail, SymbolKind::Function, {at(i, 0), at(i, line_length(lines, i))},
+                         {at(i, 0), at(i, rule.name.size())}));
   }
   return out;
 }
@@ -96,20 +97,51 @@ std::size_t test_end_line(const Lines& lines, std::size_t e) {
   return e;
 }
 
+constexpr std::string_view kTestHeader = "test \"";
+
+// The first line holding `test "NAME"` for every NAME written without a
+// quote inside, found in one pass over the lines.
+std::unordered_map<std::string_view, std::size_t> test_header_lines(const Lines& lines) {
+  std::unordered_map<std::string_view, std::size_t> first;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    for (std::size_t p = line.find(kTestHeader); p != std::string_view::npos; p = line.find(kTestHeader, p + 1)) {
+      const std::size_t begin = p + kTestHeader.size();
+      const std::size_t quote = line.find('"', begin);
+      if (quote != std::string_view::npos) first.emplace(line.substr(begin, quote - begin), i);
+    }
+  }
+  return first;
+}
+
+std::optional<std::size_t> test_header_line(const Lines& lines,
+                                            const std::unordered_map<std::string_view, std::size_t>& first,
+                                            const std::string& name) {
+  if (name.find('"') == std::string::npos) {
+    const auto it = first.find(name);
+    if (it == first.end()) return std::nullopt;
+    return it->second;
+  }
+  // A name holding a quote (escaped in the source) is searched for directly.
+  const std::string header = std::string(kTestHeader) + name + "\"";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (contains(lines[i], header)) return i;
+  }
+  return std::nullopt;
+}
+
 std::vector<DocumentSymbol> test_symbols(const grammar::Program& program, const Lines& lines) {
+  const auto first = test_header_lines(lines);
   std::vector<DocumentSymbol> out;
   for (const grammar::TopLevelItem& item : program.items) {
     const auto* test = std::get_if<grammar::TopLevelItem::Test>(&item.node);
     if (!test) continue;
     const std::string name(grammar::strip_quotes(test->def.name));
-    const std::string header = "test \"" + name + "\"";
     std::size_t e = 0;
     std::size_t m = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (!contains(lines[i], header)) continue;
-      e = i;
-      m = test_end_line(lines, i);
-      break;
+    if (const auto line = test_header_line(lines, first, name)) {
+      e = *line;
+      m = test_end_line(lines, e);
     }
     out.push_back(symbol(name, "test", SymbolKind::Method, {at(e, 0), at(m, line_length(lines, m))},
                          {at(e, 0), at(e, name.size() + 7)}));
@@ -250,7 +282,7 @@ std::vector<DocumentSymbol> document_symbols(std::string_view text) {
     schema.children = std::move(items);
     out.push_back(std::move(schema));
   }
-  std::vector<DocumentSymbol> rules = rule_symbols(program, lines);
+  std::vector<DocumentSymbol> rules = rule_symbols(program, RuleHeaderIndex(text), lines);
   if (!rules.empty()) {
     const std::string detail = std::to_string(rules.size()) + " rules";
     out.push_back(group("Rules", detail, std::move(rules), lines));

@@ -4,6 +4,7 @@
 
 #include "lirn/lexer.hpp"
 #include "lirn/lint.hpp"
+#include "lirn/lsp/rule_headers.hpp"
 #include "lirn/parser.hpp"
 #include "lirn/text/lines.hpp"
 
@@ -52,13 +53,10 @@ std::string guard_text(std::string_view path_text, std::string_view before_foral
   return guard + " ";
 }
 
-}  // namespace
-
-std::optional<ForallLocation> find_forall_in_rule(const std::vector<std::string_view>& lines,
-                                                  std::string_view rule_name, std::string_view path_text) {
-  std::size_t i = 0;
-  while (i < lines.size() && !is_rule_header_line(lines[i], rule_name)) ++i;
-  for (; i < lines.size(); ++i) {
+// The first "forall" on a line from `header` on that also holds `path_text`.
+std::optional<ForallLocation> find_forall_from(const std::vector<std::string_view>& lines, std::size_t header,
+                                               std::string_view path_text) {
+  for (std::size_t i = header; i < lines.size(); ++i) {
     const std::size_t at = lines[i].find("forall");
     if (at != std::string_view::npos && contains(lines[i], path_text)) {
       return ForallLocation{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(at),
@@ -68,14 +66,30 @@ std::optional<ForallLocation> find_forall_in_rule(const std::vector<std::string_
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<ForallLocation> find_forall_in_rule(const std::vector<std::string_view>& lines,
+                                                  std::string_view rule_name, std::string_view path_text) {
+  std::size_t i = 0;
+  while (i < lines.size() && !is_rule_header_line(lines[i], rule_name)) ++i;
+  return find_forall_from(lines, i, path_text);
+}
+
 std::vector<LspCodeAction> code_actions(std::string_view text) {
   std::vector<LspCodeAction> out;
   auto program = Parser::parse_with_tests(text);
   if (!program) return out;
+  const std::vector<LintWarning> warnings = lint_program(*program);
+  if (warnings.empty()) return out;
   const auto lines = split_lines(text);
-  for (const auto& warning : lint_program(*program)) {
+  // Headers are indexed once: a search from the first line per finding made
+  // large files quadratic.
+  const RuleHeaderIndex headers(text);
+  for (const auto& warning : warnings) {
     if (warning.code != kW001) continue;
-    auto where = find_forall_in_rule(lines, warning.rule_name, warning.path_text);
+    const auto header = headers.first_on_a_line(warning.rule_name);
+    if (!header) continue;
+    auto where = find_forall_from(lines, header->line, warning.path_text);
     if (!where) continue;
     const std::string_view before = lines[where->line].substr(0, where->start);
     out.push_back(LspCodeAction{

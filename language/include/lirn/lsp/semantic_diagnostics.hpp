@@ -16,6 +16,7 @@
 #include "lirn/grammar/program.hpp"
 #include "lirn/lsp/types.hpp"
 #include "lirn/schema.hpp"
+#include "lirn/text/position_index.hpp"
 #include "lirn/util/box.hpp"
 
 namespace lirn {
@@ -62,6 +63,14 @@ ResolvedType type_ref_to_resolved(const TypeRef& reference);
 ResolvedType resolve_path_type(const grammar::Path& path, const TypeGuards& guards,
                                const SchemaTables& tables);
 TypeGuards collect_grammar_is_type_guards(const grammar::Expr& expr);
+// The checks below place their findings through `positions`, built once
+// over the document; the forms taking the text build one per call.
+void check_grammar_expr_field_access(const grammar::Expr& expr, const PositionIndex& positions,
+                                     const SchemaTables& tables, const TypeGuards& guards,
+                                     std::vector<Diagnostic>& out);
+void check_grammar_path_field_access(const grammar::Path& path, const PositionIndex& positions,
+                                     const SchemaTables& tables, const TypeGuards& guards,
+                                     std::vector<Diagnostic>& out);
 void check_grammar_expr_field_access(const grammar::Expr& expr, std::string_view text,
                                      const SchemaTables& tables, const TypeGuards& guards,
                                      std::vector<Diagnostic>& out);

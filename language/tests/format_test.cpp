@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "../../bench/lirn_generator.hpp"
 #include "lirn/grammar/program.hpp"
+#include "lirn/lexer.hpp"
 
 namespace lirn {
 namespace {
@@ -82,9 +88,33 @@ TEST(Format, CommentScanSkipsStrings) {
   EXPECT_TRUE(comments[1].own_line);
 }
 
-// Leaf tokens of a clean grammar parse, numbers compared by value, plus the
-// comments in order: what formatting must never change.
-std::vector<std::string> token_sequence(std::string_view text) {
+// What formatting must never change: the hand-written lexer's tokens
+// (numbers compared by value, strings by their decoded text), and apart from
+// them the comments in order, since a comment written after code moves to its
+// own line above that code.
+struct LexedText {
+  std::vector<Token> code;
+  std::vector<std::string> comments;
+};
+
+std::optional<LexedText> lex_all(std::string_view text) {
+  LexedText out;
+  Lexer lexer(text);
+  while (true) {
+    auto next = lexer.next_spanned();
+    if (!next) return std::nullopt;
+    if (next->token.is(TokenKind::Eof)) return out;
+    if (next->token.is(TokenKind::Comment)) {
+      out.comments.push_back(next->token.text);
+    } else {
+      out.code.push_back(std::move(next->token));
+    }
+  }
+}
+
+// Leaf tokens of the grammar's tree, numbers by value, for texts the
+// hand-written lexer does not read.
+std::vector<std::string> grammar_leaves(std::string_view text) {
   std::vector<std::string> out;
   TSParser* parser = ts_parser_new();
   ts_parser_set_language(parser, tree_sitter_lirn());
@@ -93,9 +123,9 @@ std::vector<std::string> token_sequence(std::string_view text) {
   bool done = false;
   while (!done) {
     const TSNode node = ts_tree_cursor_current_node(&cursor);
-    if (ts_node_child_count(node) == 0) {
+    if (ts_node_child_count(node) == 0 && std::string_view(ts_node_type(node)) != "comment") {
       std::string token(text.substr(ts_node_start_byte(node), ts_node_end_byte(node) - ts_node_start_byte(node)));
-      if (std::string_view(ts_node_type(node)) == "LirnNumber") token = std::to_string(std::stod(token));
+      if (std::string_view(ts_node_type(node)) == "LirnNumber") token = format_number(std::stod(token));
       out.push_back(token);
     }
     if (ts_tree_cursor_goto_first_child(&cursor) || ts_tree_cursor_goto_next_sibling(&cursor)) continue;
@@ -110,31 +140,86 @@ std::vector<std::string> token_sequence(std::string_view text) {
   ts_tree_cursor_delete(&cursor);
   ts_tree_delete(tree);
   ts_parser_delete(parser);
+  return out;
+}
+
+std::vector<std::string> comment_texts(std::string_view text) {
+  std::vector<std::string> out;
   for (const auto& comment : source_comments(text)) out.push_back(comment.text);
   return out;
 }
 
-TEST(Format, FixturesAreStableAndKeepTokens) {
-  const std::filesystem::path root(LIRN_SOURCE_DIR);
-  int checked = 0;
-  for (const auto& dir : {root / "examples", root / "fuzz" / "corpus" / "parse_diagnostics_fuzzer"}) {
-    if (!std::filesystem::is_directory(dir)) continue;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-      if (entry.path().extension() != ".lirn") continue;
-      SCOPED_TRACE(entry.path().string());
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream buffer;
-      buffer << in.rdbuf();
-      const std::string text = buffer.str();
-      const auto formatted = format_source(text);
-      if (!formatted) continue;  // files with syntax errors are refused
-      EXPECT_EQ(format_source(*formatted).value_or("<error>"), *formatted);
-      EXPECT_EQ(token_sequence(*formatted), token_sequence(text));
-      EXPECT_TRUE(formatted->empty() || (formatted->back() == '\n' && !formatted->ends_with("\n\n")));
-      ++checked;
+// Formatting a file the formatter accepts is idempotent, ends the text with
+// a line feed (exactly one, unless the file is returned as it stands), and
+// keeps every token and comment. Returns whether the file was accepted.
+bool check_format_properties(const std::string& text) {
+  const auto formatted = format_source(text);
+  if (!formatted) return false;
+  EXPECT_EQ(format_source(*formatted).value_or("<refused>"), *formatted);
+  EXPECT_TRUE(formatted->empty() || formatted->back() == '\n');
+  EXPECT_TRUE(!formatted->ends_with("\n\n") || *formatted == text);
+  EXPECT_EQ(comment_texts(*formatted), comment_texts(text));
+  if (const auto before = lex_all(text)) {
+    const auto after = lex_all(*formatted);
+    EXPECT_TRUE(after.has_value());
+    if (after) {
+      EXPECT_EQ(after->code, before->code);
+      EXPECT_EQ(after->comments, before->comments);
+    }
+  } else {
+    EXPECT_EQ(grammar_leaves(*formatted), grammar_leaves(text));
+  }
+  return true;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+// Every .lirn file of the source tree (examples, fixtures, fuzz corpora),
+// leaving out build trees and hidden directories.
+std::vector<std::filesystem::path> lirn_files_in_tree() {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> out;
+  const fs::path root(LIRN_SOURCE_DIR);
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() && (name.starts_with(".") || name.starts_with("build") || name == "node_modules")) {
+      it.disable_recursion_pending();
+    } else if (it->is_regular_file() && it->path().extension() == ".lirn") {
+      out.push_back(it->path());
     }
   }
-  EXPECT_GT(checked, 0);
+  return out;
+}
+
+TEST(Format, FilesOfTheTreeAreStableAndKeepTokens) {
+  int accepted = 0;
+  for (const auto& path : lirn_files_in_tree()) {
+    SCOPED_TRACE(path.string());
+    if (check_format_properties(read_file(path))) ++accepted;
+  }
+  EXPECT_GT(accepted, 0);
+}
+
+// Generated files of several shapes. A file that uses a schema is returned
+// as it stands, so the `use schema;` line is also dropped to make the
+// formatter lay out every rule and test.
+TEST(Format, GeneratedFilesAreStableAndKeepTokens) {
+  for (const std::uint64_t seed : {1u, 2u, 3u, 7u, 42u}) {
+    for (const std::size_t size : {std::size_t{1}, std::size_t{6000}, std::size_t{40000}}) {
+      std::string text = bench::generate_lirn(size, seed);
+      for (const bool drop_schema_line : {false, true}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(size) + " bytes" +
+                     (drop_schema_line ? ", no schema line" : ""));
+        if (drop_schema_line) text.erase(text.find("use schema;\n"), 12);
+        EXPECT_TRUE(check_format_properties(text));
+      }
+    }
+  }
 }
 
 }  // namespace

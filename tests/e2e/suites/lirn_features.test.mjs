@@ -19,7 +19,7 @@ test('outline groups rules and tests', async () => {
   assert.deepStrictEqual(groups.map((g) => [g.name, g.detail, g.kind]), [['Rules', '2 rules', 3], ['Tests', '1 tests', 3]]);
   assert.deepStrictEqual(groups[0].children.map((s) => [s.name, s.detail, s.kind, s.range.start.line]), [
     ['reader', 'Allow rule', 12, 0],
-    ['read', 'Deny rule', 12, 0], // "allow reader" on line 0 contains "allow read": the header search is a plain substring search
+    ['read', 'Deny rule', 12, 1], // "allow reader" on line 0 is not the header of "read": a header ends the rule's name
   ]);
   assert.equal(await client.request('textDocument/documentSymbol', { textDocument: { uri: 'file:///l/none.lirn' } }), null);
 });

@@ -49,6 +49,8 @@ TEST(CedarLexer, TokensAndPositions) {
       // Escapes: known ones resolve, unknown ones keep the backslash.
       {R"("a\"b\\c\n\t\0\*\r\q")", R"(Str("a\"b\\c\n\t\0*\\r\\q")@1:1 Eof@1:22)"},
       {"\"line\nbreak\" x", "Str(\"line\\nbreak\")@1:1 Ident(\"x\")@2:8 Eof@2:9"},
+      // A byte that is not UTF-8 is one U+FFFD and one column.
+      {"\"a\xff\"", "Str(\"a\xef\xbf\xbd\")@1:1 Eof@1:5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -76,35 +78,20 @@ TEST(CedarLexer, Errors) {
       // An unterminated block comment is an error rather than code.
       {"permit /* abc", "error Unterminated comment @1:14"},
       {"/*", "error Unterminated comment @1:3"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(lex(c.text), c.error);
-  }
-}
-
-// Each byte of a malformed sequence is one U+FFFD and one column, so the
-// positions of whatever follows stay where an editor shows them.
-TEST(CedarLexer, InvalidUtf8IsReplacementCharacter) {
-  struct Case {
-    std::string text;
-    std::string expected;
-  };
-  const Case cases[] = {
+      // Each byte of a malformed sequence is one U+FFFD and one column, so
+      // the positions of whatever follows stay where an editor shows them:
+      // a stray byte, a sequence cut short by the closing quote (which still
+      // ends the string), overlong and surrogate forms, and a bad byte after
+      // a valid multi-byte character.
       {"\"a\xff\" \xc3", "error Unexpected character: '\xef\xbf\xbd' @1:6"},
-      {"\"a\xff\"", "Str(\"a\xef\xbf\xbd\")@1:1 Eof@1:5"},
-      // A sequence cut short by the closing quote: two bytes, two columns,
-      // and the quote still ends the string.
       {"\"\xe2\x82\" #", "error Unexpected character: '#' @1:6"},
-      // Overlong and surrogate encodings are one column per byte too.
       {"\"\xc0\xaf\" #", "error Unexpected character: '#' @1:6"},
       {"\"\xed\xa0\x80\" #", "error Unexpected character: '#' @1:7"},
-      // A valid multi-byte character before a bad byte is one column.
       {"\"\xe2\x82\xac\x80\" #", "error Unexpected character: '#' @1:6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(lex(c.text), c.expected);
+    EXPECT_EQ(lex(c.text), c.error);
   }
 }
 

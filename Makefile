@@ -4,7 +4,8 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test unit-test e2e-test grammar-check demo check-examples bench clean
+.PHONY: all setup configure build test unit-test e2e-test grammar-check demo check-examples bench clean \
+	sanitize-test tsan-test
 
 all: build
 
@@ -27,6 +28,35 @@ grammar-check: setup
 	@./scripts/check-grammars.sh
 
 test: unit-test e2e-test grammar-check
+
+# The unit and end-to-end tests once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer at -O1 in their own tree. Any report fails the run.
+ASAN_BUILD ?= build-asan
+# Reports also go to files, so a server that dies under a test which does not
+# look at its exit status still fails the run.
+SANITIZER_LOGS = $(abspath $(ASAN_BUILD))/sanitizer-logs
+SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:log_path=$(SANITIZER_LOGS)/asan \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
+sanitize-test: setup
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DLIRN_SANITIZE=ON -DLIRN_BENCH=OFF -DLIRN_FUZZ=OFF \
+		-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+		$(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
+	@$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure
+	@cd tests/e2e && $(SANITIZER_ENV) LIRN_LSP=$(abspath $(ASAN_BUILD))/bin/lirn-lsp LIRN_SANITIZED=1 node --test suites/
+	@if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then cat $(SANITIZER_LOGS)/*; echo "sanitizer reports above" >&2; exit 1; fi
+
+# The server under ThreadSanitizer: its unit tests and the concurrency suite.
+TSAN_BUILD ?= build-tsan
+tsan-test: setup
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DLIRN_TSAN=ON -DLIRN_BENCH=OFF -DLIRN_FUZZ=OFF \
+		-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+		$(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN_BUILD) --target lirn-lsp lirn_server_tests -j $(JOBS)
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(TSAN_BUILD)/bin/lirn_server_tests
+	@cd tests/e2e && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		LIRN_LSP=$(abspath $(TSAN_BUILD))/bin/lirn-lsp LIRN_SANITIZED=1 node --test suites/concurrency.test.mjs
 
 demo: build
 	@LIRN_LSP=$(abspath $(BUILD))/bin/lirn-lsp node tests/e2e/demo.mjs examples

@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build test unit-test e2e-test grammar-check demo check-examples bench clean \
-	sanitize-test tsan-test
+	sanitize-test tsan-test bench-lsp
 
 all: build
 
@@ -71,6 +71,13 @@ bench: setup
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DLIRN_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-bench --target lirn_bench -j $(JOBS)
 	@$(BUILD)-bench/bin/lirn_bench
+
+# Editor-felt latency of the built server (bench/lsp-latency/latency.mjs).
+bench-lsp: setup
+	@cmake -S . -B $(BUILD)-bench -G Ninja -DLIRN_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-bench --target lirn-lsp lirn_bare_parse -j $(JOBS)
+	@LIRN_LSP=$(abspath $(BUILD)-bench)/bin/lirn-lsp LIRN_BARE_PARSE=$(abspath $(BUILD)-bench)/bin/lirn_bare_parse \
+		node bench/lsp-latency/latency.mjs
 
 clean:
 	rm -rf $(BUILD)

@@ -132,8 +132,19 @@ tl::expected<std::int64_t, std::string> Leaf<std::int64_t>::convert(const LeafIn
 
 namespace detail {
 
+TSFieldId resolve_field(const TSLanguage* language, std::string_view name) {
+  const TSFieldId id = ts_language_field_id_for_name(language, name.data(), static_cast<std::uint32_t>(name.size()));
+  return id == 0 ? kUnknownField : id;
+}
+
+TSSymbol resolve_symbol(const TSLanguage* language, std::string_view kind) {
+  return ts_language_symbol_for_name(language, kind.data(), static_cast<std::uint32_t>(kind.size()), true);
+}
+
 Extractor::Extractor(std::string_view text, TSNode root)
-    : text_(text), cursor_(ts_tree_cursor_new(root)) {}
+    : text_(text), language_(ts_node_language(root)), cursor_(ts_tree_cursor_new(root)) {
+  children_.reserve(256);
+}
 
 Extractor::~Extractor() { ts_tree_cursor_delete(&cursor_); }
 
@@ -142,8 +153,7 @@ std::size_t Extractor::push_children(TSNode node) {
   ts_tree_cursor_reset(&cursor_, node);
   if (ts_tree_cursor_goto_first_child(&cursor_)) {
     do {
-      children_.push_back(Child{ts_tree_cursor_current_node(&cursor_),
-                                ts_tree_cursor_current_field_name(&cursor_)});
+      children_.push_back(Child{ts_tree_cursor_current_node(&cursor_), ts_tree_cursor_current_field_id(&cursor_)});
     } while (ts_tree_cursor_goto_next_sibling(&cursor_));
   }
   return begin;
@@ -152,7 +162,7 @@ std::size_t Extractor::push_children(TSNode node) {
 LeafInput Extractor::leaf(TSNode node) const {
   const std::uint32_t start = std::min<std::uint32_t>(ts_node_start_byte(node), text_.size());
   const std::uint32_t end = std::max(start, std::min<std::uint32_t>(ts_node_end_byte(node), text_.size()));
-  return LeafInput{text_.substr(start, end - start), span_of(node)};
+  return LeafInput{text_.substr(start, end - start), node};
 }
 
 void Extractor::fail(TSNode at, std::string_view record, std::string_view field, std::string reason) {
@@ -167,13 +177,7 @@ void Extractor::fail(TSNode at, std::string_view record, std::string_view field,
   error_ = std::move(error);
 }
 
-bool field_matches(const Child& child, std::string_view name) {
-  return child.field != nullptr && name == child.field;
-}
-
 bool is_skipped(TSNode node) { return ts_node_is_error(node) || ts_node_is_extra(node); }
-
-bool kind_is(TSNode node, std::string_view kind) { return kind == ts_node_type(node); }
 
 TSTree* parse_tree(const TSLanguage* language, std::string_view text) {
   TSParser* parser = ts_parser_new();

@@ -26,7 +26,9 @@
 // and a grammar module may add its own specialisations.
 #pragma once
 
+#include <array>
 #include <charconv>
+#include <limits>
 #include <concepts>
 #include <cstdint>
 #include <optional>
@@ -163,10 +165,15 @@ constexpr EnumDesc<Rec> enumeration(std::string_view node_kind) {
 
 // ---- leaves ----------------------------------------------------------------
 
-// What a leaf converter sees: the token's text and place.
+// The span of a node.
+SourceSpan span_of(TSNode node);
+
+// What a leaf converter sees: the token's text and node. The span is computed
+// only when a converter asks for it (most leaves are plain text).
 struct LeafInput {
   std::string_view text;
-  SourceSpan span;
+  TSNode node;
+  SourceSpan span() const { return span_of(node); }
 };
 
 // A failed leaf conversion gives the short description that goes inside
@@ -186,7 +193,7 @@ struct Leaf<Located<T>> {
   static tl::expected<Located<T>, std::string> convert(const LeafInput& in) {
     auto value = Leaf<T>::convert(in);
     if (!value) return tl::unexpected(std::move(value.error()));
-    return Located<T>{std::move(*value), in.span};
+    return Located<T>{std::move(*value), in.span()};
   }
 };
 
@@ -205,26 +212,35 @@ struct Leaf<std::int64_t> {
   static tl::expected<std::int64_t, std::string> convert(const LeafInput& in);
 };
 
-// The span of a node.
-SourceSpan span_of(TSNode node);
-
 // ---- engine internals --------------------------------------------------------
 
 namespace detail {
 
+// Field id of a description's field name in a language; kUnknownField when
+// the language has no such field (it then matches no child, not even the
+// children without a field, whose id is 0).
+inline constexpr TSFieldId kUnknownField = std::numeric_limits<TSFieldId>::max();
+TSFieldId resolve_field(const TSLanguage* language, std::string_view name);
+// Symbol of a named node kind; 0 when the language has no such kind (no node
+// of a tree carries symbol 0).
+TSSymbol resolve_symbol(const TSLanguage* language, std::string_view kind);
+
 struct Child {
   TSNode node;
-  const char* field;  // null when the child carries no field name
+  TSFieldId field;  // 0 when the child carries no field name
 };
 
-// State of one extraction: the text, a reusable tree cursor and a stack of
-// child lists shared by all levels (each level truncates it back on return).
+// State of one extraction: the text, the language, a reusable tree cursor and
+// a stack of child lists shared by all levels (each level truncates it back
+// on return).
 class Extractor {
  public:
   Extractor(std::string_view text, TSNode root);
   ~Extractor();
   Extractor(const Extractor&) = delete;
   Extractor& operator=(const Extractor&) = delete;
+
+  const TSLanguage* language() const { return language_; }
 
   // Appends the node's children to the stack; returns where they start.
   std::size_t push_children(TSNode node);
@@ -240,14 +256,13 @@ class Extractor {
 
  private:
   std::string_view text_;
+  const TSLanguage* language_;
   TSTreeCursor cursor_;
   std::vector<Child> children_;
   std::optional<GrammarError> error_;
 };
 
-bool field_matches(const Child& child, std::string_view name);
 bool is_skipped(TSNode node);  // ERROR nodes and extras are never members
-bool kind_is(TSNode node, std::string_view kind);
 
 template <typename T>
 concept Described = requires { Describe<T>::desc; };
@@ -272,6 +287,50 @@ struct IsOwned : std::false_type {};
 template <typename E>
 struct IsOwned<Owned<E>> : std::true_type {};
 
+template <typename Desc>
+struct FieldCount : std::integral_constant<std::size_t, 0> {};
+template <typename Rec, typename... Fields>
+struct FieldCount<StructDesc<Rec, Fields...>> : std::integral_constant<std::size_t, sizeof...(Fields)> {};
+
+// A record description with its names turned into the numeric ids of one
+// language, so the walk compares integers instead of strings.
+template <std::size_t N>
+struct DescIds {
+  const TSLanguage* language = nullptr;
+  TSSymbol symbol = 0;
+  std::array<TSFieldId, N> fields{};
+};
+
+template <typename T>
+using DescIdsOf = DescIds<FieldCount<std::remove_cvref_t<decltype(Describe<T>::desc)>>::value>;
+
+template <typename T>
+DescIdsOf<T> resolve_ids(const TSLanguage* language) {
+  constexpr const auto& desc = Describe<T>::desc;
+  DescIdsOf<T> ids;
+  ids.language = language;
+  ids.symbol = resolve_symbol(language, desc.node_kind);
+  if constexpr (!IsEnumDesc<std::remove_cvref_t<decltype(desc)>>::value) {
+    std::apply(
+        [&](const auto&... fields) {
+          std::size_t k = 0;
+          ((ids.fields[k++] = resolve_field(language, fields.name)), ...);
+        },
+        desc.fields);
+  }
+  return ids;
+}
+
+// The ids of T's description. Each record type belongs to one grammar, so the
+// ids are resolved once, on first use, and never change afterwards; a record
+// used with another language is resolved anew on every call.
+template <typename T>
+DescIdsOf<T> ids_of(const TSLanguage* language) {
+  static const DescIdsOf<T> cached = resolve_ids<T>(language);
+  if (cached.language == language) return cached;
+  return resolve_ids<T>(language);
+}
+
 template <typename T>
 bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_view field, T& out);
 
@@ -294,22 +353,29 @@ bool extract_value(Extractor& ex, TSNode node, std::string_view owner, std::stri
   }
 }
 
-// Fills one member from the children [begin, end) of the record's node.
+// Fills one member from the children [begin, end) of the record's node; `id`
+// is the field id of the member's grammar field name.
 template <typename Rec, typename M>
 bool extract_field(Extractor& ex, TSNode node, std::string_view display, std::size_t begin,
-                   std::size_t end, const FieldDesc<Rec, M>& desc, Rec& out) {
+                   std::size_t end, const FieldDesc<Rec, M>& desc, TSFieldId id, Rec& out) {
   M& member = out.*(desc.member);
   if constexpr (std::is_same_v<M, bool>) {
     member = false;
-    for (std::size_t i = begin; i < end; ++i) {
-      if (field_matches(ex.child(i), desc.name) && !is_skipped(ex.child(i).node)) member = true;
+    for (std::size_t i = begin; i < end && !member; ++i) {
+      member = ex.child(i).field == id && !is_skipped(ex.child(i).node);
     }
     return true;
   } else if constexpr (IsVector<M>::value) {
+    const auto takes = [&](const Child& c) {
+      return c.field == id && ts_node_is_named(c.node) && !is_skipped(c.node);
+    };
+    std::size_t count = 0;
+    for (std::size_t i = begin; i < end; ++i) count += takes(ex.child(i)) ? 1 : 0;
     member.clear();
-    for (std::size_t i = begin; i < end; ++i) {
+    member.reserve(count);
+    for (std::size_t i = begin; i < end && member.size() < count; ++i) {
       const Child c = ex.child(i);  // copy: nested extraction grows the stack
-      if (!field_matches(c, desc.name) || is_skipped(c.node) || !ts_node_is_named(c.node)) continue;
+      if (!takes(c)) continue;
       member.emplace_back();
       if (!extract_value(ex, c.node, display, desc.name, member.back())) return false;
     }
@@ -317,7 +383,7 @@ bool extract_field(Extractor& ex, TSNode node, std::string_view display, std::si
   } else {
     for (std::size_t i = begin; i < end; ++i) {
       const Child c = ex.child(i);
-      if (!field_matches(c, desc.name) || is_skipped(c.node)) continue;
+      if (c.field != id || is_skipped(c.node)) continue;
       if constexpr (IsOptional<M>::value) {
         member.emplace();
         return extract_value(ex, c.node, display, desc.name, *member);
@@ -336,18 +402,19 @@ bool extract_field(Extractor& ex, TSNode node, std::string_view display, std::si
 }
 
 template <typename Variant, std::size_t I = 0>
-bool extract_alternative(Extractor& ex, TSNode child, std::string_view field, Variant& out,
-                         bool& matched) {
+bool extract_alternative(Extractor& ex, TSNode child, TSSymbol symbol, std::string_view field,
+                         Variant& out, bool& matched) {
   if constexpr (I == std::variant_size_v<Variant>) {
     return true;
   } else {
     using Alt = std::variant_alternative_t<I, Variant>;
-    if (kind_is(child, Describe<Alt>::desc.node_kind)) {
+    const TSSymbol alt_symbol = ids_of<Alt>(ex.language()).symbol;
+    if (alt_symbol != 0 && alt_symbol == symbol) {
       matched = true;
       auto& alt = out.template emplace<I>();
       return extract(ex, child, Describe<Alt>::desc.display, field, alt);
     }
-    return extract_alternative<Variant, I + 1>(ex, child, field, out, matched);
+    return extract_alternative<Variant, I + 1>(ex, child, symbol, field, out, matched);
   }
 }
 
@@ -368,17 +435,19 @@ bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_vie
     bool matched = false;
     for (std::size_t i = begin; i < end && !matched && ok; ++i) {
       const Child c = ex.child(i);
-      if (is_skipped(c.node) || !ts_node_is_named(c.node)) continue;
-      ok = extract_alternative(ex, c.node, field, out.node, matched);
+      if (!ts_node_is_named(c.node) || is_skipped(c.node)) continue;
+      ok = extract_alternative(ex, c.node, ts_node_symbol(c.node), field, out.node, matched);
     }
     if (ok && !matched) {
       ex.fail(node, desc.node_kind, field, "MissingEnum");
       ok = false;
     }
   } else {
+    const auto ids = ids_of<T>(ex.language());
     ok = std::apply(
         [&](const auto&... fields) {
-          return (extract_field(ex, node, desc.display, begin, end, fields, out) && ...);
+          std::size_t k = 0;
+          return (extract_field(ex, node, desc.display, begin, end, fields, ids.fields[k++], out) && ...);
         },
         desc.fields);
   }

@@ -74,8 +74,8 @@ TEST(InlineTests, ResultsAndCoverageOfAWholeFile) {
       {"borrow", 8, true, true, "full"},
       {"manage", 11, false, true, "partial"},
       {"banned", 14, true, true, "full"},
-      // `allow read` first appears inside `allow read_all`.
-      {"read", 6, true, true, "full"},
+      // Its own header, not the earlier `allow read_all` that starts with the same text.
+      {"read", 17, true, true, "full"},
   };
   EXPECT_EQ(run->coverage, coverage);
 }
@@ -184,7 +184,7 @@ TEST(TestStage, WithoutTests) {
       {{{1, 6}, {1, 14}}, "Rule 'read_all' has no test coverage"},
       {{{2, 6}, {2, 7}}, "Rule 'x' has no test coverage"},
       {{{2, 41}, {2, 44}}, "Rule 'zed' has no test coverage"},  // columns count bytes: the "é" takes two
-      {{{1, 6}, {1, 10}}, "Rule 'read' has no test coverage"},  // "allow read" first occurs in "allow read_all"
+      {{{3, 6}, {3, 10}}, "Rule 'read' has no test coverage"},  // not at "allow read_all": the name must end there
   };
   ASSERT_EQ(stage.republish->size(), std::size(warnings));
   for (std::size_t i = 0; i < std::size(warnings); ++i) {

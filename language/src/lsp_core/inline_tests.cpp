@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lirn/compiler.hpp"
+#include "lirn/lsp/rule_headers.hpp"
 #include "lirn/parser.hpp"
 #include "lirn/rule.hpp"
 #include "lirn/text/lines.hpp"
@@ -27,15 +28,23 @@ std::uint32_t test_line(const std::vector<std::string_view>& lines, const std::s
   return 0;
 }
 
-// First line containing "allow NAME" or "deny NAME" (plain substring tests,
-// so a longer name that starts with NAME also matches); 0 if none.
-std::uint32_t rule_line(const std::vector<std::string_view>& lines, const std::string& name) {
-  const std::string allow = "allow " + name;
-  const std::string deny = "deny " + name;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (contains(lines[i], allow) || contains(lines[i], deny)) return static_cast<std::uint32_t>(i);
+// Where a rule's header is: the first line holding "allow NAME" or
+// "deny NAME" where NAME ends there, so the header of `reader` is never
+// taken for `read`. Without a header, line 0 and the name's first occurrence
+// on it (column 0 if none).
+struct RulePlace {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+};
+
+RulePlace rule_place(const RuleHeaderIndex& headers, const std::vector<std::string_view>& lines,
+                     const std::string& name) {
+  if (const auto place = headers.first_on_a_line(name)) {
+    return {static_cast<std::uint32_t>(place->line), static_cast<std::uint32_t>(place->column)};
   }
-  return 0;
+  if (lines.empty()) return {};
+  const auto found = lines.front().find(name);
+  return {0, found == std::string_view::npos ? 0 : static_cast<std::uint32_t>(found)};
 }
 
 TestResult result_of_test(const TestDef& test, const Json& request, const Policy& policy,
@@ -78,9 +87,8 @@ TestResult result_of_test(const TestDef& test, const Json& request, const Policy
   return result;
 }
 
-RuleCoverage coverage_of_rule(const Rule& rule, const std::vector<Json>& requests,
-                              const std::vector<std::string_view>& lines) {
-  RuleCoverage coverage{rule.name, rule_line(lines, rule.name), false, false, "none"};
+RuleCoverage coverage_of_rule(const Rule& rule, const std::vector<Json>& requests, std::uint32_t line) {
+  RuleCoverage coverage{rule.name, line, false, false, "none"};
   if (requests.empty()) return coverage;
   if (!rule.condition) {
     coverage.has_positive = true;
@@ -99,15 +107,10 @@ RuleCoverage coverage_of_rule(const Rule& rule, const std::vector<Json>& request
   return coverage;
 }
 
-Diagnostic coverage_warning(const std::vector<std::string_view>& lines, std::uint32_t line, const std::string& name,
-                            std::string message) {
-  std::uint32_t start = 0;
-  if (line < lines.size()) {
-    const auto found = lines[line].find(name);
-    if (found != std::string_view::npos) start = static_cast<std::uint32_t>(found);
-  }
+Diagnostic coverage_warning(RulePlace place, const std::string& name, std::string message) {
   Diagnostic diagnostic;
-  diagnostic.range = {{line, start}, {line, start + static_cast<std::uint32_t>(name.size())}};
+  diagnostic.range = {{place.line, place.column},
+                      {place.line, place.column + static_cast<std::uint32_t>(name.size())}};
   diagnostic.severity = DiagnosticSeverity::Warning;
   diagnostic.source = "lirn";
   diagnostic.message = std::move(message);
@@ -155,8 +158,11 @@ std::optional<InlineTestRun> run_inline_tests(std::string_view text) {
   for (std::size_t i = 0; i < program->tests.size(); ++i) {
     run.tests.push_back(result_of_test(program->tests[i], requests[i], *policy, lines));
   }
+  const RuleHeaderIndex headers(text);
   run.coverage.reserve(policy->rules.size());
-  for (const auto& rule : policy->rules) run.coverage.push_back(coverage_of_rule(rule, requests, lines));
+  for (const auto& rule : policy->rules) {
+    run.coverage.push_back(coverage_of_rule(rule, requests, rule_place(headers, lines, rule.name).line));
+  }
   return run;
 }
 
@@ -184,18 +190,19 @@ Json test_results_params(std::string_view uri, const std::optional<InlineTestRun
 
 std::optional<std::vector<Diagnostic>> coverage_warnings(std::string_view text, const std::optional<InlineTestRun>& run) {
   const auto lines = split_lines(text);
+  const RuleHeaderIndex headers(text);
   std::vector<Diagnostic> warnings;
   if (run) {
     for (const auto& entry : run->coverage) {
       if (entry.status == "full") continue;
-      warnings.push_back(coverage_warning(lines, entry.line, entry.name, coverage_message(entry)));
+      warnings.push_back(coverage_warning(rule_place(headers, lines, entry.name), entry.name, coverage_message(entry)));
     }
     return warnings;
   }
   auto policy = compile(text);
   if (!policy) return std::nullopt;
   for (const auto& rule : policy->rules) {
-    warnings.push_back(coverage_warning(lines, rule_line(lines, rule.name), rule.name,
+    warnings.push_back(coverage_warning(rule_place(headers, lines, rule.name), rule.name,
                                         "Rule '" + rule.name + "' has no test coverage"));
   }
   return warnings;

@@ -1,12 +1,17 @@
 // Throughput of the hand-written front end on generated files of 1 MB and
-// 10 MB: the lexer alone, and the full parse with tests.
+// 10 MB: the lexer alone, and the full parse with tests. BM_ParsePeakMemory
+// reports the most heap a parse holds at once, also as a multiple of the
+// input size, counted by the replacement operator new of heap_counter.cpp. Select all
+// three with --benchmark_filter='BM_(Lexer|ParseWithTests|ParsePeakMemory)'.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "lirn/lexer.hpp"
 #include "lirn/parser.hpp"
+#include "heap_counter.hpp"
 #include "lirn_generator.hpp"
 
 namespace {
@@ -45,7 +50,24 @@ void BM_ParseWithTests(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
 
+void BM_ParsePeakMemory(benchmark::State& state) {
+  const std::string& source = generated_source(static_cast<std::size_t>(state.range(0)));
+  std::int64_t peak = 0;
+  for (auto _ : state) {
+    lirn::bench::HeapPeak heap;
+    {
+      auto program = lirn::Parser::parse_with_tests(source);
+      benchmark::DoNotOptimize(program.has_value());
+    }
+    peak = heap.peak();
+  }
+  state.counters["peak_heap_MB"] = static_cast<double>(peak) / kMegabyte;
+  state.counters["peak_per_input_byte"] = static_cast<double>(peak) / static_cast<double>(source.size());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_Lexer)->ArgName("MB")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseWithTests)->ArgName("MB")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePeakMemory)->ArgName("MB")->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);

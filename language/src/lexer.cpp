@@ -57,6 +57,17 @@ constexpr std::array<Keyword, 27> kKeywords = {{
 
 bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
+constexpr char32_t kReplacementChar = 0xFFFD;
+
+// ASCII characters that continue an identifier: letters, digits and `_`.
+constexpr std::array<bool, 128> kAsciiIdentChar = [] {
+  std::array<bool, 128> table{};
+  for (int c = 0; c < 128; ++c) {
+    table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
+  return table;
+}();
+
 bool is_ident_start(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_alphabetic(c);
 }
@@ -207,37 +218,37 @@ std::string display_text(const Token& token) {
 }
 
 Token keyword_or_ident(std::string_view word) {
-  for (const auto& k : kKeywords) {
-    if (k.word == word) return Token(k.kind);
+  // Every keyword is 2 to 8 lowercase ASCII letters; most identifiers are
+  // ruled out by length or first letter before any comparison.
+  if (word.size() >= 2 && word.size() <= 8 && word[0] >= 'a' && word[0] <= 'z') {
+    for (const auto& k : kKeywords) {
+      if (k.word.size() == word.size() && k.word[0] == word[0] && k.word == word) return Token(k.kind);
+    }
   }
   return Token::ident(std::string(word));
 }
 
 Lexer::Lexer(std::string_view source) : source_(source) {}
 
-std::size_t Lexer::offset() const { return cursor_ - (slot_ == Slot::Char ? slot_width_ : 0); }
-
-std::optional<char32_t> Lexer::peek() {
-  if (slot_ == Slot::Empty) {
-    auto d = decode_utf8(source_, cursor_);
-    if (d.width == 0) {
-      slot_ = Slot::End;
-    } else {
-      slot_ = Slot::Char;
-      slot_char_ = d.value;
-      slot_width_ = d.width;
-      cursor_ += d.width;
-    }
-  }
-  if (slot_ == Slot::End) return std::nullopt;
-  return slot_char_;
+std::optional<char32_t> Lexer::peek() const {
+  if (pos_ >= source_.size()) return std::nullopt;
+  const auto b = static_cast<unsigned char>(source_[pos_]);
+  if (b < 0x80) return b;
+  return decode_utf8(source_, pos_).value;
 }
 
 std::optional<char32_t> Lexer::advance() {
-  auto c = peek();
-  if (!c) return std::nullopt;
-  slot_ = Slot::Empty;
-  if (*c == U'\n') {
+  if (pos_ >= source_.size()) return std::nullopt;
+  const auto b = static_cast<unsigned char>(source_[pos_]);
+  char32_t c = b;
+  if (b < 0x80) {
+    ++pos_;
+  } else {
+    const auto d = decode_utf8(source_, pos_);
+    c = d.value;
+    pos_ += d.width;
+  }
+  if (c == U'\n') {
     ++line_;
     column_ = 1;
   } else {
@@ -246,33 +257,74 @@ std::optional<char32_t> Lexer::advance() {
   return c;
 }
 
-LexError Lexer::error_here(std::string message) const { return LexError{std::move(message), line_, column_}; }
-
-std::string Lexer::read_ident(char32_t first) {
-  std::string out;
-  append_utf8(out, first);
-  while (auto c = peek()) {
-    if (!is_alphanumeric(*c) && *c != U'_') break;
-    append_utf8(out, *c);
-    advance();
+bool Lexer::followed_by(char c) {
+  if (pos_ < source_.size() && source_[pos_] == c) {
+    ++pos_;
+    ++column_;
+    return true;
   }
-  return out;
+  return false;
 }
 
-tl::expected<double, LexError> Lexer::read_number(char32_t first) {
-  const std::uint32_t start_line = line_;
-  std::string text;
-  append_utf8(text, first);
-  while (auto c = peek()) {
-    const char32_t ch = *c;
-    const bool after_exponent_mark = !text.empty() && (text.back() == 'e' || text.back() == 'E');
-    const bool takes = is_ascii_digit(ch) || ch == U'.' || ch == U'e' || ch == U'E' ||
-                       ((ch == U'+' || ch == U'-') && after_exponent_mark);
-    if (!takes) break;
-    text += static_cast<char>(ch);
-    advance();
+LexError Lexer::error_here(std::string message) const { return LexError{std::move(message), line_, column_}; }
+
+void Lexer::skip_white_space() {
+  while (pos_ < source_.size()) {
+    const auto b = static_cast<unsigned char>(source_[pos_]);
+    if (b == '\n') {
+      ++pos_;
+      ++line_;
+      column_ = 1;
+    } else if (b == ' ' || (b >= 0x09 && b <= 0x0D)) {
+      ++pos_;
+      ++column_;
+    } else if (b < 0x80) {
+      return;
+    } else {
+      const auto d = decode_utf8(source_, pos_);
+      if (!is_white_space(d.value)) return;
+      pos_ += d.width;
+      ++column_;
+    }
   }
-  auto invalid = [&] { return tl::unexpected(LexError{"Invalid number: " + text, start_line, column_}); };
+}
+
+// The identifier whose first character starts at byte `begin` and has been
+// consumed. Identifier characters are never malformed UTF-8 (U+FFFD is not
+// alphanumeric), so the text is the source slice itself.
+std::string_view Lexer::read_ident(std::size_t begin) {
+  while (pos_ < source_.size()) {
+    const auto b = static_cast<unsigned char>(source_[pos_]);
+    if (b < 0x80) {
+      if (!kAsciiIdentChar[b]) break;
+      ++pos_;
+    } else {
+      const auto d = decode_utf8(source_, pos_);
+      if (!is_alphanumeric(d.value)) break;
+      pos_ += d.width;
+    }
+    ++column_;
+  }
+  return source_.substr(begin, pos_ - begin);
+}
+
+// The number whose first digit starts at byte `begin` and has been consumed.
+tl::expected<double, LexError> Lexer::read_number(std::size_t begin) {
+  const std::uint32_t start_line = line_;
+  while (pos_ < source_.size()) {
+    const char ch = source_[pos_];
+    const char last = source_[pos_ - 1];
+    const bool after_exponent_mark = last == 'e' || last == 'E';
+    const bool takes = (ch >= '0' && ch <= '9') || ch == '.' || ch == 'e' || ch == 'E' ||
+                       ((ch == '+' || ch == '-') && after_exponent_mark);
+    if (!takes) break;
+    ++pos_;
+    ++column_;  // number characters are ASCII and never line feeds
+  }
+  const std::string_view text = source_.substr(begin, pos_ - begin);
+  auto invalid = [&] {
+    return tl::unexpected(LexError{"Invalid number: " + std::string(text), start_line, column_});
+  };
   if (!is_valid_number_text(text)) return invalid();
   double value = 0.0;
   auto res = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
@@ -284,117 +336,146 @@ tl::expected<double, LexError> Lexer::read_number(char32_t first) {
 }
 
 std::string Lexer::read_comment() {
-  const std::size_t begin = offset();
-  while (auto c = peek()) {
-    if (*c == U'\n') break;
-    advance();
+  const std::size_t begin = pos_;
+  while (pos_ < source_.size()) {
+    const auto b = static_cast<unsigned char>(source_[pos_]);
+    if (b == '\n') break;
+    pos_ += b < 0x80 ? 1 : decode_utf8(source_, pos_).width;
+    ++column_;
   }
-  return std::string(trim_white_space(source_.substr(begin, offset() - begin)));
+  return std::string(trim_white_space(source_.substr(begin, pos_ - begin)));
 }
 
+// Runs of plain characters are copied in one piece; escapes and malformed
+// bytes (which decode as U+FFFD) are appended one at a time.
 tl::expected<Token, LexError> Lexer::read_string(std::uint32_t start_line, std::uint32_t start_column) {
   std::string value;
+  std::size_t run = pos_;  // start of the plain run not yet copied
+  auto flush = [&] { value.append(source_.data() + run, pos_ - run); };
   while (true) {
-    auto c = advance();
-    if (!c) return tl::unexpected(LexError{"Unterminated string", start_line, start_column + 1});
-    if (*c == U'"') return Token::string(std::move(value));
-    if (*c != U'\\') {
-      append_utf8(value, *c);
+    if (pos_ >= source_.size()) return tl::unexpected(LexError{"Unterminated string", start_line, start_column + 1});
+    const auto b = static_cast<unsigned char>(source_[pos_]);
+    if (b == '"') {
+      flush();
+      ++pos_;
+      ++column_;
+      return Token::string(std::move(value));
+    }
+    if (b == '\\') {
+      flush();
+      ++pos_;
+      ++column_;
+      auto escaped = advance();
+      if (!escaped) return tl::unexpected(error_here("Unterminated string escape"));
+      switch (*escaped) {
+        case U'n': value += '\n'; break;
+        case U'r': value += '\r'; break;
+        case U't': value += '\t'; break;
+        default:  // `\"`, `\\`, backslash-newline and any other character stand for themselves
+          append_utf8(value, *escaped);
+          break;
+      }
+      run = pos_;
       continue;
     }
-    auto escaped = advance();
-    if (!escaped) return tl::unexpected(error_here("Unterminated string escape"));
-    switch (*escaped) {
-      case U'n':
-        value += '\n';
-        break;
-      case U'r':
-        value += '\r';
-        break;
-      case U't':
-        value += '\t';
-        break;
-      default:  // `\"`, `\\`, backslash-newline and any other character stand for themselves
-        append_utf8(value, *escaped);
-        break;
+    if (b == '\n') {
+      ++pos_;
+      ++line_;
+      column_ = 1;
+      continue;
+    }
+    ++column_;
+    if (b < 0x80) {
+      ++pos_;
+      continue;
+    }
+    const auto d = decode_utf8(source_, pos_);
+    if (d.value == kReplacementChar && d.width == 1) {  // malformed byte (U+FFFD itself takes 3)
+      flush();
+      append_utf8(value, kReplacementChar);
+      ++pos_;
+      run = pos_;
+    } else {
+      pos_ += d.width;
     }
   }
 }
 
 tl::expected<Spanned, LexError> Lexer::next_spanned() {
-  while (auto c = peek()) {
-    if (!is_white_space(*c)) break;
-    advance();
-  }
+  skip_white_space();
   const std::uint32_t line = line_;
   const std::uint32_t column = column_;
   auto make = [&](Token token) -> tl::expected<Spanned, LexError> { return Spanned{std::move(token), line, column}; };
   auto fail = [](LexError e) -> tl::expected<Spanned, LexError> { return tl::unexpected(std::move(e)); };
-  auto followed_by = [&](char32_t want) {
-    auto n = peek();
-    if (n && *n == want) {
-      advance();
-      return true;
-    }
-    return false;
+  auto single = [&](TokenKind kind) {
+    ++pos_;
+    ++column_;
+    return make(Token(kind));
   };
 
-  auto first = advance();
-  if (!first) return make(Token(TokenKind::Eof));
-  const char32_t c = *first;
-  switch (c) {
-    case U'!':
-      if (followed_by(U'=')) return make(Token(TokenKind::NotEq));
+  if (pos_ >= source_.size()) return make(Token(TokenKind::Eof));
+  const std::size_t begin = pos_;
+  const auto b = static_cast<unsigned char>(source_[pos_]);
+  switch (b) {
+    case '(': return single(TokenKind::LParen);
+    case ')': return single(TokenKind::RParen);
+    case ',': return single(TokenKind::Comma);
+    case '.': return single(TokenKind::Dot);
+    case ':': return single(TokenKind::Colon);
+    case ';': return single(TokenKind::Semicolon);
+    case '[': return single(TokenKind::LBracket);
+    case ']': return single(TokenKind::RBracket);
+    case '{': return single(TokenKind::LBrace);
+    case '}': return single(TokenKind::RBrace);
+    case '?': return single(TokenKind::Question);
+    case '|': return single(TokenKind::Pipe);
+    default: break;
+  }
+  advance();  // the first character, consumed whatever it turns out to be
+  switch (b) {
+    case '!':
+      if (followed_by('=')) return make(Token(TokenKind::NotEq));
       return fail(error_here("Expected '!=' for not-equal"));
-    case U'=':
-      if (followed_by(U'=')) return make(Token(TokenKind::EqEq));
+    case '=':
+      if (followed_by('=')) return make(Token(TokenKind::EqEq));
       return fail(error_here("Expected '==' for equality"));
-    case U'<':
-      return make(Token(followed_by(U'=') ? TokenKind::LtEq : TokenKind::Lt));
-    case U'>':
-      return make(Token(followed_by(U'=') ? TokenKind::GtEq : TokenKind::Gt));
-    case U'"': {
+    case '<':
+      return make(Token(followed_by('=') ? TokenKind::LtEq : TokenKind::Lt));
+    case '>':
+      return make(Token(followed_by('=') ? TokenKind::GtEq : TokenKind::Gt));
+    case '"': {
       auto s = read_string(line, column);
       if (!s) return fail(std::move(s.error()));
       return make(std::move(*s));
     }
-    case U'(': return make(Token(TokenKind::LParen));
-    case U')': return make(Token(TokenKind::RParen));
-    case U',': return make(Token(TokenKind::Comma));
-    case U'.': return make(Token(TokenKind::Dot));
-    case U':': return make(Token(TokenKind::Colon));
-    case U';': return make(Token(TokenKind::Semicolon));
-    case U'[': return make(Token(TokenKind::LBracket));
-    case U']': return make(Token(TokenKind::RBracket));
-    case U'{': return make(Token(TokenKind::LBrace));
-    case U'}': return make(Token(TokenKind::RBrace));
-    case U'?': return make(Token(TokenKind::Question));
-    case U'|': return make(Token(TokenKind::Pipe));
-    case U'-': {
-      auto n = peek();
-      if (!n || !is_ascii_digit(*n)) return fail(error_here("Unexpected character: '-'"));
+    case '-': {
+      if (pos_ >= source_.size() || !is_ascii_digit(static_cast<unsigned char>(source_[pos_]))) {
+        return fail(error_here("Unexpected character: '-'"));
+      }
+      const std::size_t digits = pos_;
       advance();
-      auto v = read_number(*n);
+      auto v = read_number(digits);
       if (!v) return fail(std::move(v.error()));
       return make(Token::num(-*v));
     }
-    case U'/':
-      if (followed_by(U'/')) return make(Token::comment(read_comment()));
+    case '/':
+      if (followed_by('/')) return make(Token::comment(read_comment()));
       return fail(error_here("Unexpected character: '/'"));
-    case U'_': {
+    case '_': {
       auto n = peek();
-      if (n && is_alphanumeric(*n)) return make(keyword_or_ident(read_ident(c)));
+      if (n && is_alphanumeric(*n)) return make(keyword_or_ident(read_ident(begin)));
       return make(Token(TokenKind::Underscore));
     }
     default:
       break;
   }
-  if (is_ascii_digit(c)) {
-    auto v = read_number(c);
+  if (is_ascii_digit(b)) {
+    auto v = read_number(begin);
     if (!v) return fail(std::move(v.error()));
     return make(Token::num(*v));
   }
-  if (is_ident_start(c)) return make(keyword_or_ident(read_ident(c)));
+  const char32_t c = b < 0x80 ? char32_t{b} : decode_utf8(source_, begin).value;
+  if (is_ident_start(c)) return make(keyword_or_ident(read_ident(begin)));
   std::string shown;
   append_utf8(shown, c);
   return fail(error_here("Unexpected character: '" + shown + "'"));
@@ -403,6 +484,7 @@ tl::expected<Spanned, LexError> Lexer::next_spanned() {
 tl::expected<std::vector<Spanned>, LexError> Lexer::tokenize_spanned(std::string_view source) {
   Lexer lexer(source);
   std::vector<Spanned> tokens;
+  tokens.reserve(source.size() / 8 + 1);  // typical text has a token every 5 to 8 bytes
   while (true) {
     auto next = lexer.next_spanned();
     if (!next) return tl::unexpected(std::move(next.error()));

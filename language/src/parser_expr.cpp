@@ -51,15 +51,43 @@ ExprAst make_not(ExprAst operand) { return ExprAst{ExprAst::Not{Box<ExprAst>(std
 
 // ---- machinery -------------------------------------------------------------
 
+namespace {
+// Past the last token the parser sees an Eof with no position.
+const Spanned kPastEnd{Token(TokenKind::Eof), 0, 0};
+}  // namespace
+
 Parser::Parser(std::vector<Spanned> tokens) : tokens_(std::move(tokens)) {}
 
-const Spanned& Parser::current() const { return peek_at(0); }
+Parser::Parser(FromSource, std::string_view source) : streaming_(true), lexer_(source) { pull(); }
 
-const Spanned& Parser::peek_at(std::size_t ahead) const {
-  // Past the last token the parser sees an Eof with no position.
-  static const Spanned kPastEnd{Token(TokenKind::Eof), 0, 0};
-  const std::size_t index = pos_ + ahead;
-  return index < tokens_.size() ? tokens_[index] : kPastEnd;
+const Spanned& Parser::current_in_list() const { return pos_ < tokens_.size() ? tokens_[pos_] : kPastEnd; }
+
+void Parser::bump() {
+  if (!streaming_) {
+    ++pos_;
+    return;
+  }
+  if (current_.token.is(TokenKind::Eof)) {
+    current_ = kPastEnd;
+    return;
+  }
+  pull();
+}
+
+// The next token other than a comment. A lexical error ends the input: it
+// is kept and reported in place of whatever the parser makes of the rest.
+void Parser::pull() {
+  for (;;) {
+    auto next = lexer_.next_spanned();
+    if (!next) {
+      lex_error_ = std::move(next.error());
+      current_ = kPastEnd;
+      return;
+    }
+    if (next->token.is(TokenKind::Comment)) continue;
+    current_ = std::move(*next);
+    return;
+  }
 }
 
 ParseError Parser::err(std::string message) const {

@@ -13,19 +13,31 @@ namespace {
 
 using parser_detail::DepthGuard;
 
-Parser::Result<Program> parse_source(std::string_view source, bool with_tests) {
-  auto tokens = tokenize_spanned(source);
-  if (!tokens) {
-    LexError& lex = tokens.error();
-    return tl::unexpected(ParseError{std::move(lex.message), lex.line, lex.column, std::nullopt});
-  }
-  Parser parser(std::move(*tokens));
-  return parser.parse_program(with_tests);
-}
-
 std::string lower_effect_name(EffectAst effect) { return effect == EffectAst::Allow ? "allow" : "deny"; }
 
+ParseError from_lex_error(LexError lex) {
+  return ParseError{std::move(lex.message), lex.line, lex.column, std::nullopt};
+}
+
 }  // namespace
+
+// Lexing and parsing run interleaved, so the tokens of a large file are
+// never held all at once. The result is what lexing the whole file first
+// would give: a lexical error anywhere in the file wins over a syntax error
+// before it, so a failed parse still lexes the rest of the input.
+Parser::Result<Program> Parser::parse_source(std::string_view source, bool with_tests) {
+  Parser parser(FromSource{}, source);
+  auto result = parser.parse_program(with_tests);
+  if (parser.lex_error_) return tl::unexpected(from_lex_error(std::move(*parser.lex_error_)));
+  if (!result) {
+    for (;;) {
+      auto next = parser.lexer_.next_spanned();
+      if (!next) return tl::unexpected(from_lex_error(std::move(next.error())));
+      if (next->token.is(TokenKind::Eof)) break;
+    }
+  }
+  return result;
+}
 
 Parser::Result<Program> Parser::parse(std::string_view source) { return parse_source(source, false); }
 

@@ -88,6 +88,11 @@ TEST(Lexer, TokensAndPositions) {
       // Unicode white space separates tokens; a carriage return is one column.
       {"a\u00A0b\u3000c\r\nd", {at(Token::ident("a"), 1, 1), at(Token::ident("b"), 1, 3), at(Token::ident("c"), 1, 5),
                                 at(Token::ident("d"), 2, 1), at(K::Eof, 2, 2)}},
+      // Multi-byte and malformed bytes inside strings and comments: each
+      // malformed byte is one column and, in a string, decodes as U+FFFD.
+      {"\"é\xffz\\\x80\" y", {at(Token::string("é\uFFFDz\uFFFD"), 1, 1), at(Token::ident("y"), 1, 9),
+                                at(K::Eof, 1, 10)}},
+      {"// é\xff", {at(Token::comment("é\xff"), 1, 1), at(K::Eof, 1, 6)}},
       // Unicode numerics continue identifiers (Arabic-Indic two, superscript two).
       {"x\u0662\u00B2 y", {at(Token::ident("x\u0662\u00B2"), 1, 1), at(Token::ident("y"), 1, 5), at(K::Eof, 1, 6)}},
   };
@@ -115,6 +120,8 @@ TEST(Lexer, Errors) {
       {"/", {"Unexpected character: '/'", 1, 2}},
       {"€", {"Unexpected character: '€'", 1, 2}},
       {"x\n  @", {"Unexpected character: '@'", 2, 4}},
+      {"ab\xff", {"Unexpected character: '\uFFFD'", 1, 4}},
+      {"é\xC3", {"Unexpected character: '\uFFFD'", 1, 3}},
       {"1.5.6", {"Invalid number: 1.5.6", 1, 6}},
       {"1e", {"Invalid number: 1e", 1, 3}},
       {"1e+", {"Invalid number: 1e+", 1, 4}},

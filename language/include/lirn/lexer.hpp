@@ -145,25 +145,23 @@ class Lexer {
   std::uint32_t line() const { return line_; }
   std::uint32_t column() const { return column_; }
   // Byte offset of the next unread character.
-  std::size_t offset() const;
+  std::size_t offset() const { return pos_; }
 
  private:
-  std::optional<char32_t> peek();
+  // The scanners work on bytes: ASCII is handled inline and only other
+  // characters are decoded, so the common case costs a table lookup per byte.
+  std::optional<char32_t> peek() const;
   std::optional<char32_t> advance();
-  std::string read_ident(char32_t first);
-  tl::expected<double, LexError> read_number(char32_t first);
+  bool followed_by(char c);
+  void skip_white_space();
+  std::string_view read_ident(std::size_t begin);
+  tl::expected<double, LexError> read_number(std::size_t begin);
   std::string read_comment();
   tl::expected<Token, LexError> read_string(std::uint32_t start_line, std::uint32_t start_column);
   LexError error_here(std::string message) const;
 
-  // Lookahead slot: empty, a character, or end of input.
-  enum class Slot : std::uint8_t { Empty, Char, End };
-
   std::string_view source_;
-  std::size_t cursor_ = 0;  // byte offset just past the lookahead character, if any
-  Slot slot_ = Slot::Empty;
-  char32_t slot_char_ = 0;
-  std::size_t slot_width_ = 0;  // bytes of the character in the slot
+  std::size_t pos_ = 0;  // byte offset of the next unread character
   std::uint32_t line_ = 1;
   std::uint32_t column_ = 1;
 };

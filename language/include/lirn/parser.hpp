@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,10 +51,17 @@ class Parser {
 
  private:
   // Cursor and machinery.
-  const Spanned& current() const;
-  const Spanned& peek_at(std::size_t ahead) const;
+  struct FromSource {};
+  // Pulls tokens from a lexer over `source` one at a time instead of holding
+  // them all (see `parse_source`).
+  Parser(FromSource, std::string_view source);
+  static Result<Program> parse_source(std::string_view source, bool with_tests);
+
+  const Spanned& current() const { return streaming_ ? current_ : current_in_list(); }
+  const Spanned& current_in_list() const;
   bool at(TokenKind kind) const { return current().token.kind == kind; }
-  void bump() { ++pos_; }
+  void bump();
+  void pull();
   ParseError err(std::string message) const;
   tl::unexpected<ParseError> fail(std::string message) const { return tl::unexpected(err(std::move(message))); }
   std::string found_text() const;  // display text of the current token
@@ -96,6 +104,12 @@ class Parser {
 
   std::vector<Spanned> tokens_;
   std::size_t pos_ = 0;
+  // Streaming mode: the lexer, the current token, and the first lexical
+  // error met (after which the parser sees the end of input).
+  bool streaming_ = false;
+  Lexer lexer_{std::string_view()};
+  Spanned current_;
+  std::optional<LexError> lex_error_;
   std::uint32_t depth_ = 0;        // conditions and patterns
   std::uint32_t type_depth_ = 0;   // type references
   std::uint32_t value_depth_ = 0;  // test values

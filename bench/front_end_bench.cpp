@@ -1,8 +1,9 @@
 // Throughput of the hand-written front end on generated files of 1 MB and
-// 10 MB: the lexer alone, and the full parse with tests. BM_ParsePeakMemory
-// reports the most heap a parse holds at once, also as a multiple of the
-// input size, counted by the replacement operator new of heap_counter.cpp. Select all
-// three with --benchmark_filter='BM_(Lexer|ParseWithTests|ParsePeakMemory)'.
+// 10 MB: the lexer alone (streaming, and building the token list), and the
+// full parse with tests. BM_ParsePeakMemory reports the most heap a parse
+// holds at once, also as a multiple of the input size, counted by the
+// replacement operator new of heap_counter.cpp. Select them all with
+// --benchmark_filter='BM_(Lexer|ParseWithTests|ParsePeakMemory)'.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,7 +25,29 @@ const std::string& generated_source(std::size_t megabytes) {
   return megabytes == 1 ? kOne : kTen;
 }
 
+// The lexer as the parser and the semantic tokens drive it: one token at a
+// time, nothing kept.
 void BM_Lexer(benchmark::State& state) {
+  const std::string& source = generated_source(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    lirn::Lexer lexer(source);
+    std::size_t count = 0;
+    for (;;) {
+      auto next = lexer.next_spanned();
+      if (!next) {
+        state.SkipWithError(next.error().message.c_str());
+        return;
+      }
+      if (next->token.is(lirn::TokenKind::Eof)) break;
+      ++count;
+    }
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+
+// The whole token list at once, as tokenize_spanned builds it.
+void BM_LexerTokenList(benchmark::State& state) {
   const std::string& source = generated_source(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     auto tokens = lirn::tokenize_spanned(source);
@@ -69,5 +92,6 @@ void BM_ParsePeakMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Lexer)->ArgName("MB")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LexerTokenList)->ArgName("MB")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseWithTests)->ArgName("MB")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsePeakMemory)->ArgName("MB")->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);

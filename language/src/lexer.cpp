@@ -55,6 +55,21 @@ constexpr std::array<Keyword, 27> kKeywords = {{
     {"true", TokenKind::True},       {"false", TokenKind::False},     {"null", TokenKind::Null},
 }};
 
+// Indices into kKeywords of the keywords starting with each letter a-z.
+struct KeywordGroup {
+  std::array<std::uint8_t, 8> index{};
+  std::size_t count = 0;
+};
+
+constexpr std::array<KeywordGroup, 26> kKeywordsByLetter = [] {
+  std::array<KeywordGroup, 26> groups{};
+  for (std::size_t i = 0; i < kKeywords.size(); ++i) {
+    auto& group = groups[static_cast<std::size_t>(kKeywords[i].word[0] - 'a')];
+    group.index[group.count++] = static_cast<std::uint8_t>(i);
+  }
+  return groups;
+}();
+
 bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
 constexpr char32_t kReplacementChar = 0xFFFD;
@@ -218,11 +233,13 @@ std::string display_text(const Token& token) {
 }
 
 Token keyword_or_ident(std::string_view word) {
-  // Every keyword is 2 to 8 lowercase ASCII letters; most identifiers are
-  // ruled out by length or first letter before any comparison.
+  // Every keyword is 2 to 8 lowercase ASCII letters; only the keywords with
+  // the word's first letter are compared.
   if (word.size() >= 2 && word.size() <= 8 && word[0] >= 'a' && word[0] <= 'z') {
-    for (const auto& k : kKeywords) {
-      if (k.word.size() == word.size() && k.word[0] == word[0] && k.word == word) return Token(k.kind);
+    const auto& group = kKeywordsByLetter[static_cast<std::size_t>(word[0] - 'a')];
+    for (std::size_t i = 0; i < group.count; ++i) {
+      const Keyword& k = kKeywords[group.index[i]];
+      if (k.word == word) return Token(k.kind);
     }
   }
   return Token::ident(std::string(word));
@@ -431,7 +448,10 @@ tl::expected<Spanned, LexError> Lexer::next_spanned() {
     case '|': return single(TokenKind::Pipe);
     default: break;
   }
-  advance();  // the first character, consumed whatever it turns out to be
+  // Consume the first character, whatever it turns out to be (never a line
+  // feed: white space is behind us).
+  ++column_;
+  pos_ += b < 0x80 ? 1 : decode_utf8(source_, pos_).width;
   switch (b) {
     case '!':
       if (followed_by('=')) return make(Token(TokenKind::NotEq));
@@ -453,7 +473,8 @@ tl::expected<Spanned, LexError> Lexer::next_spanned() {
         return fail(error_here("Unexpected character: '-'"));
       }
       const std::size_t digits = pos_;
-      advance();
+      ++pos_;
+      ++column_;
       auto v = read_number(digits);
       if (!v) return fail(std::move(v.error()));
       return make(Token::num(-*v));
@@ -484,7 +505,7 @@ tl::expected<Spanned, LexError> Lexer::next_spanned() {
 tl::expected<std::vector<Spanned>, LexError> Lexer::tokenize_spanned(std::string_view source) {
   Lexer lexer(source);
   std::vector<Spanned> tokens;
-  tokens.reserve(source.size() / 8 + 1);  // typical text has a token every 5 to 8 bytes
+  tokens.reserve(source.size() / 4 + 1);  // typical text has fewer tokens than that: one allocation
   while (true) {
     auto next = lexer.next_spanned();
     if (!next) return tl::unexpected(std::move(next.error()));

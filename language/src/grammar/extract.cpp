@@ -148,12 +148,14 @@ Extractor::Extractor(std::string_view text, TSNode root)
 
 Extractor::~Extractor() { ts_tree_cursor_delete(&cursor_); }
 
-std::size_t Extractor::push_children(TSNode node) {
+std::size_t Extractor::push_children(TSNode node, bool fields_only) {
   const std::size_t begin = children_.size();
   ts_tree_cursor_reset(&cursor_, node);
   if (ts_tree_cursor_goto_first_child(&cursor_)) {
     do {
-      children_.push_back(Child{ts_tree_cursor_current_node(&cursor_), ts_tree_cursor_current_field_id(&cursor_)});
+      const TSFieldId field = ts_tree_cursor_current_field_id(&cursor_);
+      if (fields_only && field == 0) continue;
+      children_.push_back(Child{ts_tree_cursor_current_node(&cursor_), field});
     } while (ts_tree_cursor_goto_next_sibling(&cursor_));
   }
   return begin;

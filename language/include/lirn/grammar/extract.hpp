@@ -243,7 +243,9 @@ class Extractor {
   const TSLanguage* language() const { return language_; }
 
   // Appends the node's children to the stack; returns where they start.
-  std::size_t push_children(TSNode node);
+  // With `fields_only`, children without a field name are left out (a
+  // structure takes its members from named fields only).
+  std::size_t push_children(TSNode node, bool fields_only);
   const Child& child(std::size_t index) const { return children_[index]; }
   std::size_t child_count() const { return children_.size(); }
   void pop_children(std::size_t begin) { children_.resize(begin); }
@@ -428,7 +430,7 @@ bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_vie
     return false;
   }
   ++ex.depth;
-  const std::size_t begin = ex.push_children(node);
+  const std::size_t begin = ex.push_children(node, !IsEnumDesc<std::remove_cvref_t<decltype(desc)>>::value);
   const std::size_t end = ex.child_count();
   bool ok = true;
   if constexpr (IsEnumDesc<std::remove_cvref_t<decltype(desc)>>::value) {

@@ -67,7 +67,10 @@ test('change stores the last entry as the whole text; close forgets the document
       { range: { start: { line: 0, character: 0 }, end: { line: 0, character: 1 } }, text: 'allow z if w;' },
     ],
   });
-  await client.waitFor('textDocument/publishDiagnostics', { predicate: (p) => p.uri === uri, since });
+  // Wait for the new text's last publish (its coverage warning names rule z):
+  // the opened text's own republish may still arrive after `since`.
+  const namesZ = (p) => p.uri === uri && p.diagnostics.some((d) => d.message.includes("'z'"));
+  await client.waitFor('textDocument/publishDiagnostics', { predicate: namesZ, since });
   assert.equal((await hover(uri, 0, 2)).range.end.character, 5); // "allow" now, not "deny"
   // An empty change list publishes nothing and keeps the text.
   const before = client.received('textDocument/publishDiagnostics', uri).length;

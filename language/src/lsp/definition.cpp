@@ -36,16 +36,6 @@ std::optional<std::size_t> find_after(std::string_view line, std::string_view ke
   return std::nullopt;
 }
 
-std::vector<char32_t> decode_all(std::string_view line) {
-  std::vector<char32_t> chars;
-  for (std::size_t i = 0; i < line.size();) {
-    const DecodedChar c = decode_utf8(line, i);
-    chars.push_back(c.value);
-    i += c.width;
-  }
-  return chars;
-}
-
 }  // namespace
 
 std::optional<std::size_t> find_rule_header(std::string_view line, std::string_view name) {
@@ -83,7 +73,7 @@ std::vector<RuleLocation> find_rule_locations(std::string_view text) {
 std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t line, std::uint32_t character) {
   const std::vector<std::string_view> lines = split_lines(text);
   if (line >= lines.size()) return std::nullopt;
-  const std::vector<char32_t> chars = decode_all(lines[line]);
+  const std::vector<char32_t> chars = decode_utf8_all(lines[line]);
   if (character >= chars.size()) return std::nullopt;
   std::size_t begin = character;
   while (begin > 0 && is_word_char(chars[begin - 1])) --begin;

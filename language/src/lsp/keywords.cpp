@@ -39,18 +39,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kHoverTe
     {"expect", "**expect** - Specifies the expected effect (`allow` or `deny`) for a test case."},
 }};
 
-// The code points of one line; malformed UTF-8 decodes to U+FFFD, which is
-// not a word character.
-std::vector<char32_t> decode(std::string_view line) {
-  std::vector<char32_t> chars;
-  for (std::size_t i = 0; i < line.size();) {
-    const auto decoded = decode_utf8(line, i);
-    chars.push_back(decoded.value);
-    i += decoded.width;
-  }
-  return chars;
-}
-
 std::string encode(const std::vector<char32_t>& chars, std::size_t begin, std::size_t end) {
   std::string out;
   for (std::size_t i = begin; i < end; ++i) append_utf8(out, chars[i]);
@@ -93,7 +81,8 @@ const std::vector<CompletionItem>& keyword_completions() {
 std::optional<KeywordHover> keyword_hover_at(std::string_view text, Position position) {
   const auto lines = split_lines(text);
   if (position.line >= lines.size()) return std::nullopt;
-  const auto chars = decode(lines[position.line]);
+  // Malformed bytes decode to U+FFFD, which is not a word character.
+  const auto chars = decode_utf8_all(lines[position.line]);
   const std::size_t cursor = position.character;
   if (cursor >= chars.size()) return std::nullopt;
 

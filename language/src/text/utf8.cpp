@@ -40,6 +40,16 @@ DecodedChar decode_utf8(std::string_view text, std::size_t offset) {
   return {value, len};
 }
 
+std::vector<char32_t> decode_utf8_all(std::string_view text) {
+  std::vector<char32_t> chars;
+  for (std::size_t i = 0; i < text.size();) {
+    const DecodedChar c = decode_utf8(text, i);
+    chars.push_back(c.value);
+    i += c.width;
+  }
+  return chars;
+}
+
 void append_utf8(std::string& out, char32_t c) {
   if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
   if (c < 0x80) {

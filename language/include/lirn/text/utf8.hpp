@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lirn {
 
@@ -18,6 +19,10 @@ struct DecodedChar {
 // always advances and never reads past the end. At or past the end the
 // result has width 0.
 DecodedChar decode_utf8(std::string_view text, std::size_t offset);
+
+// Every scalar value of `text` in order, decoded as by `decode_utf8`
+// (malformed bytes become one U+FFFD each).
+std::vector<char32_t> decode_utf8_all(std::string_view text);
 
 // Appends the UTF-8 encoding of `c` to `out` (U+FFFD for surrogates and
 // values past U+10FFFF).

@@ -54,21 +54,18 @@ ExprAst not_of(ExprAst operand) { return ExprAst{ExprAst::Not{std::move(operand)
 
 // Two-operand lists built by moving: a braced list would copy both subtrees,
 // which makes nested if-then-else conversion quadratic.
-ExprAst and_of(ExprAst a, ExprAst b) {
-  ExprAst::And node;
+template <typename Node>
+ExprAst pair_of(ExprAst a, ExprAst b) {
+  Node node;
   node.operands.reserve(2);
   node.operands.push_back(std::move(a));
   node.operands.push_back(std::move(b));
   return ExprAst{std::move(node)};
 }
 
-ExprAst or_of(ExprAst a, ExprAst b) {
-  ExprAst::Or node;
-  node.operands.reserve(2);
-  node.operands.push_back(std::move(a));
-  node.operands.push_back(std::move(b));
-  return ExprAst{std::move(node)};
-}
+ExprAst and_of(ExprAst a, ExprAst b) { return pair_of<ExprAst::And>(std::move(a), std::move(b)); }
+
+ExprAst or_of(ExprAst a, ExprAst b) { return pair_of<ExprAst::Or>(std::move(a), std::move(b)); }
 
 // The conditions built so far may be cloned (the general `if`); a budget on
 // the nodes they hold keeps nested `if`s from growing the tree exponentially.

@@ -6,6 +6,10 @@
 #include <system_error>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "jsonrpc/connection.hpp"
 #include "lirn_language_server.hpp"
 
@@ -36,6 +40,13 @@ bool write_stdout(std::string_view bytes) {
 int main() {
   // A closed output must show up as a failed write, not kill the process.
   std::signal(SIGPIPE, SIG_IGN);
+#if defined(__GLIBC__)
+  // One allocator arena for all threads: with one arena per worker, each
+  // worker keeps the peak of the largest document it ever handled, and the
+  // server holds several times the memory one parse needs. The workers
+  // spend little of their time in the allocator, so sharing costs little.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   try {
     lirn::jsonrpc::Connection connection(read_stdin, write_stdout);
     lirn::server::LirnLanguageServer server(connection);

@@ -1,6 +1,27 @@
 #include "jsonrpc/worker_pool.hpp"
 
+#include <chrono>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace lirn::jsonrpc {
+
+namespace {
+
+// How long a worker waits for more work before it gives freed memory back.
+constexpr auto kIdleBeforeTrim = std::chrono::milliseconds(50);
+
+// The allocator keeps freed memory for reuse. A parse of a large document
+// frees tens of megabytes, which an idle server should not go on holding.
+void return_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 WorkerPool::WorkerPool(std::size_t threads) {
   try {
@@ -35,16 +56,29 @@ void WorkerPool::drain_and_stop() {
 }
 
 void WorkerPool::work() {
+  bool last_to_finish = false;
   for (;;) {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
-      ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      const auto has_work = [this] { return stopping_ || !queue_.empty(); };
+      // Memory goes back once the whole pool has had nothing to do for a
+      // moment, not after every task: a burst of requests would pay for it
+      // each time, and a trim holds up every thread that allocates.
+      if (last_to_finish && !ready_.wait_for(lock, kIdleBeforeTrim, has_work) && running_ == 0) {
+        lock.unlock();
+        return_free_memory();
+        lock.lock();
+      }
+      ready_.wait(lock, has_work);
       if (queue_.empty()) return;
       task = std::move(queue_.front());
       queue_.pop_front();
+      ++running_;
     }
     task();
+    std::lock_guard lock(mutex_);
+    last_to_finish = --running_ == 0 && queue_.empty();
   }
 }
 

@@ -31,6 +31,7 @@ class WorkerPool {
   std::condition_variable ready_;
   std::deque<std::function<void()>> queue_;
   bool stopping_ = false;
+  std::size_t running_ = 0;  // tasks taken from the queue and not yet finished
   std::vector<std::thread> threads_;
 };
 

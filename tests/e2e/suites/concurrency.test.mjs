@@ -82,22 +82,6 @@ const shapeOk = {
   codeAction: (r) => r === null || Array.isArray(r),
 };
 
-// Stops the server and waits until the client library has handed over every
-// message the server wrote: it queues incoming messages and delivers them on
-// later turns of the event loop, so the process may exit before the last ones
-// reach us.
-async function stop(client) {
-  await client.request('shutdown', null);
-  client.notify('exit');
-  const code = await client.server.exited;
-  for (let seen = -1; seen !== client.notifications.length; ) {
-    seen = client.notifications.length;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  client.connection.dispose();
-  return code;
-}
-
 // The last message of `method` for each URI, once the server has exited.
 function lastByUri(client, method) {
   const last = new Map();
@@ -147,13 +131,13 @@ test('interleaved edits and requests on 50 documents', { timeout: (SECONDS + 120
   assert.ok(sent > 0 && changes > 0);
   // Exit drains every queued analysis first, so after it the client holds
   // everything the server will ever publish.
-  assert.equal(await stop(client), 0);
+  assert.equal(await client.shutdown(), 0);
 
   // The same final texts through a fresh server give the expected messages.
   const fresh = await Client.initialized();
   reference.add(fresh);
   for (const doc of docs) fresh.open(doc.uri, doc.text);
-  assert.equal(await stop(fresh), 0);
+  assert.equal(await fresh.shutdown(), 0);
 
   for (const method of ['textDocument/publishDiagnostics', 'lirn/testResults']) {
     const got = lastByUri(client, method);

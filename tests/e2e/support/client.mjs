@@ -107,12 +107,26 @@ export class Client {
     return this.waitFor('textDocument/publishDiagnostics', { predicate: (p) => p.uri === uri, since });
   }
 
+  // Stops the server; resolves with its exit code once the client library
+  // has handed over every message the server wrote. The library queues
+  // incoming messages and delivers one per turn of the event loop, so the
+  // process can be gone while its last messages still wait in that queue.
   async shutdown() {
     await this.request('shutdown', null);
     this.notify('exit');
     const code = await this.server.exited;
+    await this.drained();
     this.connection.dispose();
     return code;
+  }
+
+  // Resolves once several turns of the event loop in a row deliver nothing.
+  async drained() {
+    for (let quiet = 0; quiet < 3; ) {
+      const seen = this.notifications.length;
+      await new Promise((resolve) => setImmediate(resolve));
+      quiet = this.notifications.length === seen ? quiet + 1 : 0;
+    }
   }
 
   kill() {

@@ -95,7 +95,10 @@ bool dispatch_literal(ConditionOp op, const Json& value, const Json& literal) {
   return false;
 }
 
-bool evaluate_quantifier(const QuantifierInfo& q, const Json& request, const Bindings& bindings) {
+bool evaluate_tree(const ConditionExpr& tree, const Json& request, const Bindings& bindings, ShapeCache* shapes);
+
+bool evaluate_quantifier(const QuantifierInfo& q, const Json& request, const Bindings& bindings,
+                         ShapeCache* shapes) {
   const Json* collection = q.path.resolve_with_bindings(request, bindings);
   if (collection == nullptr || !collection->is_array()) return false;
   // One copy of the outer bindings per quantifier; the variable is rebound to
@@ -104,54 +107,77 @@ bool evaluate_quantifier(const QuantifierInfo& q, const Json& request, const Bin
   auto slot = inner.insert_or_assign(q.variable, nullptr).first;
   for (const Json& element : *collection) {
     slot->second = &element;
-    const bool holds = evaluate_with_bindings(*q.body, request, inner);
+    const bool holds = evaluate_tree(*q.body, request, inner, shapes);
     if (q.is_forall && !holds) return false;
     if (!q.is_forall && holds) return true;
   }
   return q.is_forall;
 }
 
-bool is_type_holds(const ConditionExpr::IsType& check, const Json& request) {
+bool is_type_holds(const ConditionExpr::IsType& check, const Json& request, ShapeCache* shapes) {
   // Looked up from the request root: quantifier variables are not visible here.
   const Json* value = check.path.resolve(request);
-  return value != nullptr && conforms_to(fingerprint_value_recursive(*value), check.shape);
+  if (value == nullptr) return false;
+  if (shapes != nullptr) return conforms_to(shapes->shape_of(*value), check.shape);
+  return conforms_to(fingerprint_value_recursive(*value), check.shape);
 }
 
-}  // namespace
-
-std::string_view debug_text(Effect effect) { return effect == Effect::Allow ? "Allow" : "Deny"; }
-
-bool evaluate(const ConditionExpr& tree, const Json& request) {
-  return evaluate_with_bindings(tree, request, no_bindings());
+bool evaluate_condition(const Condition& condition, const Json& request, const Bindings& bindings,
+                        ShapeCache* shapes) {
+  if (condition.quantifier) return evaluate_quantifier(*condition.quantifier, request, bindings, shapes);
+  return evaluate_simple(condition, request, bindings);
 }
 
-bool evaluate_with_bindings(const ConditionExpr& tree, const Json& request,
-                            const Bindings& bindings) {
+bool evaluate_tree(const ConditionExpr& tree, const Json& request, const Bindings& bindings, ShapeCache* shapes) {
+  const auto holds = [&](const ConditionExpr& operand) { return evaluate_tree(operand, request, bindings, shapes); };
   return std::visit(
       Overloaded{
-          [&](const Condition& c) { return evaluate_with_bindings(c, request, bindings); },
-          [&](const ConditionExpr::And& e) {
-            return std::all_of(e.operands.begin(), e.operands.end(), [&](const ConditionExpr& o) {
-              return evaluate_with_bindings(o, request, bindings);
-            });
-          },
-          [&](const ConditionExpr::Or& e) {
-            return std::any_of(e.operands.begin(), e.operands.end(), [&](const ConditionExpr& o) {
-              return evaluate_with_bindings(o, request, bindings);
-            });
-          },
-          [&](const ConditionExpr::Not& e) {
-            return !evaluate_with_bindings(*e.operand, request, bindings);
-          },
-          [&](const ConditionExpr::IsType& e) { return is_type_holds(e, request); },
+          [&](const Condition& c) { return evaluate_condition(c, request, bindings, shapes); },
+          [&](const ConditionExpr::And& e) { return std::all_of(e.operands.begin(), e.operands.end(), holds); },
+          [&](const ConditionExpr::Or& e) { return std::any_of(e.operands.begin(), e.operands.end(), holds); },
+          [&](const ConditionExpr::Not& e) { return !holds(*e.operand); },
+          [&](const ConditionExpr::IsType& e) { return is_type_holds(e, request, shapes); },
       },
       tree.node);
 }
 
+Effect decide_with(const Policy& policy, const Json& request, ShapeCache* shapes) {
+  bool allowed = false;
+  for (const Rule& rule : policy.rules) {
+    if (rule.effect == Effect::Allow && allowed) continue;  // cannot change the outcome
+    if (rule.condition && !evaluate_tree(*rule.condition, request, no_bindings(), shapes)) continue;
+    if (rule.effect == Effect::Deny) return Effect::Deny;
+    allowed = true;
+  }
+  return allowed ? Effect::Allow : Effect::Deny;
+}
+
+}  // namespace
+
+const TypeShape& ShapeCache::shape_of(const Json& value) {
+  auto found = shapes_.find(&value);
+  if (found == shapes_.end()) found = shapes_.emplace(&value, fingerprint_value_recursive(value)).first;
+  return found->second;
+}
+
+std::string_view debug_text(Effect effect) { return effect == Effect::Allow ? "Allow" : "Deny"; }
+
+bool evaluate(const ConditionExpr& tree, const Json& request) {
+  return evaluate_tree(tree, request, no_bindings(), nullptr);
+}
+
+bool evaluate(const ConditionExpr& tree, const Json& request, ShapeCache& shapes) {
+  return evaluate_tree(tree, request, no_bindings(), &shapes);
+}
+
+bool evaluate_with_bindings(const ConditionExpr& tree, const Json& request,
+                            const Bindings& bindings) {
+  return evaluate_tree(tree, request, bindings, nullptr);
+}
+
 bool evaluate_with_bindings(const Condition& condition, const Json& request,
                             const Bindings& bindings) {
-  if (condition.quantifier) return evaluate_quantifier(*condition.quantifier, request, bindings);
-  return evaluate_simple(condition, request, bindings);
+  return evaluate_condition(condition, request, bindings, nullptr);
 }
 
 bool evaluate_simple(const Condition& condition, const Json& request, const Bindings& bindings) {
@@ -192,15 +218,14 @@ bool applies(const Rule& rule, const Json& request) {
   return !rule.condition || evaluate(*rule.condition, request);
 }
 
-Effect decide(const Policy& policy, const Json& request) {
-  bool allowed = false;
-  for (const Rule& rule : policy.rules) {
-    if (rule.effect == Effect::Allow && allowed) continue;  // cannot change the outcome
-    if (!applies(rule, request)) continue;
-    if (rule.effect == Effect::Deny) return Effect::Deny;
-    allowed = true;
-  }
-  return allowed ? Effect::Allow : Effect::Deny;
+bool applies(const Rule& rule, const Json& request, ShapeCache& shapes) {
+  return !rule.condition || evaluate(*rule.condition, request, shapes);
+}
+
+Effect decide(const Policy& policy, const Json& request) { return decide_with(policy, request, nullptr); }
+
+Effect decide(const Policy& policy, const Json& request, ShapeCache& shapes) {
+  return decide_with(policy, request, &shapes);
 }
 
 }  // namespace lirn

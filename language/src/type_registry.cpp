@@ -37,6 +37,7 @@ TypeTag tag_of_json(const Json& value) {
 TypeShape fingerprint(const Json& value, int budget) {
   TypeShape shape;
   if (!value.is_object()) return shape;
+  shape.fields.reserve(value.size());
   for (auto it = value.begin(); it != value.end(); ++it) {
     const Json& member = it.value();
     if (member.is_object()) {

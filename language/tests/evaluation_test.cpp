@@ -9,12 +9,21 @@
 namespace lirn {
 namespace {
 
-// Whether the single rule `allow r if CONDITION;` (after `preamble`) applies.
+// Whether the single rule `allow r if CONDITION;` (after `preamble`) applies,
+// with and without a shape cache (which must agree).
 testing::AssertionResult holds(std::string_view condition, std::string_view request,
                                std::string_view preamble = "") {
   auto policy = compile(std::string(preamble) + " allow r if " + std::string(condition) + ";");
   if (!policy) return testing::AssertionFailure() << "compile: " << policy.error().message;
-  if (applies(policy->rules.at(0), Json::parse(request))) return testing::AssertionSuccess();
+  const Rule& rule = policy->rules.at(0);
+  const Json parsed = Json::parse(request);
+  const bool plain = applies(rule, parsed);
+  // Through a shape cache, once filling it and once reading it back.
+  ShapeCache shapes;
+  if (applies(rule, parsed, shapes) != plain || applies(rule, parsed, shapes) != plain) {
+    return testing::AssertionFailure() << "a shape cache changes the answer";
+  }
+  if (plain) return testing::AssertionSuccess();
   return testing::AssertionFailure();
 }
 
@@ -130,6 +139,8 @@ TEST(Evaluation, IsChecksCompareShapes) {
       {"principal is User", R"({"principal": {"name": null, "age": 3}})", false},
       {"principal is User", R"({"principal": "a"})", false},
       {"principal is User", R"({})", false},
+      // Two checks of one value against different types (one shape, cached).
+      {"not (principal is User) and principal is Named", R"({"principal": {"name": "a"}})", true},
       {"resource is Doc", R"({"resource": {"owner": {"name": "a", "age": 1}, "tags": []}})", true},
       {"resource is Doc", R"({"resource": {"owner": {"name": "a"}, "tags": []}})", false},
       {"resource is Any", R"({"resource": 5})", true},

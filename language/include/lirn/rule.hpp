@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -102,8 +103,21 @@ struct Policy {
 
 // Condition trees ------------------------------------------------------------
 
+// The shapes of the request values that `is` checks have looked at. Running
+// many rules against one request with one cache fingerprints each checked
+// value once instead of once per check. A cache serves one request, which
+// must outlive it unchanged.
+class ShapeCache {
+ public:
+  const TypeShape& shape_of(const Json& value);
+
+ private:
+  std::unordered_map<const Json*, TypeShape> shapes_;
+};
+
 // The tree with no quantifier variables in scope.
 bool evaluate(const ConditionExpr& tree, const Json& request);
+bool evaluate(const ConditionExpr& tree, const Json& request, ShapeCache& shapes);
 bool evaluate_with_bindings(const ConditionExpr& tree, const Json& request,
                             const Bindings& bindings);
 
@@ -123,10 +137,12 @@ bool dispatch_op(ConditionOp op, const Json& value, const Pattern& pattern);
 
 // True when the rule has no condition or its condition holds for the request.
 bool applies(const Rule& rule, const Json& request);
+bool applies(const Rule& rule, const Json& request, ShapeCache& shapes);
 
 // Deny overrides: any applying deny rule denies; otherwise any applying allow
 // rule allows; otherwise (no rules included) deny.
 Effect decide(const Policy& policy, const Json& request);
+Effect decide(const Policy& policy, const Json& request, ShapeCache& shapes);
 
 // Debugging -----------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "lirn/lsp_core/inline_tests.hpp"
 
+#include <unordered_map>
 #include <utility>
 
 #include "lirn/compiler.hpp"
@@ -19,13 +20,35 @@ bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
-// First line containing "test" and the name in double quotes; 0 if none.
-std::uint32_t test_line(const std::vector<std::string_view>& lines, const std::string& name) {
-  const std::string quoted = "\"" + name + "\"";
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (contains(lines[i], "test") && contains(lines[i], quoted)) return static_cast<std::uint32_t>(i);
+// The lines that mention "test", in order: only they can hold a test's
+// header, so each test searches these instead of the whole file.
+struct TestLines {
+  std::vector<std::pair<std::uint32_t, std::string_view>> lines;
+
+  explicit TestLines(const std::vector<std::string_view>& all) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (contains(all[i], "test")) lines.emplace_back(static_cast<std::uint32_t>(i), all[i]);
+    }
   }
-  return 0;
+
+  // First line containing "test" and the name in double quotes; 0 if none.
+  std::uint32_t line_of(const std::string& name) const {
+    const std::string quoted = "\"" + name + "\"";
+    for (const auto& [index, line] : lines) {
+      if (contains(line, quoted)) return index;
+    }
+    return 0;
+  }
+};
+
+// The first rule of each name, which is the one a test's expectation names.
+using RulesByName = std::unordered_map<std::string_view, const Rule*>;
+
+RulesByName rules_by_name(const Policy& policy) {
+  RulesByName rules;
+  rules.reserve(policy.rules.size());
+  for (const auto& rule : policy.rules) rules.emplace(rule.name, &rule);
+  return rules;
 }
 
 // Where a rule's header is: the first line holding "allow NAME" or
@@ -47,12 +70,12 @@ RulePlace rule_place(const RuleHeaderIndex& headers, const std::vector<std::stri
   return {0, found == std::string_view::npos ? 0 : static_cast<std::uint32_t>(found)};
 }
 
-TestResult result_of_test(const TestDef& test, const Json& request, const Policy& policy,
-                          const std::vector<std::string_view>& lines) {
-  TestResult result{test.name, test_line(lines, test.name), true, ""};
+TestResult result_of_test(const TestDef& test, const Json& request, ShapeCache& shapes, const Policy& policy,
+                          const RulesByName& rules, const TestLines& lines) {
+  TestResult result{test.name, lines.line_of(test.name), true, ""};
   if (const auto* overall = std::get_if<ExpectedOutcome::Overall>(&test.expected.node)) {
     const Effect expected = effect_of(overall->effect);
-    const Effect decision = decide(policy, request);
+    const Effect decision = decide(policy, request, shapes);
     if (decision != expected) {
       result.passed = false;
       result.message = "expected " + effect_text(expected) + ", got " + effect_text(decision);
@@ -61,19 +84,14 @@ TestResult result_of_test(const TestDef& test, const Json& request, const Policy
   }
   std::vector<std::string> messages;
   for (const auto& [effect, rule_name] : std::get<ExpectedOutcome::PerRule>(test.expected.node).rules) {
-    const Rule* rule = nullptr;
-    for (const auto& candidate : policy.rules) {
-      if (candidate.name == rule_name) {
-        rule = &candidate;
-        break;
-      }
-    }
-    if (rule == nullptr) {
+    const auto found = rules.find(rule_name);
+    if (found == rules.end()) {
       messages.push_back("rule '" + rule_name + "' not found");
       continue;
     }
+    const Rule* rule = found->second;
     // A rule that does not apply counts as Deny.
-    const Effect outcome = applies(*rule, request) ? rule->effect : Effect::Deny;
+    const Effect outcome = applies(*rule, request, shapes) ? rule->effect : Effect::Deny;
     if (outcome != effect_of(effect)) {
       messages.push_back("rule '" + rule_name + "': expected " + effect_text(effect_of(effect)) + ", got " +
                          effect_text(outcome));
@@ -87,7 +105,9 @@ TestResult result_of_test(const TestDef& test, const Json& request, const Policy
   return result;
 }
 
-RuleCoverage coverage_of_rule(const Rule& rule, const std::vector<Json>& requests, std::uint32_t line) {
+// `shapes` holds one cache per request, shared by all rules.
+RuleCoverage coverage_of_rule(const Rule& rule, const std::vector<Json>& requests, std::vector<ShapeCache>& shapes,
+                              std::uint32_t line) {
   RuleCoverage coverage{rule.name, line, false, false, "none"};
   if (requests.empty()) return coverage;
   if (!rule.condition) {
@@ -95,8 +115,8 @@ RuleCoverage coverage_of_rule(const Rule& rule, const std::vector<Json>& request
     coverage.status = "partial";
     return coverage;
   }
-  for (const auto& request : requests) {
-    if (evaluate(*rule.condition, request)) {
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (evaluate(*rule.condition, requests[i], shapes[i])) {
       coverage.has_positive = true;
     } else {
       coverage.has_negative = true;
@@ -145,23 +165,26 @@ Json build_test_request(const TestDef& test) {
 std::optional<InlineTestRun> run_inline_tests(std::string_view text) {
   auto program = Parser::parse_with_tests(text);
   if (!program || program->tests.empty()) return std::nullopt;
-  auto policy = compile(text);
+  auto policy = compile_program(*program);
   if (!policy) return std::nullopt;
 
   const auto lines = split_lines(text);
+  const TestLines test_lines(lines);
+  const RulesByName rules = rules_by_name(*policy);
   std::vector<Json> requests;
   requests.reserve(program->tests.size());
   for (const auto& test : program->tests) requests.push_back(build_test_request(test));
 
+  std::vector<ShapeCache> shapes(requests.size());
   InlineTestRun run;
   run.tests.reserve(program->tests.size());
   for (std::size_t i = 0; i < program->tests.size(); ++i) {
-    run.tests.push_back(result_of_test(program->tests[i], requests[i], *policy, lines));
+    run.tests.push_back(result_of_test(program->tests[i], requests[i], shapes[i], *policy, rules, test_lines));
   }
   const RuleHeaderIndex headers(text);
   run.coverage.reserve(policy->rules.size());
   for (const auto& rule : policy->rules) {
-    run.coverage.push_back(coverage_of_rule(rule, requests, rule_place(headers, lines, rule.name).line));
+    run.coverage.push_back(coverage_of_rule(rule, requests, shapes, rule_place(headers, lines, rule.name).line));
   }
   return run;
 }

@@ -7,6 +7,8 @@
 #include "inline_test_run.hpp"
 #include "junit.hpp"
 
+#include "lirn/json/text.hpp"
+
 namespace lirn::cli {
 namespace {
 namespace fs = std::filesystem;
@@ -92,7 +94,7 @@ int run_test(const TestOptions& options, Console& console) {
                   report_file(options, console, path, run_file_tests(text), collected);
                 });
   if (options.format == "json") {
-    console.out << collected.payloads.dump(2) << '\n';
+    console.out << json_text(collected.payloads, 2) << '\n';
   } else {
     print_summary(console, collected.tally);
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "lirn/json/text.hpp"
 #include "lirn/rule.hpp"
 #include "lirn/util/overloaded.hpp"
 
@@ -62,7 +63,7 @@ std::string_view debug_text(ConditionOp op) {
 std::string debug_text(const Pattern& pattern) {
   return std::visit(
       Overloaded{
-          [](const Pattern::Literal& p) { return p.value.dump(); },
+          [](const Pattern::Literal& p) { return json_text(p.value); },
           [](const Pattern::Object& p) {
             std::string out = "{";
             for (std::size_t i = 0; i < p.entries.size(); ++i) {

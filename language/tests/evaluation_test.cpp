@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "lirn/compiler.hpp"
+#include "lirn/json/text.hpp"
 #include "lirn/rule.hpp"
 
 namespace lirn {
@@ -16,7 +17,7 @@ testing::AssertionResult holds(std::string_view condition, std::string_view requ
   auto policy = compile(std::string(preamble) + " allow r if " + std::string(condition) + ";");
   if (!policy) return testing::AssertionFailure() << "compile: " << policy.error().message;
   const Rule& rule = policy->rules.at(0);
-  const Json parsed = Json::parse(request);
+  const Json parsed = parse_json(request);
   const bool plain = applies(rule, parsed);
   // Through a shape cache, once filling it and once reading it back.
   ShapeCache shapes;
@@ -191,17 +192,17 @@ TEST(Evaluation, DispatchesConvertedOperators) {
   for (const OpCase& c : cases) {
     SCOPED_TRACE(std::string(debug_text(c.op)) + " " + std::string(c.value) + " " +
                  std::string(c.literal));
-    Pattern literal{Pattern::Literal{Json::parse(c.literal)}};
-    EXPECT_EQ(dispatch_op(c.op, Json::parse(c.value), literal), c.expected);
+    Pattern literal{Pattern::Literal{parse_json(c.literal)}};
+    EXPECT_EQ(dispatch_op(c.op, parse_json(c.value), literal), c.expected);
   }
   // Operators that need a literal are false for any other pattern; address
   // predicates ignore the pattern.
   const Pattern wildcard{Pattern::Wildcard{}};
   EXPECT_FALSE(dispatch_op(ConditionOp::Lt, Json(1), wildcard));
-  EXPECT_FALSE(dispatch_op(ConditionOp::ContainsAny, Json::parse("[1]"), wildcard));
+  EXPECT_FALSE(dispatch_op(ConditionOp::ContainsAny, parse_json("[1]"), wildcard));
   EXPECT_TRUE(dispatch_op(ConditionOp::IsIpv4, Json("1.2.3.4"), wildcard));
   EXPECT_FALSE(dispatch_op(ConditionOp::In, Json::array(), wildcard));
-  EXPECT_TRUE(dispatch_op(ConditionOp::In, Json::parse("[0]"), wildcard));
+  EXPECT_TRUE(dispatch_op(ConditionOp::In, parse_json("[0]"), wildcard));
 }
 
 TEST(Decision, DenyOverridesAndDefaultsToDeny) {
@@ -225,7 +226,7 @@ TEST(Decision, DenyOverridesAndDefaultsToDeny) {
     SCOPED_TRACE(c.source);
     auto policy = compile(c.source);
     ASSERT_TRUE(policy.has_value()) << policy.error().message;
-    EXPECT_EQ(decide(*policy, Json::parse(c.request)), c.expected);
+    EXPECT_EQ(decide(*policy, parse_json(c.request)), c.expected);
   }
 }
 

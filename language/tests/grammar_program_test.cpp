@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lirn/grammar/program.hpp"
+#include "lirn/json/text.hpp"
 
 namespace lirn::grammar {
 namespace {
@@ -26,7 +27,7 @@ std::string text(const PathAst& path) {
 }
 
 std::string text(const PatternAst& pattern) {
-  if (const auto* l = std::get_if<PatternAst::Literal>(&pattern.node)) return l->value.dump();
+  if (const auto* l = std::get_if<PatternAst::Literal>(&pattern.node)) return json_text(l->value);
   if (std::holds_alternative<PatternAst::Wildcard>(pattern.node)) return "_";
   if (const auto* p = std::get_if<PatternAst::PathRef>(&pattern.node)) return "&" + text(p->path);
   if (const auto* c = std::get_if<PatternAst::Capture>(&pattern.node)) return "?" + c->name;

@@ -1,3 +1,4 @@
+#include "lirn/json/text.hpp"
 #include "lirn/lsp_core/inline_tests.hpp"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST(InlineTests, RequestOfATest) {
     ASSERT_TRUE(program.has_value()) << program.error().message;
     ASSERT_EQ(program->tests.size(), 1u);
     const Json request = build_test_request(program->tests[0]);
-    EXPECT_EQ(request.dump(), Json::parse(c.request).dump());
+    EXPECT_EQ(json_text(request), json_text(parse_json(c.request)));
   }
 }
 
@@ -135,7 +136,7 @@ TEST(TestStage, PayloadAndCoverageWarnings) {
   const Diagnostic first{{{0, 0}, {0, 1}}, DiagnosticSeverity::Error, "lirn", "first", std::nullopt, std::nullopt};
   const auto stage = run_test_stage("file:///p.lirn", text, {first});
 
-  EXPECT_EQ(stage.test_results, Json::parse(R"({
+  EXPECT_EQ(stage.test_results, parse_json(R"({
     "uri": "file:///p.lirn",
     "tests": [{"name": "admin", "line": 3, "passed": true, "message": ""}],
     "coverage": [
@@ -174,7 +175,7 @@ TEST(TestStage, WithoutTests) {
                                     "allow x if principal.name == \"\xc3\xa9\"; allow zed;\n"
                                     "allow read if principal.x == 1;\n",
                                     {});
-  EXPECT_EQ(stage.test_results, Json::parse(R"({"uri": "file:///q.lirn", "tests": [], "coverage": []})"));
+  EXPECT_EQ(stage.test_results, parse_json(R"({"uri": "file:///q.lirn", "tests": [], "coverage": []})"));
   ASSERT_TRUE(stage.republish.has_value());
   struct Expected {
     Range range;
@@ -195,7 +196,7 @@ TEST(TestStage, WithoutTests) {
 
   // Not compiling and no tests: the first list stays as published.
   const auto broken = run_test_stage("file:///b.lirn", "allow r if resource is Nope;\n", {});
-  EXPECT_EQ(broken.test_results, Json::parse(R"({"uri": "file:///b.lirn", "tests": [], "coverage": []})"));
+  EXPECT_EQ(broken.test_results, parse_json(R"({"uri": "file:///b.lirn", "tests": [], "coverage": []})"));
   EXPECT_FALSE(broken.republish.has_value());
 
   // An empty rule set still publishes again, with nothing added.

@@ -1,4 +1,5 @@
 #include "lirn/json/equality.hpp"
+#include "lirn/json/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,8 @@ TEST(JsonEqual, KindsAndNumbers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
-    const auto a = Json::parse(c.a);
-    const auto b = Json::parse(c.b);
+    const auto a = parse_json(c.a);
+    const auto b = parse_json(c.b);
     EXPECT_EQ(json_equal(a, b), c.equal);
     EXPECT_EQ(json_equal(b, a), c.equal);
   }
@@ -49,7 +50,7 @@ TEST(JsonEqual, KindsAndNumbers) {
 
 // Values built in code hold small integers signed; parsed ones unsigned.
 TEST(JsonEqual, SignedAndUnsignedStorageOfOneIntegerAreEqual) {
-  EXPECT_TRUE(json_equal(Json(3), Json::parse("3")));
+  EXPECT_TRUE(json_equal(Json(3), parse_json("3")));
   EXPECT_FALSE(json_equal(Json(3), Json(3.0)));
   EXPECT_EQ(json_non_negative_integer(Json(3)), 3u);
   EXPECT_EQ(json_non_negative_integer(Json(-3)), std::nullopt);
@@ -64,10 +65,10 @@ TEST(JsonEqual, DeepNestingDoesNotOverflowTheStack) {
   text += "1";
   text.append(kDepth, ']');
   // Parsed twice: nlohmann's copy constructor itself recurses.
-  const auto a = Json::parse(text);
-  EXPECT_TRUE(json_equal(a, Json::parse(text)));
+  const auto a = parse_json(text);
+  EXPECT_TRUE(json_equal(a, parse_json(text)));
   text[kDepth] = '2';
-  EXPECT_FALSE(json_equal(a, Json::parse(text)));
+  EXPECT_FALSE(json_equal(a, parse_json(text)));
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "lirn/json/text.hpp"
 #include "lirn/operators.hpp"
 #include "lirn/pattern.hpp"
 
 namespace lirn {
 namespace {
 
-Pattern lit(const char* json) { return Pattern{Pattern::Literal{Json::parse(json)}}; }
+Pattern lit(const char* json) { return Pattern{Pattern::Literal{parse_json(json)}}; }
 Pattern any() { return Pattern{Pattern::Wildcard{}}; }
 Pattern obj(std::vector<std::pair<std::string, Pattern>> entries) { return Pattern{Pattern::Object{std::move(entries)}}; }
 Pattern arr(std::vector<Pattern> items) { return Pattern{Pattern::Array{std::move(items)}}; }
@@ -39,7 +40,7 @@ TEST(MatchRefInner, Table) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(match_ref_inner(Json::parse(c.value), c.pattern), c.matches);
+    EXPECT_EQ(match_ref_inner(parse_json(c.value), c.pattern), c.matches);
   }
 }
 
@@ -52,7 +53,7 @@ TEST(MatchRefInner, DeepPatternDoesNotOverflowTheStack) {
     pattern = Pattern{std::move(wrapper)};
   }
   const std::string text = std::string(kDepth, '[') + "1" + std::string(kDepth, ']');
-  EXPECT_TRUE(match_ref_inner(Json::parse(text), pattern));
+  EXPECT_TRUE(match_ref_inner(parse_json(text), pattern));
   // Patterns own their children through vectors; unwind by hand so that the
   // test's own clean-up does not recurse this deep.
   while (auto* array = std::get_if<Pattern::Array>(&pattern.node)) {

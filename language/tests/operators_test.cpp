@@ -1,3 +1,4 @@
+#include "lirn/json/text.hpp"
 #include "lirn/operators.hpp"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ TEST(EntityIdMatches, EitherOrderStringsOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-    EXPECT_EQ(entity_id_matches(Json::parse(c.a), Json::parse(c.b)), c.matches);
+    EXPECT_EQ(entity_id_matches(parse_json(c.a), parse_json(c.b)), c.matches);
   }
 }
 
@@ -106,7 +107,7 @@ TEST(CompareNumbers, Table) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " vs " + c.literal);
-    EXPECT_EQ(compare_numbers(c.ordering, Json::parse(c.value), Json::parse(c.literal)), c.holds);
+    EXPECT_EQ(compare_numbers(c.ordering, parse_json(c.value), parse_json(c.literal)), c.holds);
   }
 }
 
@@ -144,7 +145,7 @@ TEST(DecimalCmp, Table) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " vs " + c.literal);
-    EXPECT_EQ(decimal_cmp(c.ordering, Json::parse(c.value), Json::parse(c.literal)), c.holds);
+    EXPECT_EQ(decimal_cmp(c.ordering, parse_json(c.value), parse_json(c.literal)), c.holds);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lirn/json/text.hpp"
 #include "lirn/parser.hpp"
 #include "parser_test_support.hpp"
 
@@ -118,7 +119,7 @@ TEST(ParserConditions, NumberLiterals) {
     ASSERT_TRUE(result) << result.error().message;
     const auto& compare = std::get<ExprAst::Compare>(result->rules[0].body->node);
     const auto& literal = std::get<PatternAst::Literal>(compare.pattern.node).value;
-    EXPECT_EQ(literal.dump(), c.dump);
+    EXPECT_EQ(json_text(literal), c.dump);
     EXPECT_EQ(literal.type(), c.kind);
   }
 }

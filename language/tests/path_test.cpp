@@ -1,3 +1,4 @@
+#include "lirn/json/text.hpp"
 #include "lirn/path.hpp"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(Path, FromAstCopiesSegments) {
   EXPECT_EQ(Path::from_ast(ast).segments, expected);
 }
 
-const Json kRequest = Json::parse(R"({
+const Json kRequest = parse_json(R"({
   "principal": {"id": "alice", "department": "eng", "slot": 1},
   "resource": {"tags": ["a", "b", "c"], "owners": {"alice": 1, "eng": 2}, "list": [10, 20, 30], "x": "res"},
   "nothing": null,
@@ -84,7 +85,7 @@ TEST(Path, ResolveWithoutBindings) {
       EXPECT_EQ(found, nullptr);
     } else {
       ASSERT_NE(found, nullptr);
-      EXPECT_TRUE(json_equal(*found, Json::parse(c.expected))) << found->dump();
+      EXPECT_TRUE(json_equal(*found, parse_json(c.expected))) << json_text(*found);
     }
   }
 }
@@ -94,9 +95,9 @@ TEST(Path, LookupBorrowsFromTheRequest) {
 }
 
 TEST(Path, ResolveWithBindings) {
-  const Json bound_object = Json::parse(R"({"id": 7})");
+  const Json bound_object = parse_json(R"({"id": 7})");
   const Json alice = "alice";
-  const Json two = Json::parse("2");
+  const Json two = parse_json("2");
   const Json minus = -1;
   const Json fraction = 1.0;
   const Json yes = true;
@@ -130,7 +131,7 @@ TEST(Path, ResolveWithBindings) {
       EXPECT_EQ(found, nullptr);
     } else {
       ASSERT_NE(found, nullptr);
-      EXPECT_TRUE(json_equal(*found, Json::parse(c.expected))) << found->dump();
+      EXPECT_TRUE(json_equal(*found, parse_json(c.expected))) << json_text(*found);
     }
   }
 }

@@ -1,3 +1,4 @@
+#include "lirn/json/text.hpp"
 #include "lirn/type_registry.hpp"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST(TypeTag, FromTypeRef) {
 bool conforms(const TypeRegistry& registry, std::string_view type, const char* json) {
   const TypeShape* shape = registry.find(type);
   EXPECT_NE(shape, nullptr) << type;
-  return shape != nullptr && conforms_to(fingerprint_value_recursive(Json::parse(json)), *shape);
+  return shape != nullptr && conforms_to(fingerprint_value_recursive(parse_json(json)), *shape);
 }
 
 TEST(TypeRegistry, RequiredFieldsAndKinds) {
@@ -174,7 +175,7 @@ TEST(TypeRegistry, DeepValuesAndDeepDeclarationsStayBounded) {
   for (int i = 0; i < kDepth; ++i) text += R"({"a":)";
   text += "1";
   text.append(kDepth, '}');
-  const Json deep = Json::parse(text);
+  const Json deep = parse_json(text);
   const TypeShape shape = fingerprint_value_recursive(deep);
   EXPECT_LE(shape.depth, kMaxShapeDepth);
 
@@ -190,7 +191,7 @@ TEST(TypeRegistry, DeepValuesAndDeepDeclarationsStayBounded) {
   ASSERT_NE(chain, nullptr);
   EXPECT_LE(chain->depth, kMaxShapeDepth);
   EXPECT_TRUE(conforms_to(shape, *chain));
-  EXPECT_FALSE(conforms_to(fingerprint_value_recursive(Json::parse(R"({"a": {"a": 1}})")), *chain));
+  EXPECT_FALSE(conforms_to(fingerprint_value_recursive(parse_json(R"({"a": {"a": 1}})")), *chain));
 }
 
 }  // namespace

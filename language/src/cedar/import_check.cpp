@@ -7,6 +7,8 @@
 
 #include "cedar/import_internal.hpp"
 
+#include "lirn/json/text.hpp"
+
 namespace lirn::cedar::detail {
 namespace {
 
@@ -75,9 +77,9 @@ class WritableCheck {
       const bool exact = value.is_number_unsigned()
                              ? value.get<std::uint64_t>() <= kExactIntegerLimit
                              : value.get<std::int64_t>() >= -static_cast<std::int64_t>(kExactIntegerLimit);
-      if (!exact) fail("Integer " + value.dump() + " cannot be written exactly as Lirn");
+      if (!exact) fail("Integer " + json_text(value) + " cannot be written exactly as Lirn");
     } else if (value.is_number_float() || value.is_array() || value.is_object()) {
-      fail("Literal " + value.dump(-1, ' ', false, Json::error_handler_t::replace) +
+      fail("Literal " + json_text(value) +
            " cannot be written as Lirn");
     }
   }

@@ -6,6 +6,7 @@
 
 #include "cedar/import_internal.hpp"
 #include "lirn/cedar/import.hpp"
+#include "lirn/json/text.hpp"
 
 namespace lirn::cedar {
 namespace {
@@ -77,7 +78,7 @@ void write_pattern(const PatternAst& pattern, std::string& out) {
     if (lit->value.is_string()) {
       out += detail::quote_lirn_string(lit->value.get_ref<const std::string&>());
     } else {
-      out += lit->value.dump(-1, ' ', false, Json::error_handler_t::replace);
+      out += json_text(lit->value);
     }
   } else if (std::holds_alternative<PatternAst::Wildcard>(pattern.node)) {
     out += '_';

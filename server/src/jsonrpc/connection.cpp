@@ -3,12 +3,14 @@
 #include <exception>
 #include <iostream>
 
+#include "jsonrpc/json_body.hpp"
+
 namespace lirn::jsonrpc {
 namespace {
 
 bool valid_id(const Json& id) { return id.is_string() || id.is_number_integer(); }
 
-std::string id_key(const Json& id) { return id.dump(); }
+std::string id_key(const Json& id) { return serialise(id); }
 
 }  // namespace
 

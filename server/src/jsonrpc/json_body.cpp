@@ -1,5 +1,7 @@
 #include "jsonrpc/json_body.hpp"
 
+#include "lirn/json/text.hpp"
+
 namespace lirn::jsonrpc {
 namespace {
 
@@ -36,13 +38,13 @@ tl::expected<Json, std::string> parse_body(std::string_view body) {
     return tl::make_unexpected("JSON nested deeper than " + std::to_string(kMaxJsonDepth) +
                                " levels");
   }
-  Json value = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  Json value = parse_json(body);
   if (value.is_discarded()) return tl::make_unexpected(std::string("malformed JSON"));
   return value;
 }
 
 std::string serialise(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return json_text(value);
 }
 
 }  // namespace lirn::jsonrpc

@@ -27,9 +27,11 @@ std::vector<Diagnostic> diagnostics_of(const std::filesystem::path& path, std::s
   return diagnostics;
 }
 
-int run_check(const std::vector<std::string>& paths, Console& console) {
+}  // namespace
+
+int run_check(const CheckOptions& options, Console& console) {
   Verdict verdict;
-  for_each_file(paths, kCheckedKinds, console, verdict,
+  for_each_file(options.paths, kCheckedKinds, console, verdict,
                 [&](const std::filesystem::path& path, const std::string& text) {
                   auto diagnostics = diagnostics_of(path, text);
                   sort_by_position(diagnostics);
@@ -39,15 +41,6 @@ int run_check(const std::vector<std::string>& paths, Console& console) {
                   }
                 });
   return verdict.exit_code();
-}
-
-}  // namespace
-
-Command add_check_command(CLI::App& app) {
-  auto* parser = app.add_subcommand("check", "Print the diagnostics of Lirn and Cedar files");
-  auto paths = std::make_shared<std::vector<std::string>>();
-  add_paths_argument(*parser, *paths);
-  return {parser, [paths](Console& console) { return run_check(*paths, console); }};
 }
 
 }  // namespace lirn::cli

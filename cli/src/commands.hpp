@@ -1,11 +1,11 @@
-// The subcommands of the `lirn` tool. Each one adds itself to the parser and
-// hands back how to run it once the arguments are read.
+// The subcommands of the `lirn` tool: what each one is asked to do and how it
+// runs. Only run_tool.cpp reads arguments; the argument parser's header is
+// slow to compile, so the commands do not include it.
 #pragma once
 
-#include <functional>
 #include <iosfwd>
-
-#include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
 
 #include "output.hpp"
 
@@ -36,15 +36,32 @@ class Verdict {
   bool trouble_ = false;
 };
 
-struct Command {
-  CLI::App* parser;
-  std::function<int(Console&)> run;
+struct CheckOptions {
+  std::vector<std::string> paths;
 };
 
-Command add_check_command(CLI::App& app);
-Command add_convert_command(CLI::App& app);
-Command add_test_command(CLI::App& app);
-Command add_fmt_command(CLI::App& app);
+struct TestOptions {
+  std::vector<std::string> paths;
+  std::string format = "text";  // or "json"
+  std::string junit;             // JUnit XML file to write as well; empty: none
+};
+
+struct FmtOptions {
+  std::vector<std::string> paths;
+  bool check = false;  // change nothing, only list the files that would change
+};
+
+struct ConvertOptions {
+  std::string input;
+  std::string output;  // empty: beside the input; "-": standard output
+  bool force = false;
+};
+
+// Each command once its arguments are read; returns the exit status.
+int run_check(const CheckOptions& options, Console& console);
+int run_test(const TestOptions& options, Console& console);
+int run_fmt(const FmtOptions& options, Console& console);
+int run_convert(const ConvertOptions& options, Console& console);
 
 // Runs the tool; returns the process exit status.
 int run_tool(int argc, const char* const* argv);

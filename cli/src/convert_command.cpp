@@ -10,12 +10,6 @@ namespace lirn::cli {
 namespace {
 namespace fs = std::filesystem;
 
-struct ConvertOptions {
-  std::string input;
-  std::string output;  // empty: beside the input; "-": standard output
-  bool force = false;
-};
-
 // NAME.cedar -> NAME-converted.lirn in the same folder. Only the file name's
 // suffix changes, so a folder whose name holds ".cedar" stays where it is.
 fs::path default_output(const fs::path& input) {
@@ -23,6 +17,8 @@ fs::path default_output(const fs::path& input) {
   name.resize(name.size() - std::string_view(".cedar").size());
   return input.parent_path() / (name + "-converted.lirn");
 }
+
+}  // namespace
 
 int run_convert(const ConvertOptions& options, Console& console) {
   const fs::path input(options.input);
@@ -58,19 +54,6 @@ int run_convert(const ConvertOptions& options, Console& console) {
   }
   console.out << "Converted to " << printable(output.string()) << '\n';
   return kExitClean;
-}
-
-}  // namespace
-
-Command add_convert_command(CLI::App& app) {
-  auto* parser = app.add_subcommand("convert", "Convert a Cedar policy file into a new Lirn file");
-  auto options = std::make_shared<ConvertOptions>();
-  parser->add_option("FILE", options->input, "The .cedar file")->required();
-  parser->add_option("-o,--output", options->output,
-                     "Where to write (default: NAME-converted.lirn beside the input; - for "
-                     "standard output)");
-  parser->add_flag("--force", options->force, "Replace the output file if it exists");
-  return {parser, [options](Console& console) { return run_convert(*options, console); }};
 }
 
 }  // namespace lirn::cli

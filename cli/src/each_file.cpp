@@ -2,10 +2,6 @@
 
 namespace lirn::cli {
 
-void add_paths_argument(CLI::App& parser, std::vector<std::string>& paths) {
-  parser.add_option("PATH", paths, "Files, or folders searched recursively")->required();
-}
-
 void for_each_file(std::span<const std::string> paths, std::span<const DocumentKind> kinds,
                    Console& console, Verdict& verdict, const FileVisitor& visit) {
   const FileSet set = collect_files(paths, kinds);

@@ -1,6 +1,6 @@
-// What every command working on many files shares: its PATH arguments, and
-// the loop that expands them, reads each file and hands its text on,
-// reporting what could not be found or read.
+// What every command working on many files shares: the loop that expands
+// its PATH arguments, reads each file and hands its text on, reporting what
+// could not be found or read.
 #pragma once
 
 #include <filesystem>
@@ -15,9 +15,6 @@
 namespace lirn::cli {
 
 using FileVisitor = std::function<void(const std::filesystem::path& path, const std::string& text)>;
-
-// The required PATH arguments of a command that works on many files.
-void add_paths_argument(CLI::App& parser, std::vector<std::string>& paths);
 
 // Calls `visit` for each file of the wanted kinds under `paths`, in sorted
 // order. Search and read problems go to the error stream and mark the

@@ -9,11 +9,6 @@ namespace {
 
 constexpr DocumentKind kFormattedKinds[] = {DocumentKind::Lirn};
 
-struct FmtOptions {
-  std::vector<std::string> paths;
-  bool check = false;
-};
-
 // Formats one file's text; a file that does not parse is reported and never
 // written.
 void format_file(const FmtOptions& options, Console& console, Verdict& verdict,
@@ -38,6 +33,8 @@ void format_file(const FmtOptions& options, Console& console, Verdict& verdict,
   console.out << printable(path.string()) << '\n';
 }
 
+}  // namespace
+
 int run_fmt(const FmtOptions& options, Console& console) {
   Verdict verdict;
   for_each_file(options.paths, kFormattedKinds, console, verdict,
@@ -45,17 +42,6 @@ int run_fmt(const FmtOptions& options, Console& console) {
                   format_file(options, console, verdict, path, text);
                 });
   return verdict.exit_code();
-}
-
-}  // namespace
-
-Command add_fmt_command(CLI::App& app) {
-  auto* parser = app.add_subcommand("fmt", "Format Lirn files in place");
-  auto options = std::make_shared<FmtOptions>();
-  add_paths_argument(*parser, options->paths);
-  parser->add_flag("--check", options->check,
-                   "Change nothing; list the files that would change and exit with 1 if any");
-  return {parser, [options](Console& console) { return run_fmt(*options, console); }};
 }
 
 }  // namespace lirn::cli

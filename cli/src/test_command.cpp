@@ -15,12 +15,6 @@ namespace fs = std::filesystem;
 
 constexpr DocumentKind kTestedKinds[] = {DocumentKind::Lirn};
 
-struct TestOptions {
-  std::vector<std::string> paths;
-  std::string format = "text";
-  std::string junit;
-};
-
 struct Tally {
   std::size_t passed = 0;
   std::size_t failed = 0;
@@ -86,6 +80,8 @@ void print_summary(Console& console, const Tally& tally) {
   console.out << '\n';
 }
 
+}  // namespace
+
 int run_test(const TestOptions& options, Console& console) {
   Verdict verdict;
   Collected collected;
@@ -110,19 +106,6 @@ int run_test(const TestOptions& options, Console& console) {
   }
   if (collected.tally.failed > 0 || collected.tally.untested_files > 0) verdict.finding();
   return verdict.exit_code();
-}
-
-}  // namespace
-
-Command add_test_command(CLI::App& app) {
-  auto* parser = app.add_subcommand("test", "Run the inline tests of Lirn files");
-  auto options = std::make_shared<TestOptions>();
-  add_paths_argument(*parser, options->paths);
-  parser->add_option("--format", options->format, "text, or json (the test results of each file)")
-      ->check(CLI::IsMember({"text", "json"}));
-  parser->add_option("--junit", options->junit, "Also write the results as JUnit XML to FILE")
-      ->option_text("FILE");
-  return {parser, [options](Console& console) { return run_test(*options, console); }};
 }
 
 }  // namespace lirn::cli

@@ -7,7 +7,7 @@ namespace lirn::server {
 std::uint64_t DocumentStore::put(const std::string& uri, std::string text) {
   std::unique_lock lock(mutex_);
   const std::uint64_t revision = ++last_revision_;
-  documents_[uri] = Document{std::move(text), revision};
+  documents_[uri] = Document{std::make_shared<const std::string>(std::move(text)), revision};
   return revision;
 }
 
@@ -16,11 +16,16 @@ void DocumentStore::remove(const std::string& uri) {
   documents_.erase(uri);
 }
 
-std::optional<std::string> DocumentStore::copy_text(const std::string& uri) const {
+std::shared_ptr<const std::string> DocumentStore::snapshot(const std::string& uri) const {
   std::shared_lock lock(mutex_);
   const auto it = documents_.find(uri);
-  if (it == documents_.end()) return std::nullopt;
-  return it->second.text;
+  return it == documents_.end() ? nullptr : it->second.text;
+}
+
+std::optional<std::string> DocumentStore::copy_text(const std::string& uri) const {
+  const auto text = snapshot(uri);
+  if (!text) return std::nullopt;
+  return *text;
 }
 
 bool DocumentStore::is_current(const std::string& uri, std::uint64_t revision) const {

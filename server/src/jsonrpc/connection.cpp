@@ -200,13 +200,13 @@ void Connection::run_request(const Json& id, const std::string& method, const Js
   } catch (...) {
     reply = tl::make_unexpected(ResponseError{error_code::kInternalError, "Internal error in " + method});
   }
-  respond(id, reply);
+  respond(id, std::move(reply));
 }
 
-void Connection::respond(const Json& id, const Reply& reply) {
+void Connection::respond(const Json& id, Reply reply) {
   Json message{{"jsonrpc", "2.0"}, {"id", id}};
   if (reply) {
-    message["result"] = *reply;
+    message["result"] = std::move(*reply);  // a result can be megabytes of JSON
   } else {
     message["error"] = {{"code", reply.error().code}, {"message", reply.error().message}};
   }

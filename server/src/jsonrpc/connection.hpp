@@ -51,7 +51,7 @@ class Connection {
   bool handle_message(const Json& message);
   void handle_request(const Json& id, const std::string& method, const Json& params);
   bool handle_notification(const std::string& method, const Json& params);
-  void respond(const Json& id, const Reply& reply);
+  void respond(const Json& id, Reply reply);
   void respond_error(const Json& id, int code, const std::string& message);
   void run_request(const Json& id, const std::string& method, const Json& params,
                    const RequestHandler& handler);

@@ -10,8 +10,10 @@ namespace lirn::jsonrpc {
 
 namespace {
 
-// How long a worker waits for more work before it gives freed memory back.
-constexpr auto kIdleBeforeTrim = std::chrono::milliseconds(50);
+// How long the pool must be idle before freed memory goes back. Memory given
+// back is faulted in again by the next analysis, which on a large document
+// costs as much as the parse itself; a pause between keystrokes is shorter.
+constexpr auto kIdleBeforeTrim = std::chrono::seconds(1);
 
 // The allocator keeps freed memory for reuse. A parse of a large document
 // frees tens of megabytes, which an idle server should not go on holding.

@@ -43,7 +43,7 @@ struct CheckOptions {
 struct TestOptions {
   std::vector<std::string> paths;
   std::string format = "text";  // or "json"
-  std::string junit;             // JUnit XML file to write as well; empty: none
+  std::string junit;            // JUnit XML file to write as well; empty: none
 };
 
 struct FmtOptions {

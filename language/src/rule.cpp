@@ -95,7 +95,8 @@ bool dispatch_literal(ConditionOp op, const Json& value, const Json& literal) {
   return false;
 }
 
-bool evaluate_tree(const ConditionExpr& tree, const Json& request, const Bindings& bindings, ShapeCache* shapes);
+bool evaluate_tree(const ConditionExpr& tree, const Json& request, const Bindings& bindings,
+                   ShapeCache* shapes);
 
 bool evaluate_quantifier(const QuantifierInfo& q, const Json& request, const Bindings& bindings,
                          ShapeCache* shapes) {
@@ -124,17 +125,25 @@ bool is_type_holds(const ConditionExpr::IsType& check, const Json& request, Shap
 
 bool evaluate_condition(const Condition& condition, const Json& request, const Bindings& bindings,
                         ShapeCache* shapes) {
-  if (condition.quantifier) return evaluate_quantifier(*condition.quantifier, request, bindings, shapes);
+  if (condition.quantifier)
+    return evaluate_quantifier(*condition.quantifier, request, bindings, shapes);
   return evaluate_simple(condition, request, bindings);
 }
 
-bool evaluate_tree(const ConditionExpr& tree, const Json& request, const Bindings& bindings, ShapeCache* shapes) {
-  const auto holds = [&](const ConditionExpr& operand) { return evaluate_tree(operand, request, bindings, shapes); };
+bool evaluate_tree(const ConditionExpr& tree, const Json& request, const Bindings& bindings,
+                   ShapeCache* shapes) {
+  const auto holds = [&](const ConditionExpr& operand) {
+    return evaluate_tree(operand, request, bindings, shapes);
+  };
   return std::visit(
       Overloaded{
           [&](const Condition& c) { return evaluate_condition(c, request, bindings, shapes); },
-          [&](const ConditionExpr::And& e) { return std::all_of(e.operands.begin(), e.operands.end(), holds); },
-          [&](const ConditionExpr::Or& e) { return std::any_of(e.operands.begin(), e.operands.end(), holds); },
+          [&](const ConditionExpr::And& e) {
+            return std::all_of(e.operands.begin(), e.operands.end(), holds);
+          },
+          [&](const ConditionExpr::Or& e) {
+            return std::any_of(e.operands.begin(), e.operands.end(), holds);
+          },
           [&](const ConditionExpr::Not& e) { return !holds(*e.operand); },
           [&](const ConditionExpr::IsType& e) { return is_type_holds(e, request, shapes); },
       },
@@ -156,7 +165,8 @@ Effect decide_with(const Policy& policy, const Json& request, ShapeCache* shapes
 
 const TypeShape& ShapeCache::shape_of(const Json& value) {
   auto found = shapes_.find(&value);
-  if (found == shapes_.end()) found = shapes_.emplace(&value, fingerprint_value_recursive(value)).first;
+  if (found == shapes_.end())
+    found = shapes_.emplace(&value, fingerprint_value_recursive(value)).first;
   return found->second;
 }
 
@@ -222,7 +232,9 @@ bool applies(const Rule& rule, const Json& request, ShapeCache& shapes) {
   return !rule.condition || evaluate(*rule.condition, request, shapes);
 }
 
-Effect decide(const Policy& policy, const Json& request) { return decide_with(policy, request, nullptr); }
+Effect decide(const Policy& policy, const Json& request) {
+  return decide_with(policy, request, nullptr);
+}
 
 Effect decide(const Policy& policy, const Json& request, ShapeCache& shapes) {
   return decide_with(policy, request, &shapes);

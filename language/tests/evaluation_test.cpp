@@ -146,8 +146,10 @@ TEST(Evaluation, IsChecksCompareShapes) {
       {"resource is Doc", R"({"resource": {"owner": {"name": "a"}, "tags": []}})", false},
       {"resource is Any", R"({"resource": 5})", true},
       // Inside a quantifier the path is looked up from the request root.
-      {"forall x in resource.items: x is Named", R"({"resource": {"items": [1, 2]}, "x": {"name": "n"}})", true},
-      {"forall x in resource.items: x is Named", R"({"resource": {"items": [{"name": "n"}]}})", false},
+      {"forall x in resource.items: x is Named",
+       R"({"resource": {"items": [1, 2]}, "x": {"name": "n"}})", true},
+      {"forall x in resource.items: x is Named", R"({"resource": {"items": [{"name": "n"}]}})",
+       false},
   };
   check(std::begin(cases), std::end(cases), schema);
 }

@@ -1,5 +1,5 @@
-#include "lirn/json/text.hpp"
 #include "lirn/lsp_core/inline_tests.hpp"
+#include "lirn/json/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +175,8 @@ TEST(TestStage, WithoutTests) {
                                     "allow x if principal.name == \"\xc3\xa9\"; allow zed;\n"
                                     "allow read if principal.x == 1;\n",
                                     {});
-  EXPECT_EQ(stage.test_results, parse_json(R"({"uri": "file:///q.lirn", "tests": [], "coverage": []})"));
+  EXPECT_EQ(stage.test_results,
+            parse_json(R"({"uri": "file:///q.lirn", "tests": [], "coverage": []})"));
   ASSERT_TRUE(stage.republish.has_value());
   struct Expected {
     Range range;
@@ -196,7 +197,8 @@ TEST(TestStage, WithoutTests) {
 
   // Not compiling and no tests: the first list stays as published.
   const auto broken = run_test_stage("file:///b.lirn", "allow r if resource is Nope;\n", {});
-  EXPECT_EQ(broken.test_results, parse_json(R"({"uri": "file:///b.lirn", "tests": [], "coverage": []})"));
+  EXPECT_EQ(broken.test_results,
+            parse_json(R"({"uri": "file:///b.lirn", "tests": [], "coverage": []})"));
   EXPECT_FALSE(broken.republish.has_value());
 
   // An empty rule set still publishes again, with nothing added.

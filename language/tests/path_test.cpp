@@ -1,5 +1,5 @@
-#include "lirn/json/text.hpp"
 #include "lirn/path.hpp"
+#include "lirn/json/text.hpp"
 
 #include <gtest/gtest.h>
 

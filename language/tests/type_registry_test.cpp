@@ -1,5 +1,5 @@
-#include "lirn/json/text.hpp"
 #include "lirn/type_registry.hpp"
+#include "lirn/json/text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -79,8 +79,7 @@ class WritableCheck {
                              : value.get<std::int64_t>() >= -static_cast<std::int64_t>(kExactIntegerLimit);
       if (!exact) fail("Integer " + json_text(value) + " cannot be written exactly as Lirn");
     } else if (value.is_number_float() || value.is_array() || value.is_object()) {
-      fail("Literal " + json_text(value) +
-           " cannot be written as Lirn");
+      fail("Literal " + json_text(value) + " cannot be written as Lirn");
     }
   }
 

@@ -70,8 +70,8 @@ RulePlace rule_place(const RuleHeaderIndex& headers, const std::vector<std::stri
   return {0, found == std::string_view::npos ? 0 : static_cast<std::uint32_t>(found)};
 }
 
-TestResult result_of_test(const TestDef& test, const Json& request, ShapeCache& shapes, const Policy& policy,
-                          const RulesByName& rules, const TestLines& lines) {
+TestResult result_of_test(const TestDef& test, const Json& request, ShapeCache& shapes,
+                          const Policy& policy, const RulesByName& rules, const TestLines& lines) {
   TestResult result{test.name, lines.line_of(test.name), true, ""};
   if (const auto* overall = std::get_if<ExpectedOutcome::Overall>(&test.expected.node)) {
     const Effect expected = effect_of(overall->effect);
@@ -106,8 +106,8 @@ TestResult result_of_test(const TestDef& test, const Json& request, ShapeCache& 
 }
 
 // `shapes` holds one cache per request, shared by all rules.
-RuleCoverage coverage_of_rule(const Rule& rule, const std::vector<Json>& requests, std::vector<ShapeCache>& shapes,
-                              std::uint32_t line) {
+RuleCoverage coverage_of_rule(const Rule& rule, const std::vector<Json>& requests,
+                              std::vector<ShapeCache>& shapes, std::uint32_t line) {
   RuleCoverage coverage{rule.name, line, false, false, "none"};
   if (requests.empty()) return coverage;
   if (!rule.condition) {
@@ -179,12 +179,14 @@ std::optional<InlineTestRun> run_inline_tests(std::string_view text) {
   InlineTestRun run;
   run.tests.reserve(program->tests.size());
   for (std::size_t i = 0; i < program->tests.size(); ++i) {
-    run.tests.push_back(result_of_test(program->tests[i], requests[i], shapes[i], *policy, rules, test_lines));
+    run.tests.push_back(
+        result_of_test(program->tests[i], requests[i], shapes[i], *policy, rules, test_lines));
   }
   const RuleHeaderIndex headers(text);
   run.coverage.reserve(policy->rules.size());
   for (const auto& rule : policy->rules) {
-    run.coverage.push_back(coverage_of_rule(rule, requests, shapes, rule_place(headers, lines, rule.name).line));
+    run.coverage.push_back(
+        coverage_of_rule(rule, requests, shapes, rule_place(headers, lines, rule.name).line));
   }
   return run;
 }

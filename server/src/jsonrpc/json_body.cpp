@@ -43,8 +43,6 @@ tl::expected<Json, std::string> parse_body(std::string_view body) {
   return value;
 }
 
-std::string serialise(const Json& value) {
-  return json_text(value);
-}
+std::string serialise(const Json& value) { return json_text(value); }
 
 }  // namespace lirn::jsonrpc

@@ -354,12 +354,7 @@ tl::expected<double, LexError> Lexer::read_number(std::size_t begin) {
 
 std::string Lexer::read_comment() {
   const std::size_t begin = pos_;
-  while (pos_ < source_.size()) {
-    const auto b = static_cast<unsigned char>(source_[pos_]);
-    if (b == '\n') break;
-    pos_ += b < 0x80 ? 1 : decode_utf8(source_, pos_).width;
-    ++column_;
-  }
+  while (pos_ < source_.size() && source_[pos_] != '\n') advance();
   return std::string(trim_white_space(source_.substr(begin, pos_ - begin)));
 }
 

@@ -29,8 +29,12 @@ grammar-check: setup
 
 test: unit-test e2e-test grammar-check
 
+# Sanitizer trees: tests only, at -O1 with debug information.
+SANITIZER_CMAKE = -DLIRN_BENCH=OFF -DLIRN_FUZZ=OFF -DCMAKE_BUILD_TYPE=Debug \
+	-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" $(CMAKE_FLAGS)
+
 # The unit and end-to-end tests once more, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer at -O1 in their own tree. Any report fails the run.
+# UndefinedBehaviorSanitizer in their own tree. Any report fails the run.
 ASAN_BUILD ?= build-asan
 # Reports also go to files, so a server that dies under a test which does not
 # look at its exit status still fails the run.
@@ -38,9 +42,7 @@ SANITIZER_LOGS = $(abspath $(ASAN_BUILD))/sanitizer-logs
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:log_path=$(SANITIZER_LOGS)/asan \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
 sanitize-test: setup
-	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DLIRN_SANITIZE=ON -DLIRN_BENCH=OFF -DLIRN_FUZZ=OFF \
-		-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-		$(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DLIRN_SANITIZE=ON $(SANITIZER_CMAKE) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	@$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure
@@ -49,14 +51,13 @@ sanitize-test: setup
 
 # The server under ThreadSanitizer: its unit tests and the concurrency suite.
 TSAN_BUILD ?= build-tsan
+TSAN_ENV = TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 tsan-test: setup
-	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DLIRN_TSAN=ON -DLIRN_BENCH=OFF -DLIRN_FUZZ=OFF \
-		-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-		$(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DLIRN_TSAN=ON $(SANITIZER_CMAKE) >/dev/null
 	@cmake --build $(TSAN_BUILD) --target lirn-lsp lirn_server_tests -j $(JOBS)
-	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 $(TSAN_BUILD)/bin/lirn_server_tests
-	@cd tests/e2e && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		LIRN_LSP=$(abspath $(TSAN_BUILD))/bin/lirn-lsp LIRN_SANITIZED=1 node --test suites/concurrency.test.mjs
+	@$(TSAN_ENV) $(TSAN_BUILD)/bin/lirn_server_tests
+	@cd tests/e2e && $(TSAN_ENV) LIRN_LSP=$(abspath $(TSAN_BUILD))/bin/lirn-lsp LIRN_SANITIZED=1 \
+		node --test suites/concurrency.test.mjs
 
 demo: build
 	@LIRN_LSP=$(abspath $(BUILD))/bin/lirn-lsp node tests/e2e/demo.mjs examples

@@ -10,13 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lirn/format.hpp"
-#include "lirn/grammar/program.hpp"
-#include "lirn/lsp/definition.hpp"
-#include "lirn/lsp/semantic_diagnostics.hpp"
-#include "lirn/lsp/symbols.hpp"
-#include "lirn/lsp_core/code_actions.hpp"
-#include "lirn_generator.hpp"
+#include "lirn/ide/format.hpp"
+#include "lirn/syntax/grammar/program.hpp"
+#include "lirn/ide/definition.hpp"
+#include "lirn/ide/semantic_diagnostics.hpp"
+#include "lirn/ide/symbols.hpp"
+#include "lirn/ide/code_actions.hpp"
+#include "lirn/testing/lirn_generator.hpp"
 
 namespace {
 

@@ -28,7 +28,7 @@ inline constexpr std::size_t kCedarBenchBytes = 1000000;
 // repository root to run from elsewhere).
 inline std::string cedar_bench_text() {
   const char* root = std::getenv("LIRN_SOURCE_DIR");
-  const std::string dir = std::string(root ? root : LIRN_SOURCE_DIR) + "/language/tests/fixtures/cedar/";
+  const std::string dir = std::string(root ? root : LIRN_SOURCE_DIR) + "/language/testing/fixtures/cedar/";
   std::string block;
   for (const char* name : kCedarBenchFiles) {
     std::ifstream in(dir + name, std::ios::binary);

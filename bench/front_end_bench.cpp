@@ -10,10 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lirn/lexer.hpp"
-#include "lirn/parser.hpp"
+#include "lirn/syntax/lexer.hpp"
+#include "lirn/syntax/parser.hpp"
 #include "heap_counter.hpp"
-#include "lirn_generator.hpp"
+#include "lirn/testing/lirn_generator.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <benchmark/benchmark.h>
 #include <tree_sitter/api.h>
 
-#include "lirn/grammar/program.hpp"
-#include "lirn/lsp/syntax_diagnostics.hpp"
-#include "lirn_generator.hpp"
+#include "lirn/syntax/grammar/program.hpp"
+#include "lirn/ide/syntax_diagnostics.hpp"
+#include "lirn/testing/lirn_generator.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lirn/lsp_core/inline_tests.hpp"
+#include "lirn/ide/inline_tests.hpp"
 
 namespace {
 

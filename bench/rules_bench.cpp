@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "lirn/compiler.hpp"
-#include "lirn/rule.hpp"
+#include "lirn/semantics/compiler.hpp"
+#include "lirn/semantics/rule.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lirn/format.hpp"
+#include "lirn/ide/format.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "lirn/lexer.hpp"
-#include "lirn/parser.hpp"
+#include "lirn/syntax/lexer.hpp"
+#include "lirn/syntax/parser.hpp"
 
 namespace {
 

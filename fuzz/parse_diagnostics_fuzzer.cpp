@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "lirn/grammar/program.hpp"
-#include "lirn/lsp/syntax_diagnostics.hpp"
+#include "lirn/syntax/grammar/program.hpp"
+#include "lirn/ide/syntax_diagnostics.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "lirn/lsp/semantic_tokens.hpp"
+#include "lirn/ide/semantic_tokens.hpp"
 
 namespace {
 

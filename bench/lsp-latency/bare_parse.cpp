@@ -12,7 +12,7 @@
 
 #include <tree_sitter/api.h>
 
-#include "lirn/grammar/program.hpp"
+#include "lirn/syntax/grammar/program.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "commands.hpp"
 #include "each_file.hpp"
 #include "inline_test_run.hpp"
-#include "lirn/lsp/document_diagnostics.hpp"
+#include "lirn/ide/document_diagnostics.hpp"
 
 namespace lirn::cli {
 namespace {

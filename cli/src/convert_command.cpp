@@ -4,7 +4,7 @@
 
 #include "commands.hpp"
 #include "files.hpp"
-#include "lirn/lsp/cedar_features.hpp"
+#include "lirn/ide/cedar_features.hpp"
 
 namespace lirn::cli {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <tl/expected.hpp>
 
-#include "lirn/lsp/document_diagnostics.hpp"
+#include "lirn/ide/document_diagnostics.hpp"
 
 namespace lirn::cli {
 

@@ -2,7 +2,7 @@
 // lists the files that are not in it.
 #include "commands.hpp"
 #include "each_file.hpp"
-#include "lirn/format.hpp"
+#include "lirn/ide/format.hpp"
 
 namespace lirn::cli {
 namespace {

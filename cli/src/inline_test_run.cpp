@@ -1,7 +1,7 @@
 #include "inline_test_run.hpp"
 
-#include "lirn/compiler.hpp"
-#include "lirn/parser.hpp"
+#include "lirn/semantics/compiler.hpp"
+#include "lirn/syntax/parser.hpp"
 
 namespace lirn::cli {
 namespace {

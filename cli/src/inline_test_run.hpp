@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lirn/lsp/types.hpp"
-#include "lirn/lsp_core/inline_tests.hpp"
+#include "lirn/ide/types.hpp"
+#include "lirn/ide/inline_tests.hpp"
 
 namespace lirn::cli {
 

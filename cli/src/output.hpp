@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lirn/lsp/types.hpp"
+#include "lirn/ide/types.hpp"
 
 namespace lirn::cli {
 

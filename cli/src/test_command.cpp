@@ -7,7 +7,7 @@
 #include "inline_test_run.hpp"
 #include "junit.hpp"
 
-#include "lirn/json/text.hpp"
+#include "lirn/syntax/json/text.hpp"
 
 namespace lirn::cli {
 namespace {

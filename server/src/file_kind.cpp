@@ -1,6 +1,6 @@
 #include "file_kind.hpp"
 
-#include "lirn/lsp/document_diagnostics.hpp"
+#include "lirn/ide/document_diagnostics.hpp"
 
 namespace lirn::server {
 

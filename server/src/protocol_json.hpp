@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "jsonrpc/json_body.hpp"
-#include "lirn/lsp/types.hpp"
+#include "lirn/ide/types.hpp"
 
 namespace lirn::server {
 

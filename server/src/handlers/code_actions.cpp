@@ -1,9 +1,9 @@
 // Code actions: "Convert to Lirn" for Cedar policy files and the lint's
 // quick fixes for every open document.
-#include "lirn/lsp_core/code_actions.hpp"
+#include "lirn/ide/code_actions.hpp"
 
 #include "handlers/handlers.hpp"
-#include "lirn/lsp/cedar_features.hpp"
+#include "lirn/ide/cedar_features.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {

@@ -1,5 +1,5 @@
 // Go to definition: the header of the rule named under the cursor.
-#include "lirn/lsp/definition.hpp"
+#include "lirn/ide/definition.hpp"
 
 #include "handlers/handlers.hpp"
 #include "protocol_json.hpp"

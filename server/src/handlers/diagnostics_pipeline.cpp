@@ -2,8 +2,8 @@
 // for ".lirn" files, the inline tests with their coverage warnings. Every
 // message is sent only while the analysed text is still the current one.
 #include "handlers/handlers.hpp"
-#include "lirn/lsp/document_diagnostics.hpp"
-#include "lirn/lsp_core/inline_tests.hpp"
+#include "lirn/ide/document_diagnostics.hpp"
+#include "lirn/ide/inline_tests.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {

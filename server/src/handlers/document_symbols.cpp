@@ -1,8 +1,8 @@
 // The document outline, by file kind.
 #include "file_kind.hpp"
 #include "handlers/handlers.hpp"
-#include "lirn/lsp/cedar_features.hpp"
-#include "lirn/lsp/symbols.hpp"
+#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/symbols.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "handlers/handlers.hpp"
-#include "lirn/lsp/cedar_features.hpp"
+#include "lirn/ide/cedar_features.hpp"
 #include "protocol_json.hpp"
 #include "uri.hpp"
 

@@ -1,5 +1,5 @@
 // Whole-document formatting.
-#include "lirn/format.hpp"
+#include "lirn/ide/format.hpp"
 
 #include "handlers/handlers.hpp"
 #include "lirn/text/lines.hpp"

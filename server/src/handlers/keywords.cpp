@@ -1,5 +1,5 @@
 // Hover and completion: the keyword tables of the language library.
-#include "lirn/lsp/keywords.hpp"
+#include "lirn/ide/keywords.hpp"
 
 #include "handlers/handlers.hpp"
 #include "protocol_json.hpp"

@@ -1,8 +1,8 @@
 // Semantic tokens: the Lirn lexer's tokens, or the Cedar policy scan.
 // Cedar schema files are not coloured.
-#include "lirn/lsp/semantic_tokens.hpp"
+#include "lirn/ide/semantic_tokens.hpp"
 
-#include "lirn/lsp/cedar_features.hpp"
+#include "lirn/ide/cedar_features.hpp"
 
 #include "file_kind.hpp"
 #include "handlers/handlers.hpp"

@@ -1,6 +1,6 @@
 #include "jsonrpc/json_body.hpp"
 
-#include "lirn/json/text.hpp"
+#include "lirn/syntax/json/text.hpp"
 
 namespace lirn::jsonrpc {
 namespace {

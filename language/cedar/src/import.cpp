@@ -1,0 +1,605 @@
+#include "lirn/cedar/import.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <type_traits>
+#include <utility>
+
+#include "import_internal.hpp"
+#include "lirn/cedar/debug_text.hpp"
+#include "lirn/cedar/parser.hpp"
+
+namespace lirn::cedar {
+namespace {
+
+template <typename T>
+using Result = tl::expected<T, ImportError>;
+
+tl::unexpected<ImportError> fail(std::string message) {
+  return tl::make_unexpected(ImportError{std::move(message), std::nullopt});
+}
+
+#define IMPORT_TRY(var, expr)                                                      \
+  auto var##_result = (expr);                                                      \
+  if (!var##_result) return tl::make_unexpected(std::move(var##_result.error())); \
+  auto var = std::move(*var##_result)
+
+PathSegmentAst field(std::string name) { return PathSegmentAst{PathSegmentAst::Field{std::move(name)}}; }
+
+PathAst path_of(std::initializer_list<std::string_view> names) {
+  PathAst path;
+  for (auto name : names) path.segments.push_back(field(std::string(name)));
+  return path;
+}
+
+PatternAst literal(Json value) { return PatternAst{PatternAst::Literal{std::move(value)}}; }
+
+Json int_json(std::int64_t value) {
+  if (value >= 0) return Json(static_cast<std::uint64_t>(value));
+  return Json(value);
+}
+
+ExprAst compare(PathAst path, CompareOpAst op, PatternAst pattern) {
+  return ExprAst{ExprAst::Compare{std::move(path), std::move(pattern), op}};
+}
+
+// The constant `true` condition, and `false` as its negation.
+ExprAst true_form() { return compare(path_of({"_always"}), CompareOpAst::Eq, PatternAst{PatternAst::Wildcard{}}); }
+ExprAst bool_form(bool value) {
+  if (value) return true_form();
+  return ExprAst{ExprAst::Not{true_form()}};
+}
+
+ExprAst not_of(ExprAst operand) { return ExprAst{ExprAst::Not{std::move(operand)}}; }
+
+// Two-operand lists built by moving: a braced list would copy both subtrees,
+// which makes nested if-then-else conversion quadratic.
+template <typename Node>
+ExprAst pair_of(ExprAst a, ExprAst b) {
+  Node node;
+  node.operands.reserve(2);
+  node.operands.push_back(std::move(a));
+  node.operands.push_back(std::move(b));
+  return ExprAst{std::move(node)};
+}
+
+ExprAst and_of(ExprAst a, ExprAst b) { return pair_of<ExprAst::And>(std::move(a), std::move(b)); }
+
+ExprAst or_of(ExprAst a, ExprAst b) { return pair_of<ExprAst::Or>(std::move(a), std::move(b)); }
+
+// The conditions built so far may be cloned (the general `if`); a budget on
+// the nodes they hold keeps nested `if`s from growing the tree exponentially.
+constexpr std::size_t kMaxConditionNodes = 100000;
+
+std::size_t count_nodes(const ExprAst& expr) {
+  std::size_t count = 0;
+  std::vector<const ExprAst*> stack{&expr};
+  while (!stack.empty()) {
+    const ExprAst* e = stack.back();
+    stack.pop_back();
+    ++count;
+    if (const auto* a = std::get_if<ExprAst::And>(&e->node)) {
+      for (const auto& op : a->operands) stack.push_back(&op);
+    } else if (const auto* o = std::get_if<ExprAst::Or>(&e->node)) {
+      for (const auto& op : o->operands) stack.push_back(&op);
+    } else if (const auto* n = std::get_if<ExprAst::Not>(&e->node)) {
+      stack.push_back(&*n->operand);
+    }
+  }
+  return count;
+}
+
+class Converter {
+ public:
+  Result<ExprAst> convert(const CedarExpr& expr) {
+    return std::visit([&](const auto& e) { return convert_node(e, expr); }, expr.node);
+  }
+
+ private:
+  Result<ExprAst> convert_node(const CedarExpr::IfThenElse& e, const CedarExpr&) {
+    IMPORT_TRY(cond, convert(*e.cond));
+    const auto* then_bool = std::get_if<CedarExpr::Bool>(&e.then_expr->node);
+    const auto* else_bool = std::get_if<CedarExpr::Bool>(&e.else_expr->node);
+    const bool then_true = then_bool && then_bool->value;
+    const bool then_false = then_bool && !then_bool->value;
+    const bool else_true = else_bool && else_bool->value;
+    const bool else_false = else_bool && !else_bool->value;
+    if (then_true && else_false) return cond;
+    if (then_false && else_true) return not_of(std::move(cond));
+    if (then_true) {
+      IMPORT_TRY(otherwise, convert(*e.else_expr));
+      return or_of(std::move(cond), std::move(otherwise));
+    }
+    if (else_false) {
+      IMPORT_TRY(then_expr, convert(*e.then_expr));
+      return and_of(std::move(cond), std::move(then_expr));
+    }
+    IMPORT_TRY(then_expr, convert(*e.then_expr));
+    IMPORT_TRY(else_expr, convert(*e.else_expr));
+    cloned_ += count_nodes(cond);
+    if (cloned_ > kMaxConditionNodes) {
+      return fail("Condition too large to convert (more than " +
+                  std::to_string(kMaxConditionNodes) + " nodes)");
+    }
+    ExprAst negated = not_of(cond);
+    return or_of(and_of(std::move(cond), std::move(then_expr)),
+                 and_of(std::move(negated), std::move(else_expr)));
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::Or&, const CedarExpr& whole) {
+    ExprAst::Or result;
+    for (const CedarExpr* operand : flatten_or(whole)) {
+      IMPORT_TRY(converted, convert(*operand));
+      result.operands.push_back(std::move(converted));
+    }
+    return ExprAst{std::move(result)};
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::And&, const CedarExpr& whole) {
+    ExprAst::And result;
+    for (const CedarExpr* operand : flatten_and(whole)) {
+      IMPORT_TRY(converted, convert(*operand));
+      result.operands.push_back(std::move(converted));
+    }
+    return ExprAst{std::move(result)};
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::Relation& e, const CedarExpr&) {
+    if (auto path = expr_to_path(*e.lhs)) {
+      IMPORT_TRY(pattern, expr_to_pattern(*e.rhs));
+      return compare(std::move(*path), compare_op(e.op), std::move(pattern));
+    }
+    const auto lhs = expr_to_i64(*e.lhs);
+    const auto rhs = expr_to_i64(*e.rhs);
+    if (lhs && rhs) return bool_form(evaluate(*lhs, e.op, *rhs));
+    return fail("Cannot convert expression to path: " + debug_text(*e.lhs));
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::InExpr& e, const CedarExpr&) {
+    IMPORT_TRY(element, expr_to_pattern(*e.lhs));
+    IMPORT_TRY(container, expr_to_path(*e.rhs));
+    return ExprAst{ExprAst::In{std::move(container), std::move(element)}};
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::Has& e, const CedarExpr&) {
+    IMPORT_TRY(path, expr_to_path(*e.expr));
+    path.segments.push_back(field(e.attr));
+    return ExprAst{ExprAst::Has{std::move(path)}};
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::Like& e, const CedarExpr&) {
+    IMPORT_TRY(path, expr_to_path(*e.expr));
+    // In Lirn every `*` is a wildcard: the converted rule would match more.
+    if (e.escaped_star) return fail("Like pattern with an escaped '*' has no Lirn equivalent");
+    return ExprAst{ExprAst::Like{std::move(path), e.pattern}};
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::Is& e, const CedarExpr&) {
+    const CedarEntityRef* group = nullptr;
+    if (e.in_expr) {
+      const auto* entity = std::get_if<CedarExpr::Entity>(&(*e.in_expr)->node);
+      if (!entity) return fail("'is ... in' expects an entity reference as the group");
+      group = &entity->ref;
+    }
+    IMPORT_TRY(path, expr_to_path(*e.expr));
+    PathAst type_path = path;
+    type_path.segments.push_back(field("type"));
+    ExprAst type_test = compare(std::move(type_path), CompareOpAst::Eq, literal(Json(e.type_name)));
+    if (!group) return type_test;
+    path.segments.push_back(field("groups"));
+    ExprAst membership{ExprAst::In{std::move(path), literal(Json(group->id))}};
+    return and_of(std::move(type_test), std::move(membership));
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::Add& e, const CedarExpr& whole) {
+    const auto value = expr_to_i64(whole);
+    if (!value) {
+      return fail(std::string("Arithmetic '") + (e.op == CedarAddOp::Add ? "+" : "-") +
+                  "' with non-literal operands not yet supported");
+    }
+    return compare(path_of({"_computed"}), CompareOpAst::Eq, literal(int_json(*value)));
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::Mul&, const CedarExpr& whole) {
+    const auto value = expr_to_i64(whole);
+    if (!value) return fail("Arithmetic '*' with non-literal operands not yet supported");
+    return compare(path_of({"_computed"}), CompareOpAst::Eq, literal(int_json(*value)));
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::Neg&, const CedarExpr& whole) {
+    const auto value = expr_to_i64(whole);
+    if (!value) return fail("Unary negation of non-literal not yet supported");
+    return compare(path_of({"_computed"}), CompareOpAst::Eq, literal(int_json(*value)));
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::Not& e, const CedarExpr&) {
+    IMPORT_TRY(operand, convert(*e.operand));
+    return not_of(std::move(operand));
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::Access&, const CedarExpr& whole) {
+    IMPORT_TRY(path, expr_to_path(whole));
+    return compare(std::move(path), CompareOpAst::Eq, literal(Json(true)));
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::Var&, const CedarExpr& whole) {
+    IMPORT_TRY(path, expr_to_path(whole));
+    return compare(std::move(path), CompareOpAst::Eq, literal(Json(true)));
+  }
+
+  Result<ExprAst> convert_node(const CedarExpr::MethodCall& e, const CedarExpr&) { return convert_method_call(e); }
+
+  Result<ExprAst> convert_node(const CedarExpr::Index& e, const CedarExpr&) {
+    return fail("Index access '[\"" + e.key + "\"]' not directly supported");
+  }
+  Result<ExprAst> convert_node(const CedarExpr::Bool& e, const CedarExpr&) { return bool_form(e.value); }
+  Result<ExprAst> convert_node(const CedarExpr::Int&, const CedarExpr&) {
+    return fail("Standalone literal not supported as condition");
+  }
+  Result<ExprAst> convert_node(const CedarExpr::Str&, const CedarExpr&) {
+    return fail("Standalone literal not supported as condition");
+  }
+  Result<ExprAst> convert_node(const CedarExpr::Entity&, const CedarExpr&) {
+    return fail("Standalone entity reference not supported as condition");
+  }
+  Result<ExprAst> convert_node(const CedarExpr::ExtFun& e, const CedarExpr&) {
+    return fail("Extension function '" + e.name + "' not supported");
+  }
+  Result<ExprAst> convert_node(const CedarExpr::Set&, const CedarExpr&) {
+    return fail("Set literals not supported as condition");
+  }
+  Result<ExprAst> convert_node(const CedarExpr::Record&, const CedarExpr&) {
+    return fail("Record literals not supported as condition");
+  }
+
+  static CompareOpAst compare_op(CedarRelOp op) {
+    switch (op) {
+      case CedarRelOp::Eq: return CompareOpAst::Eq;
+      case CedarRelOp::Neq: return CompareOpAst::Ne;
+      case CedarRelOp::Lt: return CompareOpAst::Lt;
+      case CedarRelOp::Lte: return CompareOpAst::Le;
+      case CedarRelOp::Gt: return CompareOpAst::Gt;
+      case CedarRelOp::Gte: return CompareOpAst::Ge;
+    }
+    return CompareOpAst::Eq;
+  }
+
+  static bool evaluate(std::int64_t lhs, CedarRelOp op, std::int64_t rhs) {
+    switch (op) {
+      case CedarRelOp::Eq: return lhs == rhs;
+      case CedarRelOp::Neq: return lhs != rhs;
+      case CedarRelOp::Lt: return lhs < rhs;
+      case CedarRelOp::Lte: return lhs <= rhs;
+      case CedarRelOp::Gt: return lhs > rhs;
+      case CedarRelOp::Gte: return lhs >= rhs;
+    }
+    return false;
+  }
+
+  std::size_t cloned_ = 0;
+};
+
+std::string lower_ascii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+Result<std::vector<ExprAst>> principal_conditions(const CedarScopeConstraint& constraint,
+                                                  std::string_view variable) {
+  using C = CedarScopeConstraint;
+  std::vector<ExprAst> out;
+  auto membership = [&](const CedarEntityRef& entity) {
+    if (variable == "principal") {
+      return ExprAst{ExprAst::In{path_of({"principal", "groups"}), literal(Json(entity.id))}};
+    }
+    return compare(path_of({"resource", lower_ascii(entity.path.back())}), CompareOpAst::Eq,
+                   literal(Json(entity.id)));
+  };
+  auto type_test = [&](const std::string& type_name) {
+    return compare(path_of({variable, "type"}), CompareOpAst::Eq, literal(Json(type_name)));
+  };
+  if (const auto* eq = std::get_if<C::Eq>(&constraint.node)) {
+    out.push_back(compare(path_of({variable}), CompareOpAst::Eq, literal(Json(eq->entity.id))));
+  } else if (const auto* in = std::get_if<C::In>(&constraint.node)) {
+    out.push_back(membership(in->entity));
+  } else if (const auto* is = std::get_if<C::Is>(&constraint.node)) {
+    out.push_back(type_test(is->type_name));
+  } else if (const auto* is_in = std::get_if<C::IsIn>(&constraint.node)) {
+    out.push_back(type_test(is_in->type_name));
+    out.push_back(membership(is_in->entity));
+  } else if (const auto* slot = std::get_if<C::Slot>(&constraint.node)) {
+    return fail("Template slot '" + slot->slot + "' not supported");
+  }
+  return out;
+}
+
+std::vector<ExprAst> action_conditions(const CedarActionConstraint& constraint) {
+  using C = CedarActionConstraint;
+  auto equals = [](const CedarEntityRef& entity) {
+    return compare(path_of({"action"}), CompareOpAst::Eq, literal(Json(entity.id)));
+  };
+  if (const auto* eq = std::get_if<C::Eq>(&constraint.node)) return {equals(eq->entity)};
+  if (const auto* in = std::get_if<C::In>(&constraint.node)) return {equals(in->entity)};
+  if (const auto* list = std::get_if<C::InList>(&constraint.node)) {
+    if (list->entities.size() == 1) return {equals(list->entities[0])};
+    ExprAst::Or any;
+    for (const auto& entity : list->entities) any.operands.push_back(equals(entity));
+    return {ExprAst{std::move(any)}};
+  }
+  return {};
+}
+
+// The rule name: the first `@id` annotation's value when it has a non-empty
+// one (Lirn refuses empty rule names), else policy_{index}.
+std::string rule_name(const CedarPolicy& policy, std::size_t index) {
+  for (const auto& annotation : policy.annotations) {
+    if (annotation.key != "id") continue;
+    if (annotation.value && !annotation.value->empty()) return *annotation.value;
+    break;
+  }
+  return "policy_" + std::to_string(index);
+}
+
+Result<RuleAst> convert_policy(const CedarPolicy& policy, std::size_t index) {
+  RuleAst rule;
+  rule.name = rule_name(policy, index);
+  rule.effect = policy.effect == CedarEffect::Permit ? EffectAst::Allow : EffectAst::Deny;
+  std::vector<ExprAst> conditions;
+  IMPORT_TRY(principal, principal_conditions(policy.scope.principal, "principal"));
+  for (auto& c : principal) conditions.push_back(std::move(c));
+  for (auto& c : action_conditions(policy.scope.action)) conditions.push_back(std::move(c));
+  IMPORT_TRY(resource, principal_conditions(policy.scope.resource, "resource"));
+  for (auto& c : resource) conditions.push_back(std::move(c));
+  for (const auto& clause : policy.conditions) {
+    IMPORT_TRY(converted, convert_expr(clause.expr));
+    conditions.push_back(clause.is_when ? std::move(converted) : not_of(std::move(converted)));
+  }
+  if (conditions.size() == 1) {
+    rule.body = std::move(conditions[0]);
+  } else if (conditions.size() > 1) {
+    rule.body = ExprAst{ExprAst::And{std::move(conditions)}};
+  }
+  return rule;
+}
+
+Result<PathAst> extfun_argument_path(const CedarExpr& argument, std::string_view function) {
+  if (std::holds_alternative<CedarExpr::Access>(argument.node) ||
+      std::holds_alternative<CedarExpr::Var>(argument.node)) {
+    return expr_to_path(argument);
+  }
+  if (const auto* str = std::get_if<CedarExpr::Str>(&argument.node)) {
+    PathAst path;
+    path.segments.push_back(field("@lit:" + str->value));
+    return path;
+  }
+  return fail(std::string(function) + "() argument must be a path or string literal");
+}
+
+}  // namespace
+
+std::string display_text(const ImportError& error) {
+  if (error.line) return "ImportError at line " + std::to_string(*error.line) + ": " + error.message;
+  return "ImportError: " + error.message;
+}
+
+tl::expected<ExprAst, ImportError> convert_expr(const CedarExpr& expr) {
+  return Converter{}.convert(expr);
+}
+
+namespace {
+std::vector<const CedarExpr*> flatten(const CedarExpr& expr, bool is_or) {
+  std::vector<const CedarExpr*> out;
+  std::vector<const CedarExpr*> stack{&expr};
+  while (!stack.empty()) {
+    const CedarExpr* e = stack.back();
+    stack.pop_back();
+    if (is_or) {
+      if (const auto* o = std::get_if<CedarExpr::Or>(&e->node)) {
+        stack.push_back(&*o->rhs);
+        stack.push_back(&*o->lhs);
+        continue;
+      }
+    } else if (const auto* a = std::get_if<CedarExpr::And>(&e->node)) {
+      stack.push_back(&*a->rhs);
+      stack.push_back(&*a->lhs);
+      continue;
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+}  // namespace
+
+std::vector<const CedarExpr*> flatten_and(const CedarExpr& expr) { return flatten(expr, false); }
+std::vector<const CedarExpr*> flatten_or(const CedarExpr& expr) { return flatten(expr, true); }
+
+tl::expected<PathAst, ImportError> expr_to_path(const CedarExpr& expr) {
+  if (const auto* var = std::get_if<CedarExpr::Var>(&expr.node)) {
+    PathAst path;
+    std::string_view rest = var->name;
+    for (;;) {
+      const auto dot = rest.find('.');
+      path.segments.push_back(field(std::string(rest.substr(0, dot))));
+      if (dot == std::string_view::npos) break;
+      rest.remove_prefix(dot + 1);
+    }
+    return path;
+  }
+  if (const auto* access = std::get_if<CedarExpr::Access>(&expr.node)) {
+    IMPORT_TRY(path, expr_to_path(*access->expr));
+    path.segments.push_back(field(access->attr));
+    return path;
+  }
+  if (const auto* entity = std::get_if<CedarExpr::Entity>(&expr.node)) {
+    std::string joined;
+    for (std::size_t i = 0; i < entity->ref.path.size(); ++i) {
+      if (i > 0) joined += "::";
+      joined += entity->ref.path[i];
+    }
+    return fail("Entity reference " + joined + "::\"" + entity->ref.id + "\" cannot be used as a path");
+  }
+  return fail("Cannot convert expression to path: " + debug_text(expr));
+}
+
+tl::expected<PatternAst, ImportError> expr_to_pattern(const CedarExpr& expr) {
+  if (std::holds_alternative<CedarExpr::Var>(expr.node) ||
+      std::holds_alternative<CedarExpr::Access>(expr.node)) {
+    IMPORT_TRY(path, expr_to_path(expr));
+    return PatternAst{PatternAst::PathRef{std::move(path)}};
+  }
+  if (const auto* i = std::get_if<CedarExpr::Int>(&expr.node)) return literal(int_json(i->value));
+  if (const auto* s = std::get_if<CedarExpr::Str>(&expr.node)) return literal(Json(s->value));
+  if (const auto* b = std::get_if<CedarExpr::Bool>(&expr.node)) return literal(Json(b->value));
+  if (const auto* entity = std::get_if<CedarExpr::Entity>(&expr.node)) {
+    return literal(Json(entity->ref.id));
+  }
+  if (const auto* set = std::get_if<CedarExpr::Set>(&expr.node)) {
+    PatternAst::Array array;
+    for (const auto& element : set->elements) {
+      IMPORT_TRY(item, expr_to_pattern(element));
+      array.items.push_back(std::move(item));
+    }
+    return PatternAst{std::move(array)};
+  }
+  if (const auto* record = std::get_if<CedarExpr::Record>(&expr.node)) {
+    PatternAst::Object object;
+    for (const auto& [key, value] : record->entries) {
+      IMPORT_TRY(item, expr_to_pattern(value));
+      object.entries.emplace_back(key, std::move(item));
+    }
+    return PatternAst{std::move(object)};
+  }
+  return fail("Cannot convert expression to pattern: " + debug_text(expr));
+}
+
+std::optional<std::int64_t> expr_to_i64(const CedarExpr& expr) {
+  // Wrapping arithmetic through unsigned values, which is defined behaviour.
+  auto wrap = [](std::uint64_t v) { return static_cast<std::int64_t>(v); };
+  if (const auto* i = std::get_if<CedarExpr::Int>(&expr.node)) return i->value;
+  if (const auto* neg = std::get_if<CedarExpr::Neg>(&expr.node)) {
+    const auto v = expr_to_i64(*neg->operand);
+    if (!v) return std::nullopt;
+    return wrap(0 - static_cast<std::uint64_t>(*v));
+  }
+  if (const auto* add = std::get_if<CedarExpr::Add>(&expr.node)) {
+    const auto l = expr_to_i64(*add->lhs);
+    const auto r = expr_to_i64(*add->rhs);
+    if (!l || !r) return std::nullopt;
+    const auto ul = static_cast<std::uint64_t>(*l);
+    const auto ur = static_cast<std::uint64_t>(*r);
+    return wrap(add->op == CedarAddOp::Add ? ul + ur : ul - ur);
+  }
+  if (const auto* mul = std::get_if<CedarExpr::Mul>(&expr.node)) {
+    const auto l = expr_to_i64(*mul->lhs);
+    const auto r = expr_to_i64(*mul->rhs);
+    if (!l || !r) return std::nullopt;
+    return wrap(static_cast<std::uint64_t>(*l) * static_cast<std::uint64_t>(*r));
+  }
+  return std::nullopt;
+}
+
+tl::expected<ExprAst, ImportError> convert_method_call(const CedarExpr::MethodCall& call) {
+  const std::string& m = call.method;
+  const CedarExpr& receiver = *call.receiver;
+  auto one_argument = [&]() -> tl::expected<void, ImportError> {
+    if (call.args.size() != 1) return fail(m + "() expects exactly one argument");
+    return {};
+  };
+  if (m == "contains") {
+    if (auto ok = one_argument(); !ok) return tl::make_unexpected(ok.error());
+    IMPORT_TRY(container, expr_to_path(receiver));
+    IMPORT_TRY(element, expr_to_pattern(call.args[0]));
+    return ExprAst{ExprAst::In{std::move(container), std::move(element)}};
+  }
+  if (m == "containsAll" || m == "containsAny") {
+    if (auto ok = one_argument(); !ok) return tl::make_unexpected(ok.error());
+    IMPORT_TRY(path, expr_to_path(receiver));
+    const auto* set = std::get_if<CedarExpr::Set>(&call.args[0].node);
+    if (!set) return fail(m + "() argument must be a set literal");
+    if (set->elements.empty()) return fail(m + "() with empty set");
+    Json values = Json::array();
+    for (const auto& element : set->elements) {
+      IMPORT_TRY(pattern, expr_to_pattern(element));
+      auto* lit = std::get_if<PatternAst::Literal>(&pattern.node);
+      if (!lit) return fail(m + "() elements must be literals");
+      values.push_back(std::move(lit->value));
+    }
+    return compare(std::move(path), m == "containsAll" ? CompareOpAst::ContainsAll : CompareOpAst::ContainsAny,
+                   literal(std::move(values)));
+  }
+  struct Unary {
+    std::string_view name;
+    CompareOpAst op;
+  };
+  static constexpr Unary kIpTests[] = {{"isIpv4", CompareOpAst::IsIpv4},
+                                       {"isIpv6", CompareOpAst::IsIpv6},
+                                       {"isLoopback", CompareOpAst::IsLoopback},
+                                       {"isMulticast", CompareOpAst::IsMulticast}};
+  for (const auto& test : kIpTests) {
+    if (m != test.name) continue;
+    IMPORT_TRY(path, extfun_to_path(receiver, "ip"));
+    return compare(std::move(path), test.op, PatternAst{PatternAst::Wildcard{}});
+  }
+  if (m == "isInRange") {
+    if (auto ok = one_argument(); !ok) return tl::make_unexpected(ok.error());
+    IMPORT_TRY(path, extfun_to_path(receiver, "ip"));
+    IMPORT_TRY(range, extfun_to_literal(call.args[0], "ip"));
+    return compare(std::move(path), CompareOpAst::IsInRange, literal(Json(std::move(range))));
+  }
+  static constexpr Unary kDecimal[] = {
+      {"lessThan", CompareOpAst::DecimalLessThan},
+      {"lessThanOrEqual", CompareOpAst::DecimalLessThanOrEqual},
+      {"greaterThan", CompareOpAst::DecimalGreaterThan},
+      {"greaterThanOrEqual", CompareOpAst::DecimalGreaterThanOrEqual}};
+  for (const auto& test : kDecimal) {
+    if (m != test.name) continue;
+    if (auto ok = one_argument(); !ok) return tl::make_unexpected(ok.error());
+    IMPORT_TRY(path, extfun_to_path(receiver, "decimal"));
+    IMPORT_TRY(value, extfun_to_literal(call.args[0], "decimal"));
+    return compare(std::move(path), test.op, literal(Json(std::move(value))));
+  }
+  return fail("Method call '." + m + "()' not supported");
+}
+
+tl::expected<PathAst, ImportError> extfun_to_path(const CedarExpr& expr, std::string_view function) {
+  const auto* call = std::get_if<CedarExpr::ExtFun>(&expr.node);
+  if (!call || call->name != function || call->args.size() != 1) {
+    return fail("Expected " + std::string(function) + "() call, got " + debug_text(expr));
+  }
+  return extfun_argument_path(call->args[0], function);
+}
+
+tl::expected<std::string, ImportError> extfun_to_literal(const CedarExpr& expr,
+                                                         std::string_view function) {
+  const auto* call = std::get_if<CedarExpr::ExtFun>(&expr.node);
+  if (!call || call->name != function || call->args.size() != 1) {
+    return fail("Expected " + std::string(function) + "() call with string literal");
+  }
+  const auto* str = std::get_if<CedarExpr::Str>(&call->args[0].node);
+  if (!str) return fail(std::string(function) + "() argument must be a string literal");
+  return str->value;
+}
+
+tl::expected<Program, ImportError> from_cedar(std::string_view text) {
+  auto policies = parse(text);
+  if (!policies) {
+    return tl::make_unexpected(ImportError{policies.error().message, policies.error().line});
+  }
+  Program program;
+  for (std::size_t i = 0; i < policies->policies.size(); ++i) {
+    IMPORT_TRY(rule, convert_policy(policies->policies[i], i));
+    if (auto unwritable = detail::check_writable(rule)) return tl::make_unexpected(std::move(*unwritable));
+    program.rules.push_back(std::move(rule));
+  }
+  return program;
+}
+
+tl::expected<std::string, ImportError> from_cedar_to_source(std::string_view text) {
+  IMPORT_TRY(program, from_cedar(text));
+  std::string out;
+  for (const auto& rule : program.rules) out += format_rule(rule);
+  return out;
+}
+
+}  // namespace lirn::cedar

@@ -1,0 +1,21 @@
+// Diagnostics of one Lirn file: unterminated strings, the grammar's syntax
+// errors (at most five plus a summary), and on a clean parse the schema-aware
+// checks. Pure function of the text, thread-safe.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "lirn/syntax/grammar/extract.hpp"
+#include "lirn/ide/types.hpp"
+
+namespace lirn {
+
+std::vector<Diagnostic> parse_diagnostics(std::string_view text);
+
+// One grammar error as an editor diagnostic: positions count characters
+// (Unicode scalar values) within the line; offsets past the text clamp to
+// its end.
+Diagnostic ts_error_to_diagnostic(const grammar::GrammarError& error, std::string_view text);
+
+}  // namespace lirn

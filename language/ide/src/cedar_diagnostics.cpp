@@ -1,0 +1,52 @@
+// Diagnostics of Cedar policy files from the hand-written front end: the
+// parser's first error, else the conversion's error.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "lirn/cedar/import.hpp"
+#include "lirn/cedar/parser.hpp"
+#include "lirn/ide/cedar_features.hpp"
+
+namespace lirn {
+namespace {
+
+
+std::uint32_t saturate(std::uint64_t value) {
+  return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
+}
+
+// 1-based line or column to 0-based, staying at 0 for a 0 input.
+std::uint64_t zero_based(std::uint64_t one_based) { return one_based == 0 ? 0 : one_based - 1; }
+
+Diagnostic parser_error_diagnostic(const cedar::CedarParseError& error) {
+  const std::uint32_t line = saturate(zero_based(error.line));
+  Diagnostic d;
+  // The range reaches eleven columns past the start: the error names a token,
+  // and the editor needs something visible to underline.
+  d.range = {{line, saturate(zero_based(error.column))}, {line, saturate(error.column + 10)}};
+  d.severity = DiagnosticSeverity::Error;
+  d.source = "cedar";
+  d.message = error.message;
+  return d;
+}
+
+Diagnostic import_error_diagnostic(const cedar::ImportError& error) {
+  const std::uint32_t line = error.line ? saturate(zero_based(*error.line)) : 0;
+  Diagnostic d;
+  d.range = {{line, 0}, {line, 80}};
+  d.severity = DiagnosticSeverity::Warning;
+  d.source = "cedar";
+  d.message = "Lirn import: " + error.message;
+  return d;
+}
+
+}  // namespace
+
+std::vector<Diagnostic> cedar_parse_diagnostics(std::string_view text) {
+  if (auto parsed = cedar::parse(text); !parsed) return {parser_error_diagnostic(parsed.error())};
+  if (auto converted = cedar::from_cedar(text); !converted) return {import_error_diagnostic(converted.error())};
+  return {};
+}
+
+}  // namespace lirn

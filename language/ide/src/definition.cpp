@@ -1,0 +1,91 @@
+// Go to definition: rule headers are found by searching each line for the
+// effect keyword followed by the rule name, since the grammar records keep
+// no positions.
+#include "lirn/ide/definition.hpp"
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "lirn/syntax/grammar/program.hpp"
+#include "lirn/ide/rule_headers.hpp"
+#include "lirn/text/lines.hpp"
+#include "lirn/text/unicode.hpp"
+#include "lirn/text/utf8.hpp"
+
+namespace lirn {
+namespace {
+
+bool is_word_char(char32_t c) { return c == U'_' || is_alphanumeric(c); }
+
+std::uint32_t saturate(std::size_t value) {
+  return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
+}
+
+// Whether the name that ends at byte `end` of `line` really ends there, and
+// is not the prefix of a longer name.
+bool ends_word(std::string_view line, std::size_t end) {
+  return end >= line.size() || !is_word_char(decode_utf8(line, end).value);
+}
+
+std::optional<std::size_t> find_after(std::string_view line, std::string_view keyword, std::string_view name) {
+  const std::string needle = std::string(keyword) + std::string(name);
+  for (std::size_t p = line.find(needle); p != std::string_view::npos; p = line.find(needle, p + 1)) {
+    if (ends_word(line, p + needle.size())) return p + keyword.size();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> find_rule_header(std::string_view line, std::string_view name) {
+  if (auto p = find_after(line, "allow ", name)) return p;
+  return find_after(line, "deny ", name);
+}
+
+namespace {
+
+// The grammar's rules that `wanted` accepts, placed at their headers.
+template <typename Wanted>
+std::vector<RuleLocation> locate_rules(std::string_view text, Wanted wanted, bool first_only) {
+  const grammar::GrammarParse parse = grammar::parse_grammar(text);
+  if (!parse.program) return {};
+  const lirn::Program program = parse.program->to_ast();
+  const RuleHeaderIndex headers(text);
+  std::vector<RuleLocation> locations;
+  for (const RuleAst& rule : program.rules) {
+    if (!wanted(rule.name)) continue;
+    const auto place = headers.first_on_a_line(rule.name);
+    if (!place) continue;
+    locations.push_back(
+        {rule.name, saturate(place->line), saturate(place->column), saturate(place->column + rule.name.size())});
+    if (first_only) break;
+  }
+  return locations;
+}
+
+}  // namespace
+
+std::vector<RuleLocation> find_rule_locations(std::string_view text) {
+  return locate_rules(text, [](const std::string&) { return true; }, false);
+}
+
+std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t line, std::uint32_t character) {
+  const std::vector<std::string_view> lines = split_lines(text);
+  if (line >= lines.size()) return std::nullopt;
+  const std::vector<char32_t> chars = decode_utf8_all(lines[line]);
+  if (character >= chars.size()) return std::nullopt;
+  std::size_t begin = character;
+  while (begin > 0 && is_word_char(chars[begin - 1])) --begin;
+  std::size_t end = character;
+  while (end < chars.size() && is_word_char(chars[end])) ++end;
+  if (begin == end) return std::nullopt;
+  std::string word;
+  for (std::size_t i = begin; i < end; ++i) append_utf8(word, chars[i]);
+  // Only the rules of that name need placing: the first one found wins.
+  auto found = locate_rules(text, [&](const std::string& name) { return name == word; }, true);
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
+}
+
+}  // namespace lirn

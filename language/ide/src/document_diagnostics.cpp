@@ -1,0 +1,29 @@
+#include "lirn/ide/document_diagnostics.hpp"
+
+#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/syntax_diagnostics.hpp"
+
+namespace lirn {
+
+DocumentKind document_kind(std::string_view name) {
+  if (name.ends_with(".cedarschema")) return DocumentKind::CedarSchema;
+  if (name.ends_with(".cedar")) return DocumentKind::CedarPolicy;
+  return DocumentKind::Lirn;
+}
+
+bool runs_inline_tests(std::string_view name) { return name.ends_with(".lirn"); }
+
+std::vector<Diagnostic> document_diagnostics(DocumentKind kind, std::string_view text) {
+  switch (kind) {
+    case DocumentKind::CedarSchema: return cedarschema_parse_diagnostics(text);
+    case DocumentKind::CedarPolicy: {
+      auto from_parser = cedar_parse_diagnostics(text);
+      if (!from_parser.empty()) return from_parser;
+      return cedar_ts_parse_diagnostics(text);
+    }
+    case DocumentKind::Lirn: break;
+  }
+  return parse_diagnostics(text);
+}
+
+}  // namespace lirn

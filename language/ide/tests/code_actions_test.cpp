@@ -1,0 +1,104 @@
+#include "lirn/ide/code_actions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lirn/text/lines.hpp"
+#include "lirn/testing/annotations.hpp"
+
+namespace lirn {
+namespace {
+
+LspCodeAction guard_fix(std::string_view path, std::string new_text, Position at) {
+  return LspCodeAction{"Add `has " + std::string(path) + "` guard", "quickfix",
+                       {LspTextEdit{std::move(new_text), at.line, at.character, at.character}}, "W001"};
+}
+
+TEST(CodeActions, InsertsAHasGuardBeforeTheForall) {
+  struct Case {
+    std::string_view marked;  // "^" is where the guard is inserted (byte columns)
+    std::string_view path;
+    std::string new_text;
+  };
+  const Case cases[] = {
+      // Only indentation before the forall: the guard gets a line of its own
+      // and the forall keeps its indentation.
+      {"allow r if\n    ^forall t in resource.tags: t == \"a\";", "resource.tags", "resource has tags and\n    "},
+      {"deny r if\n^forall t in resource.tags: t == \"a\";", "resource.tags", "resource has tags and\n"},
+      {"allow r if\n\t^forall t in resource.tags: t == \"é\";", "resource.tags", "resource has tags and\n\t"},
+      // Code before the forall on its line: the guard goes inline, so the
+      // rule header is not repeated.
+      {"allow read if ^forall t in resource.tags: t == \"public\";", "resource.tags", "resource has tags and "},
+      {"allow r if\n  é == 1 and ^forall t in x.list: t == 1;", "x.list", "x has list and "},
+      // The infix form needs a prefix: a one-segment path keeps the prefix form.
+      {"allow r if ^forall t in tags: t == 1;", "tags", "has tags and "},
+      // "allow r" inside the header of "read" is not the header of "r".
+      {"allow read if resource has tags and forall t in resource.tags: t == 1;\n"
+       "deny r if\n  ^forall t in resource.tags: t == 1;",
+       "resource.tags", "resource has tags and\n  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.marked));
+    test::Annotations a(c.marked);
+    const auto at = a.point("", test::Column::Bytes);
+    EXPECT_EQ(code_actions(a.code()), std::vector<LspCodeAction>{guard_fix(c.path, c.new_text, at)});
+    // The fixed text is guarded: no warning, so no further fix.
+    std::string fixed(a.code());
+    std::size_t offset = 0;
+    for (std::uint32_t line = 0; line < at.line; ++line) offset = fixed.find('\n', offset) + 1;
+    fixed.insert(offset + at.character, c.new_text);
+    EXPECT_TRUE(code_actions(fixed).empty()) << fixed;
+  }
+}
+
+TEST(CodeActions, OneActionPerLocatableWarning) {
+  struct Case {
+    std::string_view source;
+    std::size_t actions;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {R"(allow r if resource has tags and forall t in resource.tags: t == "a";)", 0},
+      {R"(allow r if forall t in resource.tags: t == "a")", 0},  // does not parse
+      {R"(allow  r if forall t in resource.tags: t == "a";)", 0},  // header not found
+      // Two warnings of one rule: each finds the first line holding "forall" and its path.
+      {"allow r if\n  (forall a in x.list: a == 1) and\n  (forall b in y.list: b == 2);", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.source));
+    EXPECT_EQ(code_actions(c.source).size(), c.actions);
+  }
+}
+
+TEST(CodeActions, FindForallInRule) {
+  struct Case {
+    std::string_view marked;  // [[...]] marks the found "forall", if any
+    std::string_view rule;
+    std::string_view path;
+  };
+  const Case cases[] = {
+      {"allow r if [[forall]] t in a.b: t;", "r", "a.b"},
+      {"deny r if\n  x forall\n  [[forall]] t in a.b: t;", "r", "a.b"},  // first line with both
+      {"allow q if forall t in a.b: t;\nallow r if\n  [[forall]] t in a.b: t;", "r", "a.b"},
+      {"allow r if forall t in a.b: t;", "s", "a.b"},
+      {"allow r if forall t in a.b: t;", "r", "c.d"},
+      {"allow rr if forall t in a.b: t;", "r", "a.b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.marked));
+    test::Annotations a(c.marked);
+    const auto got = find_forall_in_rule(split_lines(a.code()), c.rule, c.path);
+    const auto ranges = a.ranges("", test::Column::Bytes);
+    if (ranges.empty()) {
+      EXPECT_FALSE(got.has_value());
+    } else {
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(*got, (ForallLocation{ranges[0].start.line, ranges[0].start.character, ranges[0].end.character}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lirn

@@ -1,0 +1,71 @@
+#include "lirn/ide/document_diagnostics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/syntax_diagnostics.hpp"
+
+namespace lirn {
+namespace {
+
+TEST(DocumentKind, FromTheNameSuffix) {
+  struct Case {
+    std::string_view name;
+    DocumentKind kind;
+    bool tests;
+  };
+  const Case cases[] = {
+      {"file:///p/a.lirn", DocumentKind::Lirn, true},
+      {"dir/a.cedar", DocumentKind::CedarPolicy, false},
+      {"a.cedarschema", DocumentKind::CedarSchema, false},
+      {"file:///p/a.cedar.lirn", DocumentKind::Lirn, true},
+      {"untitled:Untitled-1", DocumentKind::Lirn, false},
+      {"a.CEDAR", DocumentKind::Lirn, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(document_kind(c.name), c.kind);
+    EXPECT_EQ(runs_inline_tests(c.name), c.tests);
+  }
+}
+
+std::vector<std::string> summary(const std::vector<Diagnostic>& diagnostics) {
+  std::vector<std::string> out;
+  for (const auto& d : diagnostics) out.push_back(d.source + ": " + d.message);
+  return out;
+}
+
+TEST(DocumentDiagnostics, PicksTheAnalysesOfTheKind) {
+  // Reported by both Cedar analyses: only the hand-written parser's list.
+  const std::string both = "permit(principal, action resource);";
+  // Accepted by the hand-written parser, refused by the grammar.
+  const std::string grammar_only = "permit(principal, action, resource) when { principal is User };";
+  const std::string schema = "entity User {";
+  const std::string lirn = "allow r if principal.role == ;";
+  ASSERT_FALSE(cedar_parse_diagnostics(both).empty());
+  ASSERT_FALSE(cedar_ts_parse_diagnostics(both).empty());
+  ASSERT_TRUE(cedar_parse_diagnostics(grammar_only).empty());
+
+  struct Case {
+    DocumentKind kind;
+    const std::string& text;
+    std::vector<Diagnostic> expected;
+  };
+  const Case cases[] = {
+      {DocumentKind::CedarPolicy, both, cedar_parse_diagnostics(both)},
+      {DocumentKind::CedarPolicy, grammar_only, cedar_ts_parse_diagnostics(grammar_only)},
+      {DocumentKind::CedarSchema, schema, cedarschema_parse_diagnostics(schema)},
+      {DocumentKind::Lirn, lirn, parse_diagnostics(lirn)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_FALSE(c.expected.empty());
+    EXPECT_EQ(summary(document_diagnostics(c.kind, c.text)), summary(c.expected));
+  }
+}
+
+}  // namespace
+}  // namespace lirn

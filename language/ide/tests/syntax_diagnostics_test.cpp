@@ -1,0 +1,87 @@
+// Syntax diagnostics of Lirn files: unterminated strings, grammar errors with
+// the comment filter, the cap of five plus a summary, and positions.
+#include "lirn/ide/syntax_diagnostics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace lirn {
+namespace {
+
+std::string repeat_lines(std::string_view line, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += std::string(line) + "\n";
+  return out;
+}
+
+// "L:C-L:C severity message", severity E for Error and H for Hint.
+std::string describe(const Diagnostic& d) {
+  auto pos = [](Position p) { return std::to_string(p.line) + ":" + std::to_string(p.character); };
+  return pos(d.range.start) + "-" + pos(d.range.end) + " " +
+         (d.severity == DiagnosticSeverity::Hint ? "H " : "E ") + d.message;
+}
+
+TEST(SyntaxDiagnostics, Table) {
+  struct Case {
+    std::string source;
+    std::vector<std::string> expected;
+  };
+  const std::string bad = "allow r if a ==;";
+  const Case cases[] = {
+      {"allow r if x == \"abc;", {"0:16-0:21 E Unterminated string literal"}},
+      // The string check knows nothing of comments; every open line counts.
+      {"// don't say \"hi\nallow r;\nx \"", {"0:13-0:16 E Unterminated string literal",
+                                             "2:2-2:3 E Unterminated string literal"}},
+      {"allow r if x == \"a\\\";", {"0:16-0:21 E Unterminated string literal"}},
+      {"allow r if x == \"a\\\\\";", {}},
+      // Byte columns in the string check, character columns for grammar errors.
+      {"allow r if x == \"é", {"0:16-0:19 E Unterminated string literal"}},
+      {"allow r if x == \"é\" y;", {"0:20-0:21 E Parse error"}},
+      {"// this is a comment\n", {}},
+      {"mod { // x y z\n};\n// }}} ((\n", {}},
+      {"allow r", {"0:7-0:7 E Missing: ;"}},
+      {"allow r if a[99999999999];",
+       {"0:13-0:24 E Failed to extract PathSegment :: Index.1: TypeConversion(number too large to fit "
+        "in target type)"}},
+      {repeat_lines(bad, 5),
+       {"0:13-0:15 E Parse error", "1:13-1:15 E Parse error", "2:13-2:15 E Parse error",
+        "3:13-3:15 E Parse error", "4:13-4:15 E Parse error"}},
+      {repeat_lines(bad, 6),
+       {"0:13-0:15 E Parse error", "1:13-1:15 E Parse error", "2:13-2:15 E Parse error",
+        "3:13-3:15 E Parse error", "4:13-4:15 E Parse error",
+        "4:13-4:15 H ...and 1 more error (fix the errors above first)"}},
+      {repeat_lines(bad, 7),
+       {"0:13-0:15 E Parse error", "1:13-1:15 E Parse error", "2:13-2:15 E Parse error",
+        "3:13-3:15 E Parse error", "4:13-4:15 E Parse error",
+        "4:13-4:15 H ...and 2 more errors (fix the errors above first)"}},
+      {"", {}},
+      // The grammar accepts `use schema;` anywhere; the schema checks report the
+      // hand-written parser's error.
+      {"allow r if a and b;\nuse schema;\n",
+       {"1:0-1:1 E Expected 'allow', 'deny', 'mod', 'assert', or 'test', found use"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::vector<std::string> got;
+    for (const auto& d : parse_diagnostics(c.source)) {
+      EXPECT_EQ(d.source, "lirn");
+      EXPECT_FALSE(d.code.has_value());
+      got.push_back(describe(d));
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST(SyntaxDiagnostics, ErrorPositionsClampToText) {
+  grammar::GrammarError error;
+  error.kind = grammar::GrammarErrorKind::Missing;
+  error.node_kind = "LirnIdent";
+  error.start_byte = 3;
+  error.end_byte = 400;
+  const Diagnostic d = ts_error_to_diagnostic(error, "é\nab");
+  EXPECT_EQ(describe(d), "1:0-1:2 E Missing: LirnIdent");
+}
+
+}  // namespace
+}  // namespace lirn

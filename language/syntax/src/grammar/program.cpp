@@ -1,0 +1,160 @@
+// The Lirn grammar's record descriptions and `parse_grammar`. Each record is
+// described once (node kind, display name, fields); the generic engine of
+// lirn/syntax/grammar/extract.hpp does the walking.
+#include "lirn/syntax/grammar/program.hpp"
+
+namespace lirn::grammar {
+
+// Shorthands for the descriptions below.
+#define LIRN_ENUM(T) \
+  template <>        \
+  struct Describe<T> { static constexpr auto desc = enumeration<T>(#T); }
+#define LIRN_RECORD(T, ...) \
+  template <>               \
+  struct Describe<T> { static constexpr auto desc = structure<T>(#T, #T __VA_OPT__(, ) __VA_ARGS__); }
+#define LIRN_VARIANT(E, V, ...)                                                         \
+  template <>                                                                           \
+  struct Describe<E::V> {                                                               \
+    static constexpr auto desc = structure<E::V>(#E "_" #V, #E " :: " #V __VA_OPT__(, ) __VA_ARGS__); \
+  }
+
+LIRN_ENUM(Effect);
+LIRN_VARIANT(Effect, Allow);
+LIRN_VARIANT(Effect, Deny);
+
+LIRN_ENUM(CompareOp);
+LIRN_VARIANT(CompareOp, Eq);
+LIRN_VARIANT(CompareOp, Ne);
+LIRN_VARIANT(CompareOp, Le);
+LIRN_VARIANT(CompareOp, Ge);
+LIRN_VARIANT(CompareOp, Lt);
+LIRN_VARIANT(CompareOp, Gt);
+
+LIRN_ENUM(PathSegment);
+LIRN_VARIANT(PathSegment, Field, field("1", &PathSegment::Field::name));
+LIRN_VARIANT(PathSegment, Index, field("1", &PathSegment::Index::index));
+LIRN_VARIANT(PathSegment, Variable, field("1", &PathSegment::Variable::name));
+
+LIRN_RECORD(Path, field("head", &Path::head), field("segments", &Path::segments));
+LIRN_RECORD(ObjectField, field("key", &ObjectField::key), field("value", &ObjectField::value));
+
+LIRN_ENUM(Pattern);
+LIRN_VARIANT(Pattern, StringLit, field("0", &Pattern::StringLit::text));
+LIRN_VARIANT(Pattern, NumberLit, field("0", &Pattern::NumberLit::value));
+LIRN_VARIANT(Pattern, True);
+LIRN_VARIANT(Pattern, False);
+LIRN_VARIANT(Pattern, Null);
+LIRN_VARIANT(Pattern, Wildcard);
+LIRN_VARIANT(Pattern, Object, field("1", &Pattern::Object::fields));
+LIRN_VARIANT(Pattern, Array, field("1", &Pattern::Array::items));
+LIRN_VARIANT(Pattern, PathRef, field("0", &Pattern::PathRef::path));
+
+LIRN_ENUM(Expr);
+LIRN_VARIANT(Expr, Or, field("0", &Expr::Or::left), field("2", &Expr::Or::right));
+LIRN_VARIANT(Expr, And, field("0", &Expr::And::left), field("2", &Expr::And::right));
+LIRN_VARIANT(Expr, Not, field("1", &Expr::Not::operand));
+LIRN_VARIANT(Expr, Group, field("1", &Expr::Group::inner));
+LIRN_VARIANT(Expr, Compare, field("0", &Expr::Compare::path), field("1", &Expr::Compare::op),
+             field("2", &Expr::Compare::pattern));
+LIRN_VARIANT(Expr, InExpr, field("0", &Expr::InExpr::element), field("2", &Expr::InExpr::container));
+LIRN_VARIANT(Expr, Forall, field("1", &Expr::Forall::variable), field("3", &Expr::Forall::path),
+             field("5", &Expr::Forall::body));
+LIRN_VARIANT(Expr, Exists, field("1", &Expr::Exists::variable), field("3", &Expr::Exists::path),
+             field("5", &Expr::Exists::body));
+LIRN_VARIANT(Expr, IsType, field("0", &Expr::IsType::path), field("2", &Expr::IsType::type_name));
+LIRN_VARIANT(Expr, Has, field("0", &Expr::Has::path), field("2", &Expr::Has::field));
+LIRN_VARIANT(Expr, Ref, field("0", &Expr::Ref::path));
+
+LIRN_RECORD(RuleBody, field("expr", &RuleBody::expr));
+LIRN_RECORD(RuleDef, field("effect", &RuleDef::effect), field("name", &RuleDef::name),
+            field("body", &RuleDef::body));
+LIRN_RECORD(ImportDef, field("path", &ImportDef::path));
+LIRN_RECORD(UseSchema);
+
+LIRN_ENUM(SchemaTypeRef);
+LIRN_VARIANT(SchemaTypeRef, Named, field("0", &SchemaTypeRef::Named::name));
+LIRN_VARIANT(SchemaTypeRef, SetOf, field("2", &SchemaTypeRef::SetOf::element));
+LIRN_RECORD(SchemaField, field("name", &SchemaField::name), field("optional", &SchemaField::optional),
+            field("ty", &SchemaField::ty));
+
+LIRN_ENUM(EntityKind);
+LIRN_VARIANT(EntityKind, Actor);
+LIRN_VARIANT(EntityKind, Resource);
+LIRN_RECORD(InClause, field("parent", &InClause::parent));
+LIRN_RECORD(IsClause, field("trait_name", &IsClause::trait_name));
+LIRN_RECORD(EntityDef, field("kind", &EntityDef::kind), field("name", &EntityDef::name),
+            field("in_clause", &EntityDef::in_clause), field("is_clause", &EntityDef::is_clause),
+            field("fields", &EntityDef::fields));
+LIRN_RECORD(AbstractDef, field("name", &AbstractDef::name), field("fields", &AbstractDef::fields));
+
+LIRN_ENUM(ActionTypeRef);
+LIRN_VARIANT(ActionTypeRef, Named, field("0", &ActionTypeRef::Named::name));
+LIRN_VARIANT(ActionTypeRef, Pipe, field("1", &ActionTypeRef::Pipe::name));
+LIRN_RECORD(ActionTypesClause, field("kind", &ActionTypesClause::kind),
+            field("types", &ActionTypesClause::types));
+LIRN_RECORD(ActionContextClause, field("fields", &ActionContextClause::fields));
+LIRN_ENUM(ActionClause);
+LIRN_VARIANT(ActionClause, TypesClause, field("0", &ActionClause::TypesClause::clause));
+LIRN_VARIANT(ActionClause, ContextClause, field("0", &ActionClause::ContextClause::clause));
+LIRN_RECORD(ActionDef, field("name", &ActionDef::name), field("clauses", &ActionDef::clauses));
+
+LIRN_ENUM(ModItem);
+LIRN_VARIANT(ModItem, Entity, field("0", &ModItem::Entity::def));
+LIRN_VARIANT(ModItem, Abstract, field("0", &ModItem::Abstract::def));
+LIRN_VARIANT(ModItem, Action, field("0", &ModItem::Action::def));
+LIRN_RECORD(ModDef, field("name", &ModDef::name), field("items", &ModDef::items));
+
+LIRN_RECORD(AssertTypeParam, field("name", &AssertTypeParam::name));
+LIRN_RECORD(AssertTypeParamTail, field("name", &AssertTypeParamTail::name));
+LIRN_RECORD(AssertTypeParams, field("first", &AssertTypeParams::first),
+            field("rest", &AssertTypeParams::rest));
+LIRN_RECORD(AssertDef, field("name", &AssertDef::name), field("type_params", &AssertDef::type_params),
+            field("body", &AssertDef::body));
+
+LIRN_ENUM(TestValue);
+LIRN_VARIANT(TestValue, StringLit, field("0", &TestValue::StringLit::text));
+LIRN_VARIANT(TestValue, NumberLit, field("0", &TestValue::NumberLit::value));
+LIRN_VARIANT(TestValue, True);
+LIRN_VARIANT(TestValue, False);
+LIRN_RECORD(TestField, field("key", &TestField::key), field("value", &TestField::value));
+LIRN_RECORD(TestEntity, field("kind", &TestEntity::kind), field("fields", &TestEntity::fields));
+LIRN_RECORD(ExpectSimple, field("effect", &ExpectSimple::effect));
+LIRN_RECORD(ExpectEntry, field("effect", &ExpectEntry::effect), field("name", &ExpectEntry::name));
+LIRN_RECORD(ExpectBlock, field("entries", &ExpectBlock::entries));
+LIRN_ENUM(TestItem);
+LIRN_VARIANT(TestItem, Entity, field("0", &TestItem::Entity::entity));
+LIRN_VARIANT(TestItem, ExpectSimple, field("0", &TestItem::ExpectSimple::expect));
+LIRN_VARIANT(TestItem, ExpectBlock, field("0", &TestItem::ExpectBlock::expect));
+LIRN_RECORD(TestBlock, field("name", &TestBlock::name), field("items", &TestBlock::items));
+
+LIRN_ENUM(TopLevelItem);
+LIRN_VARIANT(TopLevelItem, Rule, field("0", &TopLevelItem::Rule::def));
+LIRN_VARIANT(TopLevelItem, Test, field("0", &TopLevelItem::Test::def));
+LIRN_VARIANT(TopLevelItem, UseSchema, field("0", &TopLevelItem::UseSchema::def));
+LIRN_VARIANT(TopLevelItem, Mod, field("0", &TopLevelItem::Mod::def));
+LIRN_VARIANT(TopLevelItem, Assert, field("0", &TopLevelItem::Assert::def));
+LIRN_VARIANT(TopLevelItem, Import, field("0", &TopLevelItem::Import::def));
+
+// The root rule is `source_file`; its record is displayed as `Program`.
+template <>
+struct Describe<Program> {
+  static constexpr auto desc = structure<Program>("source_file", "Program", field("items", &Program::items));
+};
+
+#undef LIRN_ENUM
+#undef LIRN_RECORD
+#undef LIRN_VARIANT
+
+GrammarParse parse_grammar(std::string_view text) {
+  auto parsed = parse_typed<Program>(tree_sitter_lirn(), text);
+  return GrammarParse{std::move(parsed.value), std::move(parsed.errors)};
+}
+
+std::string_view strip_quotes(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+    return text.substr(1, text.size() - 2);
+  }
+  return text;
+}
+
+}  // namespace lirn::grammar

@@ -1,0 +1,268 @@
+// The grammar parse: typed records, syntax and extraction errors, and the
+// conversion into the syntax tree.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lirn/syntax/grammar/program.hpp"
+#include "lirn/syntax/json/text.hpp"
+
+namespace lirn::grammar {
+namespace {
+
+// Compact text of a converted tree: `or(a, and(b, c))`, literals as JSON so
+// 5 and 5.0 differ.
+std::string text(const PathAst& path) {
+  std::string out;
+  for (const auto& segment : path.segments) {
+    if (const auto* f = std::get_if<PathSegmentAst::Field>(&segment.node)) {
+      out += (out.empty() ? "" : ".") + f->name;
+    } else if (const auto* i = std::get_if<PathSegmentAst::Index>(&segment.node)) {
+      out += "[" + std::to_string(i->index) + "]";
+    } else {
+      out += "[$" + std::get<PathSegmentAst::Variable>(segment.node).name + "]";
+    }
+  }
+  return out;
+}
+
+std::string text(const PatternAst& pattern) {
+  if (const auto* l = std::get_if<PatternAst::Literal>(&pattern.node)) return json_text(l->value);
+  if (std::holds_alternative<PatternAst::Wildcard>(pattern.node)) return "_";
+  if (const auto* p = std::get_if<PatternAst::PathRef>(&pattern.node)) return "&" + text(p->path);
+  if (const auto* c = std::get_if<PatternAst::Capture>(&pattern.node)) return "?" + c->name;
+  std::string out;
+  if (const auto* o = std::get_if<PatternAst::Object>(&pattern.node)) {
+    for (const auto& [key, value] : o->entries) out += (out.empty() ? "" : ", ") + key + ": " + text(value);
+    return "{" + out + "}";
+  }
+  for (const auto& item : std::get<PatternAst::Array>(pattern.node).items) {
+    out += (out.empty() ? "" : ", ") + text(item);
+  }
+  return "[" + out + "]";
+}
+
+std::string text(const ExprAst& expr) {
+  static const char* const kOps[] = {"==", "!=", "<", ">", "<=", ">="};
+  auto list = [](const char* name, const std::vector<ExprAst>& operands) {
+    std::string out = std::string(name) + "(";
+    for (std::size_t i = 0; i < operands.size(); ++i) out += (i ? ", " : "") + text(operands[i]);
+    return out + ")";
+  };
+  if (const auto* e = std::get_if<ExprAst::Or>(&expr.node)) return list("or", e->operands);
+  if (const auto* e = std::get_if<ExprAst::And>(&expr.node)) return list("and", e->operands);
+  if (const auto* e = std::get_if<ExprAst::Not>(&expr.node)) return "not(" + text(*e->operand) + ")";
+  if (const auto* e = std::get_if<ExprAst::Compare>(&expr.node)) {
+    return text(e->path) + " " + kOps[static_cast<int>(e->op)] + " " + text(e->pattern);
+  }
+  if (const auto* e = std::get_if<ExprAst::In>(&expr.node)) return text(e->element) + " in " + text(e->container);
+  if (const auto* e = std::get_if<ExprAst::Has>(&expr.node)) return "has(" + text(e->path) + ")";
+  if (const auto* e = std::get_if<ExprAst::Forall>(&expr.node)) {
+    return "forall " + e->variable + " in " + text(e->path) + ": " + text(*e->body);
+  }
+  if (const auto* e = std::get_if<ExprAst::Exists>(&expr.node)) {
+    return "exists " + e->variable + " in " + text(e->path) + ": " + text(*e->body);
+  }
+  if (const auto* e = std::get_if<ExprAst::IsType>(&expr.node)) return text(e->path) + " is " + e->type_name;
+  if (const auto* e = std::get_if<ExprAst::Ref>(&expr.node)) return "ref(" + e->name + ")";
+  return "?";
+}
+
+std::string body_text(std::string_view source) {
+  const GrammarParse parsed = parse_grammar(source);
+  if (!parsed.errors.empty() || !parsed.program) return "<errors>";
+  const lirn::Program ast = parsed.program->to_ast();
+  if (ast.rules.size() != 1 || !ast.rules[0].body) return "<no single rule>";
+  return text(*ast.rules[0].body);
+}
+
+TEST(GrammarToAst, RuleBodies) {
+  struct Case {
+    std::string_view source;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"allow r if a or b and c;", "or(ref(a), and(ref(b), ref(c)))"},
+      {"allow r if a or b or c;", "or(ref(a), ref(b), ref(c))"},
+      {"allow r if a or (b or c);", "or(ref(a), or(ref(b), ref(c)))"},
+      {"allow r if a and b and c or d;", "or(and(ref(a), ref(b), ref(c)), ref(d))"},
+      {"allow r if not a and b;", "not(and(ref(a), ref(b)))"},
+      {"allow r if forall x in p.items: a or b;", "forall x in p.items: or(ref(a), ref(b))"},
+      {"allow r if exists x in p: x.n >= 1.5;", "exists x in p: x.n >= 1.5"},
+      {"allow r if x == 5;", "x == 5.0"},
+      {"allow r if x != -2e1;", "x != -20.0"},
+      {"allow r if x == 1e999;", "x == null"},
+      {R"(allow r if x == "a\"b";)", R"(x == "a\\\"b")"},
+      {"allow r if x == y;", "x == &y"},
+      {"allow r if x < _ ;", "x < _"},
+      {"allow r if x == {a: 1, b: [true, false, null]};", "x == {a: 1.0, b: [true, false, null]}"},
+      {"allow r if x == [];", "x == []"},
+      {R"("a" in principal.roles;)", "<errors>"},
+      {R"(allow r if "a" in principal.roles;)", R"("a" in principal.roles)"},
+      {"allow r if a.b[0];", "ref(a.b.)"},
+      {"allow r if a[0][k].c > 1;", "a[0][$k].c > 1.0"},
+      {"allow r if principal has email;", "has(principal.email)"},
+      {"allow r if resource is Document;", "resource is Document"},
+      {"allow test if principal.action == \"x\";", R"(principal.action == "x")"},
+      {"allow r if a.0;", "<errors>"},
+      {"allow r if x like \"a*\";", "<errors>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(body_text(c.source), c.expected);
+  }
+}
+
+TEST(GrammarToAst, ProgramItems) {
+  const GrammarParse parsed = parse_grammar(R"(
+    allow first;
+    import "lib.lirn";
+    mod m { actor User { name String, }; };
+    assert a if x;
+    test "t" { principal { id: "a", } expect allow }
+    use schema;
+    deny second if y;
+  )");
+  ASSERT_TRUE(parsed.program);
+  EXPECT_TRUE(parsed.errors.empty());
+  const lirn::Program ast = parsed.program->to_ast();
+  EXPECT_EQ(ast.imports, std::vector<std::string>{"lib.lirn"});
+  EXPECT_TRUE(ast.uses_schema);
+  ASSERT_EQ(ast.rules.size(), 2u);
+  EXPECT_EQ(ast.rules[0].name, "first");
+  EXPECT_FALSE(ast.rules[0].body.has_value());
+  EXPECT_EQ(ast.rules[1].effect, EffectAst::Deny);
+  EXPECT_TRUE(ast.modules.empty() && ast.asserts.empty() && ast.tests.empty());
+
+  const GrammarParse empty = parse_grammar("");
+  ASSERT_TRUE(empty.program);
+  EXPECT_TRUE(empty.errors.empty());
+  EXPECT_TRUE(empty.program->items.empty());
+  EXPECT_FALSE(empty.program->to_ast().uses_schema);
+}
+
+TEST(GrammarRecords, SchemaAndTests) {
+  const GrammarParse parsed = parse_grammar(R"(mod shop {
+  actor User in Org is Named { tags? Set<Set<String>>, };
+  abstract Named { name String, };
+  action "read" appliesTo { actor User | Admin Guest, context { ip String, } };
+};
+assert owner<T, U> if x;
+test "t" { principal { id: "a", n: 2, ok: true, } expect { allow r, deny s, } }
+)");
+  ASSERT_TRUE(parsed.errors.empty()) << parsed.errors[0].start_byte;
+  ASSERT_TRUE(parsed.program);
+  const auto& items = parsed.program->items;
+  ASSERT_EQ(items.size(), 3u);
+  const ModDef& mod = std::get<TopLevelItem::Mod>(items[0].node).def;
+  EXPECT_EQ(mod.name, "shop");
+  ASSERT_EQ(mod.items.size(), 3u);
+  const EntityDef& user = std::get<ModItem::Entity>(mod.items[0].node).def;
+  EXPECT_TRUE(std::holds_alternative<EntityKind::Actor>(user.kind.node));
+  EXPECT_EQ(user.in_clause->parent, "Org");
+  EXPECT_EQ(user.is_clause->trait_name, "Named");
+  ASSERT_EQ(user.fields.size(), 1u);
+  EXPECT_TRUE(user.fields[0].optional);
+  const auto& set = std::get<SchemaTypeRef::SetOf>(user.fields[0].ty.node);
+  const auto& inner = std::get<SchemaTypeRef::SetOf>(set.element->node);
+  EXPECT_EQ(std::get<SchemaTypeRef::Named>(inner.element->node).name, "String");
+  const ActionDef& action = std::get<ModItem::Action>(mod.items[2].node).def;
+  EXPECT_EQ(action.name, "\"read\"");
+  ASSERT_EQ(action.clauses.size(), 2u);
+  const auto& types = std::get<ActionClause::TypesClause>(action.clauses[0].node).clause;
+  EXPECT_EQ(types.kind, "actor");
+  ASSERT_EQ(types.types.size(), 3u);
+  EXPECT_EQ(std::get<ActionTypeRef::Pipe>(types.types[1].node).name, "Admin");
+  EXPECT_EQ(std::get<ActionTypeRef::Named>(types.types[2].node).name, "Guest");
+
+  const AssertDef& assert_def = std::get<TopLevelItem::Assert>(items[1].node).def;
+  EXPECT_EQ(assert_def.type_params->first.name, "T");
+  EXPECT_EQ(assert_def.type_params->rest.at(0).name, "U");
+
+  const TestBlock& test = std::get<TopLevelItem::Test>(items[2].node).def;
+  ASSERT_EQ(test.items.size(), 2u);
+  const TestEntity& entity = std::get<TestItem::Entity>(test.items[0].node).entity;
+  ASSERT_EQ(entity.fields.size(), 3u);
+  EXPECT_EQ(std::get<TestValue::NumberLit>(entity.fields[1].value.node).value, 2.0);
+  const ExpectBlock& expect = std::get<TestItem::ExpectBlock>(test.items[1].node).expect;
+  ASSERT_EQ(expect.entries.size(), 2u);
+  EXPECT_EQ(expect.entries[1].name, "s");
+}
+
+TEST(GrammarRecords, PathHeadSpan) {
+  const GrammarParse parsed = parse_grammar("allow r if x;\nallow s if\n  ab.c == 1;");
+  ASSERT_TRUE(parsed.program);
+  const RuleDef& rule = std::get<TopLevelItem::Rule>(parsed.program->items[1].node).def;
+  const Path& path = std::get<Expr::Compare>(rule.body->expr.node).path;
+  EXPECT_EQ(path.head.value, "ab");
+  EXPECT_EQ(path.head.span, (SourceSpan{27, 29, 3, 3, 3, 5}));
+}
+
+std::string error_text(const GrammarError& e) {
+  switch (e.kind) {
+    case GrammarErrorKind::Missing:
+      return "Missing " + e.node_kind + " @" + std::to_string(e.start_byte) + "-" + std::to_string(e.end_byte);
+    case GrammarErrorKind::Unexpected:
+      return "Unexpected @" + std::to_string(e.start_byte) + "-" + std::to_string(e.end_byte);
+    case GrammarErrorKind::Extraction:
+      return e.record + "." + e.field + ": " + e.reason + " @" + std::to_string(e.start_byte) + "-" +
+             std::to_string(e.end_byte);
+  }
+  return "";
+}
+
+TEST(GrammarErrors, KindsRangesAndOrder) {
+  struct Case {
+    std::string_view source;
+    std::vector<std::string> expected;
+    bool has_program;
+  };
+  const Case cases[] = {
+      {"allow r", {"Missing ; @7-7"}, true},
+      {"mod { actor User { name String, }; }", {"Missing ; @36-36"}, true},
+      {"mod { actor User { name String }; };", {"Missing , @30-30"}, true},
+      // Two faults in one block: recovery wraps the block in one ERROR node.
+      {"mod { actor User { name String } }", {"Unexpected @0-34"}, true},
+      {"allow r if (a or ) b;", {"Unexpected @17-18", "Missing ) @20-20"}, true},
+      {"allow r if x == 1; allow r if a[99999999999];",
+       {"PathSegment :: Index.1: TypeConversion(number too large to fit in target type) @32-43"},
+       false},
+      {"// allow x;\n", {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const GrammarParse parsed = parse_grammar(c.source);
+    std::vector<std::string> got;
+    for (const auto& e : parsed.errors) got.push_back(error_text(e));
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(parsed.program.has_value(), c.has_program);
+  }
+}
+
+// Hostile nesting must end in a clean error, not a stack overflow, and
+// moderate nesting must still convert.
+TEST(GrammarErrors, DeepNestingIsBounded) {
+  const std::size_t depth = 100000;
+  std::string deep = "allow r if " + std::string(depth, '(') + "a" + std::string(depth, ')') + ";";
+  const GrammarParse parsed = parse_grammar(deep);
+  EXPECT_FALSE(parsed.program.has_value());
+  ASSERT_EQ(parsed.errors.size(), 1u);
+  EXPECT_EQ(parsed.errors[0].kind, GrammarErrorKind::Extraction);
+  EXPECT_NE(parsed.errors[0].reason.find("FieldExtraction { message: nesting deeper"), std::string::npos);
+
+  std::string nots = "allow r if ";
+  for (int i = 0; i < 100; ++i) nots += "not (";
+  nots += "a" + std::string(100, ')') + ";";
+  EXPECT_EQ(body_text(nots).substr(0, 8), "not(not(");
+}
+
+TEST(GrammarText, StripQuotes) {
+  EXPECT_EQ(strip_quotes("\"ab\""), "ab");
+  EXPECT_EQ(strip_quotes("\"\""), "");
+  EXPECT_EQ(strip_quotes("\""), "\"");
+  EXPECT_EQ(strip_quotes("ab\""), "ab\"");
+  EXPECT_EQ(strip_quotes(R"("a\"b")"), R"(a\"b)");
+}
+
+}  // namespace
+}  // namespace lirn::grammar

@@ -24,20 +24,11 @@ bool wanted(const fs::path& path, std::span<const DocumentKind> kinds) {
   return kind && std::find(kinds.begin(), kinds.end(), *kind) != kinds.end();
 }
 
-std::string_view suffix_of(DocumentKind kind) {
-  switch (kind) {
-    case DocumentKind::Lirn: return ".lirn";
-    case DocumentKind::CedarPolicy: return ".cedar";
-    case DocumentKind::CedarSchema: return ".cedarschema";
-  }
-  return "";
-}
-
 std::string wanted_suffixes(std::span<const DocumentKind> kinds) {
   std::string text;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     if (i > 0) text += i + 1 == kinds.size() ? " or " : ", ";
-    text += suffix_of(kinds[i]);
+    text += document_suffix(kinds[i]);
   }
   return text;
 }
@@ -71,10 +62,7 @@ void search_folder(const fs::path& root, std::span<const DocumentKind> kinds, Fi
 }  // namespace
 
 std::optional<DocumentKind> file_kind(const fs::path& path) {
-  const std::string name = path.filename().string();
-  const DocumentKind kind = document_kind(name);
-  if (kind == DocumentKind::Lirn && !name.ends_with(".lirn")) return std::nullopt;
-  return kind;
+  return named_document_kind(path.filename().string());
 }
 
 FileSet collect_files(std::span<const std::string> arguments, std::span<const DocumentKind> kinds) {

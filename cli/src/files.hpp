@@ -12,13 +12,12 @@
 
 #include <tl/expected.hpp>
 
-#include "lirn/ide/document_diagnostics.hpp"
+#include "lirn/ide/document_kind.hpp"
 
 namespace lirn::cli {
 
-// The kind named by the file name's suffix, by the rule the language server
-// uses, except that only names ending in ".lirn" are Lirn; none for any
-// other name.
+// The kind the file name's suffix states; none for any other name (unlike
+// the editor, the tool reads no unnamed file as Lirn).
 std::optional<DocumentKind> file_kind(const std::filesystem::path& path);
 
 // The files a command works on, and what went wrong finding them.

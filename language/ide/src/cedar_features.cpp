@@ -6,15 +6,9 @@
 
 #include "lirn/cedar/import.hpp"
 #include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/document_kind.hpp"
 
 namespace lirn {
-namespace {
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-}  // namespace
 
 tl::expected<std::string, std::string> convert_cedar_to_lirn(std::string_view text) {
   auto source = cedar::from_cedar_to_source(text);
@@ -23,7 +17,7 @@ tl::expected<std::string, std::string> convert_cedar_to_lirn(std::string_view te
 }
 
 std::vector<CommandCodeAction> cedar_code_actions(std::string_view uri) {
-  if (!ends_with(uri, ".cedar")) return {};
+  if (document_kind(uri) != DocumentKind::CedarPolicy) return {};
   CommandCodeAction action;
   action.title = "Convert to Lirn";
   action.kind = "refactor.rewrite";

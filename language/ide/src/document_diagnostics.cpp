@@ -5,14 +5,6 @@
 
 namespace lirn {
 
-DocumentKind document_kind(std::string_view name) {
-  if (name.ends_with(".cedarschema")) return DocumentKind::CedarSchema;
-  if (name.ends_with(".cedar")) return DocumentKind::CedarPolicy;
-  return DocumentKind::Lirn;
-}
-
-bool runs_inline_tests(std::string_view name) { return name.ends_with(".lirn"); }
-
 std::vector<Diagnostic> document_diagnostics(DocumentKind kind, std::string_view text) {
   switch (kind) {
     case DocumentKind::CedarSchema: return cedarschema_parse_diagnostics(text);

@@ -11,27 +11,6 @@
 namespace lirn {
 namespace {
 
-TEST(DocumentKind, FromTheNameSuffix) {
-  struct Case {
-    std::string_view name;
-    DocumentKind kind;
-    bool tests;
-  };
-  const Case cases[] = {
-      {"file:///p/a.lirn", DocumentKind::Lirn, true},
-      {"dir/a.cedar", DocumentKind::CedarPolicy, false},
-      {"a.cedarschema", DocumentKind::CedarSchema, false},
-      {"file:///p/a.cedar.lirn", DocumentKind::Lirn, true},
-      {"untitled:Untitled-1", DocumentKind::Lirn, false},
-      {"a.CEDAR", DocumentKind::Lirn, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(document_kind(c.name), c.kind);
-    EXPECT_EQ(runs_inline_tests(c.name), c.tests);
-  }
-}
-
 std::vector<std::string> summary(const std::vector<Diagnostic>& diagnostics) {
   std::vector<std::string> out;
   for (const auto& d : diagnostics) out.push_back(d.source + ": " + d.message);

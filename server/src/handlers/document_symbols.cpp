@@ -1,7 +1,7 @@
 // The document outline, by file kind.
-#include "file_kind.hpp"
 #include "handlers/handlers.hpp"
 #include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/document_kind.hpp"
 #include "lirn/ide/symbols.hpp"
 #include "protocol_json.hpp"
 
@@ -9,8 +9,11 @@ namespace lirn::server {
 namespace {
 
 std::vector<DocumentSymbol> outline(const std::string& uri, std::string_view text) {
-  if (is_cedarschema_uri(uri)) return cedarschema_document_symbols(text);
-  if (is_cedar_uri(uri)) return cedar_document_symbols(text);
+  switch (document_kind(uri)) {
+    case DocumentKind::CedarSchema: return cedarschema_document_symbols(text);
+    case DocumentKind::CedarPolicy: return cedar_document_symbols(text);
+    case DocumentKind::Lirn: break;
+  }
   return document_symbols(text);
 }
 

@@ -3,8 +3,8 @@
 #include "lirn/ide/semantic_tokens.hpp"
 
 #include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/document_kind.hpp"
 
-#include "file_kind.hpp"
 #include "handlers/handlers.hpp"
 #include "protocol_json.hpp"
 
@@ -12,9 +12,10 @@ namespace lirn::server {
 
 Reply handle_semantic_tokens(LirnLanguageServer& server, const Json& params) {
   const auto uri = document_uri(params);
-  if (is_cedarschema_uri(uri)) return Json();
+  const DocumentKind kind = document_kind(uri);
+  if (kind == DocumentKind::CedarSchema) return Json();
   const auto data = server.documents().with_text(
-      uri, [cedar = is_cedar_uri(uri)](std::string_view text) {
+      uri, [cedar = kind == DocumentKind::CedarPolicy](std::string_view text) {
         return encode_semantic_tokens(cedar ? cedar_semantic_tokens(text) : semantic_tokens(text));
       });
   if (!data) return Json();

@@ -10,12 +10,10 @@ namespace lirn::cli {
 namespace {
 namespace fs = std::filesystem;
 
-// NAME.cedar -> NAME-converted.lirn in the same folder. Only the file name's
-// suffix changes, so a folder whose name holds ".cedar" stays where it is.
+// Beside the input, named as the editor command names it. The input is
+// known to be a ".cedar" file.
 fs::path default_output(const fs::path& input) {
-  std::string name = input.filename().string();
-  name.resize(name.size() - std::string_view(".cedar").size());
-  return input.parent_path() / (name + "-converted.lirn");
+  return input.parent_path() / converted_file_name(input.filename().string()).value();
 }
 
 }  // namespace

@@ -51,9 +51,27 @@ std::optional<Uri> parse_uri(std::string_view text) {
     const auto slash = rest.find('/');
     const auto authority = rest.substr(0, slash);
     if (!valid_authority(authority)) return std::nullopt;
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    rest = slash == std::string_view::npos ? rest.substr(rest.size()) : rest.substr(slash);
   }
-  return Uri{std::string(text), std::string(rest)};
+  return Uri{std::string(text), std::string(rest), static_cast<std::size_t>(rest.data() - text.data())};
+}
+
+std::string_view file_name(const Uri& uri) {
+  const std::string_view path = uri.path;
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+Uri sibling_uri(const Uri& uri, std::string_view name) {
+  const std::size_t folder_size = uri.path.size() - file_name(uri).size();
+  std::string path = uri.path.substr(0, folder_size);
+  // After an authority a path starts with "/"; without it the name would
+  // extend the host's name.
+  const bool has_authority = uri.text.compare(uri.text.find(':') + 1, 2, "//") == 0;
+  if (has_authority && path.empty()) path = "/";
+  path += name;
+  std::string text = uri.text.substr(0, uri.path_start) + path;
+  return Uri{std::move(text), std::move(path), uri.path_start};
 }
 
 }  // namespace lirn::server

@@ -35,5 +35,34 @@ TEST(ParseUri, AbsoluteUrisAndTheirPaths) {
   }
 }
 
+// The conversion command's target: the file name replaced, everything that
+// says where the file lives kept.
+TEST(ParseUri, SiblingKeepsSchemeAuthorityAndFolder) {
+  struct Case {
+    std::string_view text;
+    std::string_view file_name;
+    std::string_view sibling;  // for the name "new.lirn"
+    std::string_view sibling_path;
+  };
+  const Case cases[] = {
+      {"file:///w/x.cedar", "x.cedar", "file:///w/new.lirn", "/w/new.lirn"},
+      {"file:///w/dir.cedar/x.cedar", "x.cedar", "file:///w/dir.cedar/new.lirn", "/w/dir.cedar/new.lirn"},
+      {"file://evil.cedar.example.com/share/x.cedar", "x.cedar",
+       "file://evil.cedar.example.com/share/new.lirn", "/share/new.lirn"},
+      {"file://host.cedar", "", "file://host.cedar/new.lirn", "/new.lirn"},
+      {"http://[::1]:8080/a/x.cedar?v=.cedar#top", "x.cedar", "http://[::1]:8080/a/new.lirn", "/a/new.lirn"},
+      {"untitled:x.cedar", "x.cedar", "untitled:new.lirn", "new.lirn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto uri = parse_uri(c.text);
+    ASSERT_TRUE(uri);
+    EXPECT_EQ(file_name(*uri), c.file_name);
+    const Uri sibling = sibling_uri(*uri, "new.lirn");
+    EXPECT_EQ(sibling.text, c.sibling);
+    EXPECT_EQ(sibling.path, c.sibling_path);
+  }
+}
+
 }  // namespace
 }  // namespace lirn::server

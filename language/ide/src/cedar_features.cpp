@@ -28,20 +28,11 @@ std::vector<CommandCodeAction> cedar_code_actions(std::string_view uri) {
   return {action};
 }
 
-std::string converted_lirn_uri(std::string_view uri) {
-  static constexpr std::string_view kFrom = ".cedar";
-  static constexpr std::string_view kTo = "-converted.lirn";
-  std::string out;
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t hit = uri.find(kFrom, pos);
-    if (hit == std::string_view::npos) break;
-    out.append(uri.substr(pos, hit - pos));
-    out.append(kTo);
-    pos = hit + kFrom.size();
-  }
-  out.append(uri.substr(pos));
-  return out;
+std::optional<std::string> converted_file_name(std::string_view file_name) {
+  if (file_name.find('/') != std::string_view::npos) return std::nullopt;
+  if (named_document_kind(file_name) != DocumentKind::CedarPolicy) return std::nullopt;
+  file_name.remove_suffix(document_suffix(DocumentKind::CedarPolicy).size());
+  return std::string(file_name) + "-converted.lirn";
 }
 
 std::string conversion_done_message(std::string_view target_path) {

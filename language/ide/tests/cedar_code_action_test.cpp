@@ -14,20 +14,28 @@ TEST(CedarCodeActions, OfferedOnlyForPolicyFiles) {
   EXPECT_TRUE(cedar_code_actions("file:///w/p.lirn").empty());
 }
 
-TEST(CedarConversionCommand, TargetUriAndMessage) {
+TEST(CedarConversionCommand, ConvertedFileNameAndMessage) {
   struct Case {
-    const char* uri;
-    const char* target;
+    const char* name;
+    std::optional<std::string> converted;  // nullopt: refused
   };
   const Case cases[] = {
-      {"file:///w/p.cedar", "file:///w/p-converted.lirn"},
-      {"file:///w/x.cedar/p.cedar", "file:///w/x-converted.lirn/p-converted.lirn"},
-      {"file:///w/p.lirn", "file:///w/p.lirn"},
-      {"", ""},
+      {"p.cedar", "p-converted.lirn"},
+      {"my%20p.cedar", "my%20p-converted.lirn"},
+      {"a.cedar.cedar", "a.cedar-converted.lirn"},
+      {".cedar", "-converted.lirn"},
+      // Anything else would make the source its own target.
+      {"p.lirn", std::nullopt},
+      {"p.CEDAR", std::nullopt},
+      {"p%2Ecedar", std::nullopt},
+      {"p.cedarschema", std::nullopt},
+      {"", std::nullopt},
+      // A folder is never part of the name.
+      {"x.cedar/p.cedar", std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.uri);
-    EXPECT_EQ(converted_lirn_uri(c.uri), c.target);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(converted_file_name(c.name), c.converted);
   }
   EXPECT_EQ(conversion_done_message("/w/my%20p-converted.lirn"), "Converted to /w/my%20p-converted.lirn");
 }

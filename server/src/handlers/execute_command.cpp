@@ -4,6 +4,7 @@
 
 #include "handlers/handlers.hpp"
 #include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/document_kind.hpp"
 #include "protocol_json.hpp"
 #include "uri.hpp"
 
@@ -49,6 +50,15 @@ Reply handle_execute_command(LirnLanguageServer& server, const Json& params) {
     show(server, MessageType::Error, kInvalidUriMessage);
     return Json();
   }
+  // Refused before the document is looked up: only a Cedar policy file, by
+  // the whole URI and by its file name, has a converted name, and any other
+  // target could be the source itself or lie outside its folder.
+  const auto target_name = converted_file_name(file_name(*source));
+  if (document_kind(source->text) != DocumentKind::CedarPolicy || !target_name) {
+    show(server, MessageType::Error, kNotCedarPolicyMessage);
+    return Json();
+  }
+  const Uri target = sibling_uri(*source, *target_name);
   // The text is copied so that no lock is held while converting or while
   // waiting for the editor.
   const auto text = server.documents().copy_text(source->text);
@@ -61,7 +71,6 @@ Reply handle_execute_command(LirnLanguageServer& server, const Json& params) {
     show(server, MessageType::Error, converted.error());
     return Json();
   }
-  const auto target = parse_uri(converted_lirn_uri(argument)).value_or(*source);
   auto answer = server.client().request("workspace/applyEdit",
                                         {{"edit", create_file_edit(target.text, *converted)}});
   answer.wait_for(kApplyEditWait);

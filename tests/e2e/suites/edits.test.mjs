@@ -74,6 +74,12 @@ test('the conversion command reports what went wrong', async () => {
     { args: [42], messages: [{ type: 1, message: 'Invalid URI' }] },
     { args: ['not a uri'], messages: [{ type: 1, message: 'Invalid URI' }] },
     { args: ['file:///w/closed.cedar'], messages: [{ type: 1, message: 'Document not found' }] },
+    // No converted name: the target would be the source itself.
+    ...['file:///w/x.CEDAR', 'file:///w/x%2Ecedar', 'file:///w/policy.lirn', 'file:///w/s.cedarschema',
+      'file:///w/x.cedar?v=1', 'file:///w/x#a.cedar', 'file://h.cedar'].map((uri) => ({
+      args: [uri],
+      messages: [{ type: 1, message: 'Not a Cedar policy file' }],
+    })),
   ];
   for (const c of cases) {
     const since = client.notifications.length;
@@ -112,4 +118,23 @@ test('the conversion command asks the editor to create the converted file', asyn
   assert.deepStrictEqual(order, ['workspace/applyEdit', 'window/showMessage']);
   assert.deepStrictEqual(shown(since), [{ type: 3, message: 'Converted to /w/my%20dir/photos-converted.lirn' }]);
   delete client.requestHandlers['workspace/applyEdit'];
+});
+
+test('the converted file goes beside the source, on its host and in its folder', async () => {
+  const cases = [
+    { uri: 'file:///w/dir.cedar/x.cedar', target: 'file:///w/dir.cedar/x-converted.lirn' },
+    { uri: 'file://evil.cedar.example.com/share/x.cedar', target: 'file://evil.cedar.example.com/share/x-converted.lirn' },
+    { uri: 'untitled:a.cedar', target: 'untitled:a-converted.lirn' },
+  ];
+  const targets = [];
+  client.requestHandlers['workspace/applyEdit'] = (params) => {
+    targets.push(params.edit.documentChanges[0].uri);
+    return { applied: true };
+  };
+  for (const c of cases) {
+    await client.openAndWait(c.uri, 'permit(principal, action, resource);');
+    await execute('lirn.convertCedarToLirn', [c.uri]);
+  }
+  delete client.requestHandlers['workspace/applyEdit'];
+  assert.deepStrictEqual(targets, cases.map((c) => c.target));
 });

@@ -6,6 +6,7 @@
 // Thread-safe.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,11 +72,14 @@ std::vector<CommandCodeAction> cedar_code_actions(std::string_view uri);
 // Messages the conversion command shows.
 inline constexpr std::string_view kInvalidUriMessage = "Invalid URI";
 inline constexpr std::string_view kDocumentNotFoundMessage = "Document not found";
+inline constexpr std::string_view kNotCedarPolicyMessage = "Not a Cedar policy file";
 
-// Where the converted file goes: the argument text with every ".cedar"
-// replaced by "-converted.lirn" (the caller falls back to the source URI when
-// this does not parse as a URL).
-std::string converted_lirn_uri(std::string_view uri);
+// The name of the Lirn file converted from a Cedar policy file, which goes
+// beside it: "NAME.cedar" -> "NAME-converted.lirn". Takes a file name only
+// (no folder), so a folder or host whose name holds ".cedar" can never be
+// changed. None for a name that does not end in ".cedar" (case-sensitive,
+// as for the file kind), so the source is never its own target.
+std::optional<std::string> converted_file_name(std::string_view file_name);
 
 // "Converted to {path}", with the target URL's (percent-encoded) path.
 std::string conversion_done_message(std::string_view target_path);

@@ -8,18 +8,12 @@
 #include "import_internal.hpp"
 
 #include "lirn/syntax/json/text.hpp"
+#include "lirn/syntax/keywords.hpp"
 
 namespace lirn::cedar::detail {
 namespace {
 
-constexpr std::array<std::string_view, 27> kLirnKeywords = {
-    "allow",    "deny",   "if",     "and",  "or",     "not",    "in",   "forall", "exists",
-    "has",      "like",   "use",    "schema", "mod",  "actor",  "resource", "action", "assert",
-    "abstract", "import", "on",     "test", "expect", "is",     "true", "false",  "null"};
-
-bool is_keyword(std::string_view word) {
-  return std::find(kLirnKeywords.begin(), kLirnKeywords.end(), word) != kLirnKeywords.end();
-}
+bool is_keyword(std::string_view word) { return find_keyword(word) != nullptr; }
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_alnum(char c) { return is_ascii_alpha(c) || (c >= '0' && c <= '9'); }

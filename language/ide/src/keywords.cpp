@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "lirn/syntax/keywords.hpp"
 #include "lirn/text/lines.hpp"
 #include "lirn/text/unicode.hpp"
 #include "lirn/text/utf8.hpp"
@@ -10,33 +11,42 @@
 namespace lirn {
 namespace {
 
+// Keywords are spelled by the keyword table; "principal" and "context" are
+// names of the request, not keywords.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kHoverTexts{{
-    {"allow", "**allow** - Declares a rule that permits access when conditions match."},
-    {"deny",
+    {keyword_text(TokenKind::Allow),
+     "**allow** - Declares a rule that permits access when conditions match."},
+    {keyword_text(TokenKind::Deny),
      "**deny** - Declares a rule that denies access when conditions match. Deny rules take "
      "precedence over allow rules."},
-    {"if", "**if** - Introduces the condition clause of a rule."},
-    {"and", "**and** - Logical AND operator. All conditions must be true."},
-    {"or", "**or** - Logical OR operator. At least one condition must be true."},
-    {"not", "**not** - Logical NOT operator. Negates the following condition."},
-    {"in", "**in** - Membership operator. Checks if a pattern exists in a collection."},
-    {"forall",
+    {keyword_text(TokenKind::If), "**if** - Introduces the condition clause of a rule."},
+    {keyword_text(TokenKind::And), "**and** - Logical AND operator. All conditions must be true."},
+    {keyword_text(TokenKind::Or),
+     "**or** - Logical OR operator. At least one condition must be true."},
+    {keyword_text(TokenKind::Not),
+     "**not** - Logical NOT operator. Negates the following condition."},
+    {keyword_text(TokenKind::In),
+     "**in** - Membership operator. Checks if a pattern exists in a collection."},
+    {keyword_text(TokenKind::Forall),
      "**forall** - Universal quantifier. Checks if all items in a collection match a "
      "condition."},
-    {"exists",
+    {keyword_text(TokenKind::Exists),
      "**exists** - Existential quantifier. Checks if any item in a collection matches a "
      "condition. Supports variable binding: `exists x in path: condition[x]`."},
-    {"true", "**true** - Boolean literal."},
-    {"false", "**false** - Boolean literal."},
-    {"null", "**null** - Null literal."},
+    {keyword_text(TokenKind::True), "**true** - Boolean literal."},
+    {keyword_text(TokenKind::False), "**false** - Boolean literal."},
+    {keyword_text(TokenKind::Null), "**null** - Null literal."},
     {"principal", "**principal** - The entity making the request (e.g., a user)."},
-    {"action", "**action** - The operation being requested (e.g., \"read\", \"write\")."},
-    {"resource", "**resource** - The target of the operation (e.g., a document, folder)."},
+    {keyword_text(TokenKind::Action),
+     "**action** - The operation being requested (e.g., \"read\", \"write\")."},
+    {keyword_text(TokenKind::Resource),
+     "**resource** - The target of the operation (e.g., a document, folder)."},
     {"context", "**context** - Request-time attributes (e.g., IP address, time, device)."},
-    {"test",
+    {keyword_text(TokenKind::Test),
      "**test** - Declares an inline test block. Tests are run with `lirn test` and shown live "
      "in the editor."},
-    {"expect", "**expect** - Specifies the expected effect (`allow` or `deny`) for a test case."},
+    {keyword_text(TokenKind::Expect),
+     "**expect** - Specifies the expected effect (`allow` or `deny`) for a test case."},
 }};
 
 std::string encode(const std::vector<char32_t>& chars, std::size_t begin, std::size_t end) {
@@ -57,22 +67,24 @@ std::optional<std::string_view> keyword_hover(std::string_view word) {
 const std::vector<CompletionItem>& keyword_completions() {
   using K = CompletionItemKind;
   static const std::vector<CompletionItem> items{
-      {"allow", K::Keyword, "Permit access rule", "allow ${1:rule_name} if\n    ${2:condition};"},
-      {"deny", K::Keyword, "Deny access rule", "deny ${1:rule_name} if\n    ${2:condition};"},
-      {"if", K::Keyword, "Condition clause", std::nullopt},
-      {"and", K::Operator, "Logical AND", std::nullopt},
-      {"or", K::Operator, "Logical OR", std::nullopt},
-      {"not", K::Operator, "Logical NOT", std::nullopt},
-      {"in", K::Operator, "Membership check", std::nullopt},
-      {"forall", K::Keyword, "Universal quantifier",
+      {keyword_text(TokenKind::Allow), K::Keyword, "Permit access rule",
+       "allow ${1:rule_name} if\n    ${2:condition};"},
+      {keyword_text(TokenKind::Deny), K::Keyword, "Deny access rule",
+       "deny ${1:rule_name} if\n    ${2:condition};"},
+      {keyword_text(TokenKind::If), K::Keyword, "Condition clause", std::nullopt},
+      {keyword_text(TokenKind::And), K::Operator, "Logical AND", std::nullopt},
+      {keyword_text(TokenKind::Or), K::Operator, "Logical OR", std::nullopt},
+      {keyword_text(TokenKind::Not), K::Operator, "Logical NOT", std::nullopt},
+      {keyword_text(TokenKind::In), K::Operator, "Membership check", std::nullopt},
+      {keyword_text(TokenKind::Forall), K::Keyword, "Universal quantifier",
        "forall ${1:x} in ${2:collection}: ${3:condition}"},
-      {"exists", K::Keyword, "Existential quantifier",
+      {keyword_text(TokenKind::Exists), K::Keyword, "Existential quantifier",
        "exists ${1:x} in ${2:collection}: ${3:condition}"},
       {"principal", K::Variable, "Request principal", std::nullopt},
-      {"action", K::Variable, "Request action", std::nullopt},
-      {"resource", K::Variable, "Request resource", std::nullopt},
+      {keyword_text(TokenKind::Action), K::Variable, "Request action", std::nullopt},
+      {keyword_text(TokenKind::Resource), K::Variable, "Request resource", std::nullopt},
       {"context", K::Variable, "Request context", std::nullopt},
-      {"test", K::Snippet, "Inline test block",
+      {keyword_text(TokenKind::Test), K::Snippet, "Inline test block",
        "test \"${1:test name}\" {\n    ${2:input_json}\n    expect ${3|allow,deny|}\n}"},
   };
   return items;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "lirn/syntax/keywords.hpp"
 #include "lirn/syntax/lexer.hpp"
 
 namespace lirn {
@@ -9,17 +10,17 @@ namespace lirn {
 namespace {
 
 // The colour of a token, or nothing for tokens left uncoloured (punctuation
-// and the keywords `has`, `like` and `abstract`).
+// and the keywords the table marks so).
 std::optional<SemanticTokenType> type_of(const Token& token) {
+  if (const Keyword* keyword = find_keyword(token.kind)) {
+    switch (keyword->highlight) {
+      case KeywordHighlight::Keyword: return SemanticTokenType::Keyword;
+      case KeywordHighlight::Variable: return SemanticTokenType::Variable;
+      case KeywordHighlight::None: return std::nullopt;
+    }
+  }
   using K = TokenKind;
   switch (token.kind) {
-    case K::Allow: case K::Deny: case K::If: case K::And: case K::Or: case K::Not: case K::In:
-    case K::Forall: case K::Exists: case K::Use: case K::Schema: case K::Mod: case K::Assert:
-    case K::Import: case K::On: case K::Test: case K::Expect: case K::Is: case K::True:
-    case K::False: case K::Null:
-      return SemanticTokenType::Keyword;
-    case K::Actor: case K::Resource: case K::Action:
-      return SemanticTokenType::Variable;
     case K::Ident:
       if (token.text == "context" || token.text == "principal") return SemanticTokenType::Variable;
       return SemanticTokenType::Property;

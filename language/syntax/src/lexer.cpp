@@ -1,11 +1,13 @@
 #include "lirn/syntax/lexer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
 
+#include "lirn/syntax/keywords.hpp"
 #include "lirn/text/unicode.hpp"
 #include "lirn/text/utf8.hpp"
 
@@ -13,47 +15,55 @@ namespace lirn {
 
 namespace {
 
-constexpr std::array<std::string_view, kTokenKindCount> kKindNames = {
-    "Allow",    "Deny",     "If",       "And",       "Or",       "Not",       "In",
-    "Forall",   "Exists",   "Has",      "Like",      "Use",      "Schema",    "Mod",
-    "Actor",    "Resource", "Action",   "Assert",    "Abstract", "Import",    "On",
-    "Test",     "Expect",   "Is",       "Ident",     "String",   "Number",    "True",
-    "False",    "Null",     "EqEq",     "NotEq",     "Lt",       "Gt",        "LtEq",
-    "GtEq",     "Dot",      "Comma",    "Colon",     "Semicolon", "Pipe",     "Question",
-    "LParen",   "RParen",   "LBrace",   "RBrace",    "LBracket", "RBracket",  "Underscore",
-    "Comment",  "Eof",
-};
-
-// Display text of every kind without a payload; payload kinds are empty here.
-constexpr std::array<std::string_view, kTokenKindCount> kFixedText = {
-    "allow", "deny",   "if",     "and",    "or",       "not",    "in",     "forall", "exists",
-    "has",   "like",   "use",    "schema", "mod",      "actor",  "resource", "action", "assert",
-    "abstract", "import", "on",  "test",   "expect",   "is",     "",       "",       "",
-    "true",  "false",  "null",   "==",     "!=",       "<",      ">",      "<=",     ">=",
-    ".",     ",",      ":",      ";",      "|",        "?",      "(",      ")",      "{",
-    "}",     "[",      "]",      "_",      "",         "EOF",
-};
-
 static_assert(static_cast<std::size_t>(TokenKind::Eof) + 1 == kTokenKindCount);
 
 constexpr std::size_t index_of(TokenKind kind) { return static_cast<std::size_t>(kind); }
 
-struct Keyword {
-  std::string_view word;
-  TokenKind kind;
+struct KindText {
+  std::string_view name;  // the enumerator's name
+  std::string_view text;  // display text when the kind has no payload; empty otherwise
 };
 
-constexpr std::array<Keyword, 27> kKeywords = {{
-    {"allow", TokenKind::Allow},     {"deny", TokenKind::Deny},       {"if", TokenKind::If},
-    {"and", TokenKind::And},         {"or", TokenKind::Or},           {"not", TokenKind::Not},
-    {"in", TokenKind::In},           {"forall", TokenKind::Forall},   {"exists", TokenKind::Exists},
-    {"has", TokenKind::Has},         {"like", TokenKind::Like},       {"use", TokenKind::Use},
-    {"schema", TokenKind::Schema},   {"mod", TokenKind::Mod},         {"actor", TokenKind::Actor},
-    {"resource", TokenKind::Resource}, {"action", TokenKind::Action}, {"assert", TokenKind::Assert},
-    {"abstract", TokenKind::Abstract}, {"import", TokenKind::Import}, {"on", TokenKind::On},
-    {"test", TokenKind::Test},       {"expect", TokenKind::Expect},   {"is", TokenKind::Is},
-    {"true", TokenKind::True},       {"false", TokenKind::False},     {"null", TokenKind::Null},
-}};
+// The kinds that are not keywords; the keywords come from their table.
+constexpr std::pair<TokenKind, KindText> kOtherKinds[] = {
+    {TokenKind::Ident, {"Ident", ""}},
+    {TokenKind::String, {"String", ""}},
+    {TokenKind::Number, {"Number", ""}},
+    {TokenKind::EqEq, {"EqEq", "=="}},
+    {TokenKind::NotEq, {"NotEq", "!="}},
+    {TokenKind::Lt, {"Lt", "<"}},
+    {TokenKind::Gt, {"Gt", ">"}},
+    {TokenKind::LtEq, {"LtEq", "<="}},
+    {TokenKind::GtEq, {"GtEq", ">="}},
+    {TokenKind::Dot, {"Dot", "."}},
+    {TokenKind::Comma, {"Comma", ","}},
+    {TokenKind::Colon, {"Colon", ":"}},
+    {TokenKind::Semicolon, {"Semicolon", ";"}},
+    {TokenKind::Pipe, {"Pipe", "|"}},
+    {TokenKind::Question, {"Question", "?"}},
+    {TokenKind::LParen, {"LParen", "("}},
+    {TokenKind::RParen, {"RParen", ")"}},
+    {TokenKind::LBrace, {"LBrace", "{"}},
+    {TokenKind::RBrace, {"RBrace", "}"}},
+    {TokenKind::LBracket, {"LBracket", "["}},
+    {TokenKind::RBracket, {"RBracket", "]"}},
+    {TokenKind::Underscore, {"Underscore", "_"}},
+    {TokenKind::Comment, {"Comment", ""}},
+    {TokenKind::Eof, {"Eof", "EOF"}},
+};
+
+constexpr std::array<KindText, kTokenKindCount> kKindTexts = [] {
+  std::array<KindText, kTokenKindCount> texts{};
+  for (const Keyword& k : kKeywords) texts[index_of(k.kind)] = {k.kind_name, k.word};
+  for (const auto& [kind, text] : kOtherKinds) texts[index_of(kind)] = text;
+  return texts;
+}();
+
+static_assert(std::size(kKeywords) + std::size(kOtherKinds) == kTokenKindCount,
+              "every token kind is a keyword or listed once among the other kinds");
+static_assert(std::all_of(kKindTexts.begin(), kKindTexts.end(),
+                          [](const KindText& t) { return !t.name.empty(); }),
+              "every token kind has a name");
 
 // Indices into kKeywords of the keywords starting with each letter a-z.
 struct KeywordGroup {
@@ -63,12 +73,18 @@ struct KeywordGroup {
 
 constexpr std::array<KeywordGroup, 26> kKeywordsByLetter = [] {
   std::array<KeywordGroup, 26> groups{};
-  for (std::size_t i = 0; i < kKeywords.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(kKeywords); ++i) {
     auto& group = groups[static_cast<std::size_t>(kKeywords[i].word[0] - 'a')];
     group.index[group.count++] = static_cast<std::uint8_t>(i);
   }
   return groups;
 }();
+
+// keyword_or_ident relies on these bounds.
+static_assert(std::all_of(std::begin(kKeywords), std::end(kKeywords), [](const Keyword& k) {
+  return k.word.size() >= 2 && k.word.size() <= 8 &&
+         std::all_of(k.word.begin(), k.word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}));
 
 bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
@@ -167,7 +183,7 @@ bool overflows(std::string_view t) {
 
 }  // namespace
 
-std::string_view token_kind_name(TokenKind kind) { return kKindNames[index_of(kind)]; }
+std::string_view token_kind_name(TokenKind kind) { return kKindTexts[index_of(kind)].name; }
 
 Token Token::ident(std::string text) {
   Token t(TokenKind::Ident);
@@ -228,7 +244,7 @@ std::string display_text(const Token& token) {
     case TokenKind::Comment:
       return "// " + token.text;
     default:
-      return std::string(kFixedText[index_of(token.kind)]);
+      return std::string(kKindTexts[index_of(token.kind)].text);
   }
 }
 

@@ -110,7 +110,8 @@ std::string display_text(const Token& token);
 // infinities, "-0" for negative zero.
 std::string format_number(double value);
 
-// A keyword kind for one of the 27 keywords (exact, case-sensitive), else
+// A keyword kind for one of the keywords of keywords.def (exact,
+// case-sensitive), else
 // Ident(word).
 Token keyword_or_ident(std::string_view word);
 

@@ -1,0 +1,51 @@
+// The reserved words of Lirn as one table (from keywords.def), for every
+// part that needs to know them. Pure, constant data; thread-safe.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "lirn/syntax/lexer.hpp"
+
+namespace lirn {
+
+// How the editor colours a keyword.
+enum class KeywordHighlight { Keyword, Variable, None };
+
+struct Keyword {
+  std::string_view word;
+  TokenKind kind;
+  std::string_view kind_name;  // the enumerator's name: "Allow"
+  KeywordHighlight highlight;
+};
+
+inline constexpr Keyword kKeywords[] = {
+#define LIRN_KEYWORD(word, kind, highlight) \
+  {#word, TokenKind::kind, #kind, KeywordHighlight::highlight},
+#include "lirn/syntax/keywords.def"
+#undef LIRN_KEYWORD
+};
+
+// The keyword spelled exactly `word` (case-sensitive), if any.
+constexpr const Keyword* find_keyword(std::string_view word) {
+  const auto it = std::find_if(std::begin(kKeywords), std::end(kKeywords),
+                               [&](const Keyword& k) { return k.word == word; });
+  return it == std::end(kKeywords) ? nullptr : it;
+}
+
+// The keyword of a keyword kind; none for any other kind.
+constexpr const Keyword* find_keyword(TokenKind kind) {
+  const auto it = std::find_if(std::begin(kKeywords), std::end(kKeywords),
+                               [&](const Keyword& k) { return k.kind == kind; });
+  return it == std::end(kKeywords) ? nullptr : it;
+}
+
+// The spelling of a keyword kind ("allow" for TokenKind::Allow).
+constexpr std::string_view keyword_text(TokenKind kind) {
+  const Keyword* keyword = find_keyword(kind);
+  return keyword ? keyword->word : std::string_view();
+}
+
+}  // namespace lirn

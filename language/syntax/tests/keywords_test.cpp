@@ -1,0 +1,69 @@
+// The keyword table against the lexer and the generated grammar.
+#include "lirn/syntax/keywords.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace lirn {
+namespace {
+
+TEST(Keywords, TheLexerReadsEachAndShowsItAsWritten) {
+  for (const Keyword& keyword : kKeywords) {
+    SCOPED_TRACE(keyword.word);
+    const Token token = keyword_or_ident(keyword.word);
+    EXPECT_EQ(token.kind, keyword.kind);
+    EXPECT_EQ(display_text(token), keyword.word);
+    EXPECT_EQ(token_kind_name(token.kind), keyword.kind_name);
+    EXPECT_EQ(keyword_text(keyword.kind), keyword.word);
+    // Case matters: a capitalised keyword is a name.
+    std::string capital(keyword.word);
+    capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
+    EXPECT_EQ(keyword_or_ident(capital).kind, TokenKind::Ident);
+  }
+  EXPECT_EQ(find_keyword("principal"), nullptr);
+  EXPECT_EQ(find_keyword(TokenKind::Ident), nullptr);
+  EXPECT_EQ(keyword_text(TokenKind::Semicolon), "");
+}
+
+// The generated grammar spells its keywords in grammar.js; its node types
+// list them as the unnamed nodes made of letters. Both name the same words,
+// apart from the known differences below: the grammar's contextual words,
+// which the hand-written parser reads as identifiers in their one place, and
+// reserved words the grammar does not use.
+TEST(Keywords, AgreeWithTheGeneratedGrammar) {
+  std::ifstream in(std::string(LIRN_SOURCE_DIR) + "/language/grammars/lirn/src/node-types.json");
+  ASSERT_TRUE(in) << "node-types.json of the Lirn grammar not found";
+  const auto node_types = nlohmann::json::parse(in);
+  std::set<std::string> grammar_words;
+  for (const auto& node : node_types) {
+    const std::string type = node.at("type");
+    if (node.at("named").get<bool>()) continue;
+    if (std::all_of(type.begin(), type.end(),
+                    [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+      grammar_words.insert(type);
+  }
+  std::set<std::string> table_words;
+  for (const Keyword& keyword : kKeywords) table_words.emplace(keyword.word);
+
+  std::set<std::string> only_in_grammar;
+  for (const auto& word : grammar_words)
+    if (!table_words.contains(word)) only_in_grammar.insert(word);
+  std::set<std::string> only_in_table;
+  for (const auto& word : table_words)
+    if (!grammar_words.contains(word)) only_in_table.insert(word);
+
+  EXPECT_EQ(only_in_grammar, (std::set<std::string>{"Set", "appliesTo", "context"}));
+  // `on` is reserved without a construct yet; the generated grammar does not
+  // read `like` conditions yet. A change to either shows up here.
+  EXPECT_EQ(only_in_table, (std::set<std::string>{"like", "on"}));
+}
+
+}  // namespace
+}  // namespace lirn

@@ -8,6 +8,7 @@
 #include "import_internal.hpp"
 #include "lirn/cedar/debug_text.hpp"
 #include "lirn/cedar/parser.hpp"
+#include "lirn/util/try.hpp"
 
 namespace lirn::cedar {
 namespace {
@@ -18,11 +19,6 @@ using Result = tl::expected<T, ImportError>;
 tl::unexpected<ImportError> fail(std::string message) {
   return tl::make_unexpected(ImportError{std::move(message), std::nullopt});
 }
-
-#define IMPORT_TRY(var, expr)                                                      \
-  auto var##_result = (expr);                                                      \
-  if (!var##_result) return tl::make_unexpected(std::move(var##_result.error())); \
-  auto var = std::move(*var##_result)
 
 PathSegmentAst field(std::string name) { return PathSegmentAst{PathSegmentAst::Field{std::move(name)}}; }
 
@@ -97,7 +93,7 @@ class Converter {
 
  private:
   Result<ExprAst> convert_node(const CedarExpr::IfThenElse& e, const CedarExpr&) {
-    IMPORT_TRY(cond, convert(*e.cond));
+    LIRN_TRY(auto cond, convert(*e.cond));
     const auto* then_bool = std::get_if<CedarExpr::Bool>(&e.then_expr->node);
     const auto* else_bool = std::get_if<CedarExpr::Bool>(&e.else_expr->node);
     const bool then_true = then_bool && then_bool->value;
@@ -107,15 +103,15 @@ class Converter {
     if (then_true && else_false) return cond;
     if (then_false && else_true) return not_of(std::move(cond));
     if (then_true) {
-      IMPORT_TRY(otherwise, convert(*e.else_expr));
+      LIRN_TRY(auto otherwise, convert(*e.else_expr));
       return or_of(std::move(cond), std::move(otherwise));
     }
     if (else_false) {
-      IMPORT_TRY(then_expr, convert(*e.then_expr));
+      LIRN_TRY(auto then_expr, convert(*e.then_expr));
       return and_of(std::move(cond), std::move(then_expr));
     }
-    IMPORT_TRY(then_expr, convert(*e.then_expr));
-    IMPORT_TRY(else_expr, convert(*e.else_expr));
+    LIRN_TRY(auto then_expr, convert(*e.then_expr));
+    LIRN_TRY(auto else_expr, convert(*e.else_expr));
     cloned_ += count_nodes(cond);
     if (cloned_ > kMaxConditionNodes) {
       return fail("Condition too large to convert (more than " +
@@ -129,7 +125,7 @@ class Converter {
   Result<ExprAst> convert_node(const CedarExpr::Or&, const CedarExpr& whole) {
     ExprAst::Or result;
     for (const CedarExpr* operand : flatten_or(whole)) {
-      IMPORT_TRY(converted, convert(*operand));
+      LIRN_TRY(auto converted, convert(*operand));
       result.operands.push_back(std::move(converted));
     }
     return ExprAst{std::move(result)};
@@ -138,7 +134,7 @@ class Converter {
   Result<ExprAst> convert_node(const CedarExpr::And&, const CedarExpr& whole) {
     ExprAst::And result;
     for (const CedarExpr* operand : flatten_and(whole)) {
-      IMPORT_TRY(converted, convert(*operand));
+      LIRN_TRY(auto converted, convert(*operand));
       result.operands.push_back(std::move(converted));
     }
     return ExprAst{std::move(result)};
@@ -146,7 +142,7 @@ class Converter {
 
   Result<ExprAst> convert_node(const CedarExpr::Relation& e, const CedarExpr&) {
     if (auto path = expr_to_path(*e.lhs)) {
-      IMPORT_TRY(pattern, expr_to_pattern(*e.rhs));
+      LIRN_TRY(auto pattern, expr_to_pattern(*e.rhs));
       return compare(std::move(*path), compare_op(e.op), std::move(pattern));
     }
     const auto lhs = expr_to_i64(*e.lhs);
@@ -156,19 +152,19 @@ class Converter {
   }
 
   Result<ExprAst> convert_node(const CedarExpr::InExpr& e, const CedarExpr&) {
-    IMPORT_TRY(element, expr_to_pattern(*e.lhs));
-    IMPORT_TRY(container, expr_to_path(*e.rhs));
+    LIRN_TRY(auto element, expr_to_pattern(*e.lhs));
+    LIRN_TRY(auto container, expr_to_path(*e.rhs));
     return ExprAst{ExprAst::In{std::move(container), std::move(element)}};
   }
 
   Result<ExprAst> convert_node(const CedarExpr::Has& e, const CedarExpr&) {
-    IMPORT_TRY(path, expr_to_path(*e.expr));
+    LIRN_TRY(auto path, expr_to_path(*e.expr));
     path.segments.push_back(field(e.attr));
     return ExprAst{ExprAst::Has{std::move(path)}};
   }
 
   Result<ExprAst> convert_node(const CedarExpr::Like& e, const CedarExpr&) {
-    IMPORT_TRY(path, expr_to_path(*e.expr));
+    LIRN_TRY(auto path, expr_to_path(*e.expr));
     // In Lirn every `*` is a wildcard: the converted rule would match more.
     if (e.escaped_star) return fail("Like pattern with an escaped '*' has no Lirn equivalent");
     return ExprAst{ExprAst::Like{std::move(path), e.pattern}};
@@ -181,7 +177,7 @@ class Converter {
       if (!entity) return fail("'is ... in' expects an entity reference as the group");
       group = &entity->ref;
     }
-    IMPORT_TRY(path, expr_to_path(*e.expr));
+    LIRN_TRY(auto path, expr_to_path(*e.expr));
     PathAst type_path = path;
     type_path.segments.push_back(field("type"));
     ExprAst type_test = compare(std::move(type_path), CompareOpAst::Eq, literal(Json(e.type_name)));
@@ -213,17 +209,17 @@ class Converter {
   }
 
   Result<ExprAst> convert_node(const CedarExpr::Not& e, const CedarExpr&) {
-    IMPORT_TRY(operand, convert(*e.operand));
+    LIRN_TRY(auto operand, convert(*e.operand));
     return not_of(std::move(operand));
   }
 
   Result<ExprAst> convert_node(const CedarExpr::Access&, const CedarExpr& whole) {
-    IMPORT_TRY(path, expr_to_path(whole));
+    LIRN_TRY(auto path, expr_to_path(whole));
     return compare(std::move(path), CompareOpAst::Eq, literal(Json(true)));
   }
 
   Result<ExprAst> convert_node(const CedarExpr::Var&, const CedarExpr& whole) {
-    IMPORT_TRY(path, expr_to_path(whole));
+    LIRN_TRY(auto path, expr_to_path(whole));
     return compare(std::move(path), CompareOpAst::Eq, literal(Json(true)));
   }
 
@@ -346,13 +342,13 @@ Result<RuleAst> convert_policy(const CedarPolicy& policy, std::size_t index) {
   rule.name = rule_name(policy, index);
   rule.effect = policy.effect == CedarEffect::Permit ? EffectAst::Allow : EffectAst::Deny;
   std::vector<ExprAst> conditions;
-  IMPORT_TRY(principal, principal_conditions(policy.scope.principal, "principal"));
+  LIRN_TRY(auto principal, principal_conditions(policy.scope.principal, "principal"));
   for (auto& c : principal) conditions.push_back(std::move(c));
   for (auto& c : action_conditions(policy.scope.action)) conditions.push_back(std::move(c));
-  IMPORT_TRY(resource, principal_conditions(policy.scope.resource, "resource"));
+  LIRN_TRY(auto resource, principal_conditions(policy.scope.resource, "resource"));
   for (auto& c : resource) conditions.push_back(std::move(c));
   for (const auto& clause : policy.conditions) {
-    IMPORT_TRY(converted, convert_expr(clause.expr));
+    LIRN_TRY(auto converted, convert_expr(clause.expr));
     conditions.push_back(clause.is_when ? std::move(converted) : not_of(std::move(converted)));
   }
   if (conditions.size() == 1) {
@@ -427,7 +423,7 @@ tl::expected<PathAst, ImportError> expr_to_path(const CedarExpr& expr) {
     return path;
   }
   if (const auto* access = std::get_if<CedarExpr::Access>(&expr.node)) {
-    IMPORT_TRY(path, expr_to_path(*access->expr));
+    LIRN_TRY(auto path, expr_to_path(*access->expr));
     path.segments.push_back(field(access->attr));
     return path;
   }
@@ -445,7 +441,7 @@ tl::expected<PathAst, ImportError> expr_to_path(const CedarExpr& expr) {
 tl::expected<PatternAst, ImportError> expr_to_pattern(const CedarExpr& expr) {
   if (std::holds_alternative<CedarExpr::Var>(expr.node) ||
       std::holds_alternative<CedarExpr::Access>(expr.node)) {
-    IMPORT_TRY(path, expr_to_path(expr));
+    LIRN_TRY(auto path, expr_to_path(expr));
     return PatternAst{PatternAst::PathRef{std::move(path)}};
   }
   if (const auto* i = std::get_if<CedarExpr::Int>(&expr.node)) return literal(int_json(i->value));
@@ -457,7 +453,7 @@ tl::expected<PatternAst, ImportError> expr_to_pattern(const CedarExpr& expr) {
   if (const auto* set = std::get_if<CedarExpr::Set>(&expr.node)) {
     PatternAst::Array array;
     for (const auto& element : set->elements) {
-      IMPORT_TRY(item, expr_to_pattern(element));
+      LIRN_TRY(auto item, expr_to_pattern(element));
       array.items.push_back(std::move(item));
     }
     return PatternAst{std::move(array)};
@@ -465,7 +461,7 @@ tl::expected<PatternAst, ImportError> expr_to_pattern(const CedarExpr& expr) {
   if (const auto* record = std::get_if<CedarExpr::Record>(&expr.node)) {
     PatternAst::Object object;
     for (const auto& [key, value] : record->entries) {
-      IMPORT_TRY(item, expr_to_pattern(value));
+      LIRN_TRY(auto item, expr_to_pattern(value));
       object.entries.emplace_back(key, std::move(item));
     }
     return PatternAst{std::move(object)};
@@ -508,19 +504,19 @@ tl::expected<ExprAst, ImportError> convert_method_call(const CedarExpr::MethodCa
   };
   if (m == "contains") {
     if (auto ok = one_argument(); !ok) return tl::make_unexpected(ok.error());
-    IMPORT_TRY(container, expr_to_path(receiver));
-    IMPORT_TRY(element, expr_to_pattern(call.args[0]));
+    LIRN_TRY(auto container, expr_to_path(receiver));
+    LIRN_TRY(auto element, expr_to_pattern(call.args[0]));
     return ExprAst{ExprAst::In{std::move(container), std::move(element)}};
   }
   if (m == "containsAll" || m == "containsAny") {
     if (auto ok = one_argument(); !ok) return tl::make_unexpected(ok.error());
-    IMPORT_TRY(path, expr_to_path(receiver));
+    LIRN_TRY(auto path, expr_to_path(receiver));
     const auto* set = std::get_if<CedarExpr::Set>(&call.args[0].node);
     if (!set) return fail(m + "() argument must be a set literal");
     if (set->elements.empty()) return fail(m + "() with empty set");
     Json values = Json::array();
     for (const auto& element : set->elements) {
-      IMPORT_TRY(pattern, expr_to_pattern(element));
+      LIRN_TRY(auto pattern, expr_to_pattern(element));
       auto* lit = std::get_if<PatternAst::Literal>(&pattern.node);
       if (!lit) return fail(m + "() elements must be literals");
       values.push_back(std::move(lit->value));
@@ -538,13 +534,13 @@ tl::expected<ExprAst, ImportError> convert_method_call(const CedarExpr::MethodCa
                                        {"isMulticast", CompareOpAst::IsMulticast}};
   for (const auto& test : kIpTests) {
     if (m != test.name) continue;
-    IMPORT_TRY(path, extfun_to_path(receiver, "ip"));
+    LIRN_TRY(auto path, extfun_to_path(receiver, "ip"));
     return compare(std::move(path), test.op, PatternAst{PatternAst::Wildcard{}});
   }
   if (m == "isInRange") {
     if (auto ok = one_argument(); !ok) return tl::make_unexpected(ok.error());
-    IMPORT_TRY(path, extfun_to_path(receiver, "ip"));
-    IMPORT_TRY(range, extfun_to_literal(call.args[0], "ip"));
+    LIRN_TRY(auto path, extfun_to_path(receiver, "ip"));
+    LIRN_TRY(auto range, extfun_to_literal(call.args[0], "ip"));
     return compare(std::move(path), CompareOpAst::IsInRange, literal(Json(std::move(range))));
   }
   static constexpr Unary kDecimal[] = {
@@ -555,8 +551,8 @@ tl::expected<ExprAst, ImportError> convert_method_call(const CedarExpr::MethodCa
   for (const auto& test : kDecimal) {
     if (m != test.name) continue;
     if (auto ok = one_argument(); !ok) return tl::make_unexpected(ok.error());
-    IMPORT_TRY(path, extfun_to_path(receiver, "decimal"));
-    IMPORT_TRY(value, extfun_to_literal(call.args[0], "decimal"));
+    LIRN_TRY(auto path, extfun_to_path(receiver, "decimal"));
+    LIRN_TRY(auto value, extfun_to_literal(call.args[0], "decimal"));
     return compare(std::move(path), test.op, literal(Json(std::move(value))));
   }
   return fail("Method call '." + m + "()' not supported");
@@ -588,7 +584,7 @@ tl::expected<Program, ImportError> from_cedar(std::string_view text) {
   }
   Program program;
   for (std::size_t i = 0; i < policies->policies.size(); ++i) {
-    IMPORT_TRY(rule, convert_policy(policies->policies[i], i));
+    LIRN_TRY(auto rule, convert_policy(policies->policies[i], i));
     if (auto unwritable = detail::check_writable(rule)) return tl::make_unexpected(std::move(*unwritable));
     program.rules.push_back(std::move(rule));
   }
@@ -596,7 +592,7 @@ tl::expected<Program, ImportError> from_cedar(std::string_view text) {
 }
 
 tl::expected<std::string, ImportError> from_cedar_to_source(std::string_view text) {
-  IMPORT_TRY(program, from_cedar(text));
+  LIRN_TRY(auto program, from_cedar(text));
   std::string out;
   for (const auto& rule : program.rules) out += format_rule(rule);
   return out;

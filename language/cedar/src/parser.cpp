@@ -4,23 +4,13 @@
 
 #include "lirn/cedar/debug_text.hpp"
 #include "lirn/cedar/lexer.hpp"
+#include "lirn/util/try.hpp"
 
 namespace lirn::cedar {
 namespace {
 
 template <typename T>
 using Result = tl::expected<T, CedarParseError>;
-
-#define CEDAR_TRY(var, expr)                                 \
-  auto var##_result = (expr);                                \
-  if (!var##_result) return tl::make_unexpected(std::move(var##_result.error())); \
-  auto var = std::move(*var##_result)
-
-#define CEDAR_CHECK(expr)                                    \
-  do {                                                       \
-    auto check_result_ = (expr);                             \
-    if (!check_result_) return tl::make_unexpected(std::move(check_result_.error())); \
-  } while (false)
 
 CedarExpr node(auto value) { return CedarExpr{std::move(value)}; }
 
@@ -31,7 +21,7 @@ class Parser {
   Result<CedarPolicySet> parse_policy_set() {
     CedarPolicySet set;
     while (!at(TokenKind::Eof)) {
-      CEDAR_TRY(policy, parse_policy());
+      LIRN_TRY(auto policy, parse_policy());
       set.policies.push_back(std::move(policy));
     }
     return set;
@@ -110,13 +100,13 @@ class Parser {
     CedarPolicy policy;
     while (at(TokenKind::At)) {
       advance();
-      CEDAR_TRY(key, expect_ident());
+      LIRN_TRY(auto key, expect_ident());
       CedarAnnotation annotation{std::move(key), std::nullopt};
       if (at(TokenKind::LParen)) {
         advance();
-        CEDAR_TRY(value, expect_str());
+        LIRN_TRY(auto value, expect_str());
         annotation.value = std::move(value);
-        CEDAR_CHECK(expect(TokenKind::RParen));
+        LIRN_CHECK(expect(TokenKind::RParen));
       }
       policy.annotations.push_back(std::move(annotation));
     }
@@ -128,26 +118,26 @@ class Parser {
       return tl::make_unexpected(err("Expected 'permit' or 'forbid'"));
     }
     advance();
-    CEDAR_CHECK(expect(TokenKind::LParen));
-    CEDAR_CHECK(expect(TokenKind::Principal));
-    CEDAR_TRY(principal, parse_entity_constraint("principal"));
-    CEDAR_CHECK(expect(TokenKind::Comma));
-    CEDAR_CHECK(expect(TokenKind::Action));
-    CEDAR_TRY(action, parse_action_constraint());
-    CEDAR_CHECK(expect(TokenKind::Comma));
-    CEDAR_CHECK(expect(TokenKind::Resource));
-    CEDAR_TRY(resource, parse_entity_constraint("resource"));
-    CEDAR_CHECK(expect(TokenKind::RParen));
+    LIRN_CHECK(expect(TokenKind::LParen));
+    LIRN_CHECK(expect(TokenKind::Principal));
+    LIRN_TRY(auto principal, parse_entity_constraint("principal"));
+    LIRN_CHECK(expect(TokenKind::Comma));
+    LIRN_CHECK(expect(TokenKind::Action));
+    LIRN_TRY(auto action, parse_action_constraint());
+    LIRN_CHECK(expect(TokenKind::Comma));
+    LIRN_CHECK(expect(TokenKind::Resource));
+    LIRN_TRY(auto resource, parse_entity_constraint("resource"));
+    LIRN_CHECK(expect(TokenKind::RParen));
     policy.scope = CedarScope{std::move(principal), std::move(action), std::move(resource)};
     while (at(TokenKind::When) || at(TokenKind::Unless)) {
       const bool is_when = at(TokenKind::When);
       advance();
-      CEDAR_CHECK(expect(TokenKind::LBrace));
-      CEDAR_TRY(expr, parse_expr());
-      CEDAR_CHECK(expect(TokenKind::RBrace));
+      LIRN_CHECK(expect(TokenKind::LBrace));
+      LIRN_TRY(auto expr, parse_expr());
+      LIRN_CHECK(expect(TokenKind::RBrace));
       policy.conditions.push_back(CedarCondition{is_when, std::move(expr)});
     }
-    CEDAR_CHECK(expect(TokenKind::Semi));
+    LIRN_CHECK(expect(TokenKind::Semi));
     return policy;
   }
 
@@ -163,16 +153,16 @@ class Parser {
         // The variable names the slot, whatever slot was written.
         return C{C::Slot{"?" + std::string(variable)}};
       }
-      CEDAR_TRY(entity, parse_entity_ref());
+      LIRN_TRY(auto entity, parse_entity_ref());
       if (is_eq) return C{C::Eq{std::move(entity)}};
       return C{C::In{std::move(entity)}};
     }
     if (at(TokenKind::Is)) {
       advance();
-      CEDAR_TRY(type_name, parse_path_string());
+      LIRN_TRY(auto type_name, parse_path_string());
       if (at(TokenKind::In)) {
         advance();
-        CEDAR_TRY(entity, parse_entity_ref());
+        LIRN_TRY(auto entity, parse_entity_ref());
         return C{C::IsIn{std::move(type_name), std::move(entity)}};
       }
       return C{C::Is{std::move(type_name)}};
@@ -184,32 +174,32 @@ class Parser {
     using C = CedarActionConstraint;
     if (at(TokenKind::Eq)) {
       advance();
-      CEDAR_TRY(entity, parse_entity_ref());
+      LIRN_TRY(auto entity, parse_entity_ref());
       return C{C::Eq{std::move(entity)}};
     }
     if (!at(TokenKind::In)) return C{C::Any{}};
     advance();
     if (!at(TokenKind::LBracket)) {
-      CEDAR_TRY(entity, parse_entity_ref());
+      LIRN_TRY(auto entity, parse_entity_ref());
       return C{C::In{std::move(entity)}};
     }
     advance();
     C::InList list;
     if (!at(TokenKind::RBracket)) {
       for (;;) {
-        CEDAR_TRY(entity, parse_entity_ref());
+        LIRN_TRY(auto entity, parse_entity_ref());
         list.entities.push_back(std::move(entity));
         if (!at(TokenKind::Comma)) break;
         advance();
       }
     }
-    CEDAR_CHECK(expect(TokenKind::RBracket));
+    LIRN_CHECK(expect(TokenKind::RBracket));
     return C{std::move(list)};
   }
 
   Result<CedarEntityRef> parse_entity_ref() {
     CedarEntityRef entity;
-    CEDAR_TRY(first, expect_ident());
+    LIRN_TRY(auto first, expect_ident());
     entity.path.push_back(std::move(first));
     for (;;) {
       if (!at(TokenKind::ColonColon)) {
@@ -231,7 +221,7 @@ class Parser {
   }
 
   Result<std::string> parse_path_string() {
-    CEDAR_TRY(name, expect_ident());
+    LIRN_TRY(auto name, expect_ident());
     while (at(TokenKind::ColonColon)) {
       advance();
       if (!at(TokenKind::Ident)) break;  // the `::` stays consumed
@@ -245,21 +235,21 @@ class Parser {
   // ---- expressions --------------------------------------------------------
   Result<CedarExpr> parse_expr() {
     DepthScope scope(*this);
-    CEDAR_CHECK(enter());
+    LIRN_CHECK(enter());
     if (at(TokenKind::If)) {
       advance();
-      CEDAR_TRY(cond, parse_expr());
-      CEDAR_CHECK(expect(TokenKind::Then));
-      CEDAR_TRY(then_expr, parse_expr());
-      CEDAR_CHECK(expect(TokenKind::Else));
-      CEDAR_TRY(else_expr, parse_expr());
+      LIRN_TRY(auto cond, parse_expr());
+      LIRN_CHECK(expect(TokenKind::Then));
+      LIRN_TRY(auto then_expr, parse_expr());
+      LIRN_CHECK(expect(TokenKind::Else));
+      LIRN_TRY(auto else_expr, parse_expr());
       return node(CedarExpr::IfThenElse{std::move(cond), std::move(then_expr), std::move(else_expr)});
     }
-    CEDAR_TRY(lhs, parse_and());
+    LIRN_TRY(auto lhs, parse_and());
     while (at(TokenKind::Or)) {
       advance();
-      CEDAR_CHECK(enter());
-      CEDAR_TRY(rhs, parse_and());
+      LIRN_CHECK(enter());
+      LIRN_TRY(auto rhs, parse_and());
       lhs = node(CedarExpr::Or{std::move(lhs), std::move(rhs)});
     }
     return lhs;
@@ -267,11 +257,11 @@ class Parser {
 
   Result<CedarExpr> parse_and() {
     DepthScope scope(*this);
-    CEDAR_TRY(lhs, parse_relation());
+    LIRN_TRY(auto lhs, parse_relation());
     while (at(TokenKind::And)) {
       advance();
-      CEDAR_CHECK(enter());
-      CEDAR_TRY(rhs, parse_relation());
+      LIRN_CHECK(enter());
+      LIRN_TRY(auto rhs, parse_relation());
       lhs = node(CedarExpr::And{std::move(lhs), std::move(rhs)});
     }
     return lhs;
@@ -291,18 +281,18 @@ class Parser {
 
   Result<CedarExpr> parse_relation() {
     DepthScope scope(*this);
-    CEDAR_TRY(lhs, parse_add());
+    LIRN_TRY(auto lhs, parse_add());
     const TokenKind kind = token().kind;
     if (kind == TokenKind::In) {
       advance();
-      CEDAR_CHECK(enter());
-      CEDAR_TRY(rhs, parse_add());
+      LIRN_CHECK(enter());
+      LIRN_TRY(auto rhs, parse_add());
       return node(CedarExpr::InExpr{std::move(lhs), std::move(rhs)});
     }
     if (kind == TokenKind::Like) {
       advance();
       const bool escaped_star = token().escaped_star;
-      CEDAR_TRY(pattern, expect_str());
+      LIRN_TRY(auto pattern, expect_str());
       return node(CedarExpr::Like{std::move(lhs), std::move(pattern), escaped_star});
     }
     if (kind == TokenKind::Has) {
@@ -316,20 +306,20 @@ class Parser {
     }
     if (kind == TokenKind::Is) {
       advance();
-      CEDAR_TRY(type_name, parse_path_string());
+      LIRN_TRY(auto type_name, parse_path_string());
       std::optional<Box<CedarExpr>> in_expr;
       if (at(TokenKind::In)) {
         advance();
-        CEDAR_CHECK(enter());
-        CEDAR_TRY(group, parse_add());
+        LIRN_CHECK(enter());
+        LIRN_TRY(auto group, parse_add());
         in_expr.emplace(std::move(group));
       }
       return node(CedarExpr::Is{std::move(lhs), std::move(type_name), std::move(in_expr)});
     }
     if (auto op = rel_op(kind)) {
       advance();
-      CEDAR_CHECK(enter());
-      CEDAR_TRY(rhs, parse_add());
+      LIRN_CHECK(enter());
+      LIRN_TRY(auto rhs, parse_add());
       return node(CedarExpr::Relation{std::move(lhs), *op, std::move(rhs)});
     }
     return lhs;
@@ -337,12 +327,12 @@ class Parser {
 
   Result<CedarExpr> parse_add() {
     DepthScope scope(*this);
-    CEDAR_TRY(lhs, parse_mult());
+    LIRN_TRY(auto lhs, parse_mult());
     while (at(TokenKind::Plus) || at(TokenKind::Minus)) {
       const CedarAddOp op = at(TokenKind::Plus) ? CedarAddOp::Add : CedarAddOp::Sub;
       advance();
-      CEDAR_CHECK(enter());
-      CEDAR_TRY(rhs, parse_mult());
+      LIRN_CHECK(enter());
+      LIRN_TRY(auto rhs, parse_mult());
       lhs = node(CedarExpr::Add{std::move(lhs), op, std::move(rhs)});
     }
     return lhs;
@@ -350,11 +340,11 @@ class Parser {
 
   Result<CedarExpr> parse_mult() {
     DepthScope scope(*this);
-    CEDAR_TRY(lhs, parse_unary());
+    LIRN_TRY(auto lhs, parse_unary());
     while (at(TokenKind::Star)) {
       advance();
-      CEDAR_CHECK(enter());
-      CEDAR_TRY(rhs, parse_unary());
+      LIRN_CHECK(enter());
+      LIRN_TRY(auto rhs, parse_unary());
       lhs = node(CedarExpr::Mul{std::move(lhs), std::move(rhs)});
     }
     return lhs;
@@ -364,8 +354,8 @@ class Parser {
     DepthScope scope(*this);
     if (at(TokenKind::Not)) {
       advance();
-      CEDAR_CHECK(enter());
-      CEDAR_TRY(operand, parse_unary());
+      LIRN_CHECK(enter());
+      LIRN_TRY(auto operand, parse_unary());
       return node(CedarExpr::Not{std::move(operand)});
     }
     if (at(TokenKind::Minus)) {
@@ -377,8 +367,8 @@ class Parser {
         // negation cannot overflow.
         return node(CedarExpr::Int{-value});
       }
-      CEDAR_CHECK(enter());
-      CEDAR_TRY(operand, parse_unary());
+      LIRN_CHECK(enter());
+      LIRN_TRY(auto operand, parse_unary());
       return node(CedarExpr::Neg{std::move(operand)});
     }
     return parse_member();
@@ -388,7 +378,7 @@ class Parser {
     std::vector<CedarExpr> items;
     if (at(TokenKind::RBracket) || at(TokenKind::RParen)) return items;
     for (;;) {
-      CEDAR_TRY(item, parse_expr());
+      LIRN_TRY(auto item, parse_expr());
       items.push_back(std::move(item));
       if (!at(TokenKind::Comma)) return items;
       advance();
@@ -397,22 +387,22 @@ class Parser {
 
   Result<CedarExpr> parse_member() {
     DepthScope scope(*this);
-    CEDAR_TRY(expr, parse_primary());
+    LIRN_TRY(auto expr, parse_primary());
     for (;;) {
       if (at(TokenKind::LBracket)) {
         advance();
-        CEDAR_TRY(key, expect_str());
-        CEDAR_CHECK(expect(TokenKind::RBracket));
-        CEDAR_CHECK(enter());
+        LIRN_TRY(auto key, expect_str());
+        LIRN_CHECK(expect(TokenKind::RBracket));
+        LIRN_CHECK(enter());
         expr = node(CedarExpr::Index{std::move(expr), std::move(key)});
       } else if (at(TokenKind::Dot)) {
         advance();
-        CEDAR_TRY(name, expect_ident());
-        CEDAR_CHECK(enter());
+        LIRN_TRY(auto name, expect_ident());
+        LIRN_CHECK(enter());
         if (at(TokenKind::LParen)) {
           advance();
-          CEDAR_TRY(args, parse_expr_list());
-          CEDAR_CHECK(expect(TokenKind::RParen));
+          LIRN_TRY(auto args, parse_expr_list());
+          LIRN_CHECK(expect(TokenKind::RParen));
           expr = node(CedarExpr::MethodCall{std::move(expr), std::move(name), std::move(args)});
         } else {
           expr = node(CedarExpr::Access{std::move(expr), std::move(name)});
@@ -425,8 +415,8 @@ class Parser {
 
   Result<CedarExpr> parse_call(std::string name) {
     advance();  // `(`
-    CEDAR_TRY(args, parse_expr_list());
-    CEDAR_CHECK(expect(TokenKind::RParen));
+    LIRN_TRY(auto args, parse_expr_list());
+    LIRN_CHECK(expect(TokenKind::RParen));
     return node(CedarExpr::ExtFun{std::move(name), std::move(args)});
   }
 
@@ -450,18 +440,18 @@ class Parser {
       }
       case TokenKind::LParen: {
         advance();
-        CEDAR_TRY(inner, parse_expr());
-        CEDAR_CHECK(expect(TokenKind::RParen));
+        LIRN_TRY(auto inner, parse_expr());
+        LIRN_CHECK(expect(TokenKind::RParen));
         return inner;
       }
       case TokenKind::LBracket: {
         advance();
         std::vector<CedarExpr> elements;
         if (!at(TokenKind::RBracket)) {
-          CEDAR_TRY(list, parse_expr_list());
+          LIRN_TRY(auto list, parse_expr_list());
           elements = std::move(list);
         }
-        CEDAR_CHECK(expect(TokenKind::RBracket));
+        LIRN_CHECK(expect(TokenKind::RBracket));
         return node(CedarExpr::Set{std::move(elements)});
       }
       case TokenKind::LBrace: return parse_record();
@@ -484,13 +474,13 @@ class Parser {
       }
       std::string key = token().text;
       advance();
-      CEDAR_CHECK(expect(TokenKind::Colon));
-      CEDAR_TRY(value, parse_expr());
+      LIRN_CHECK(expect(TokenKind::Colon));
+      LIRN_TRY(auto value, parse_expr());
       record.entries.emplace_back(std::move(key), std::move(value));
       if (!at(TokenKind::Comma)) break;
       advance();
     }
-    CEDAR_CHECK(expect(TokenKind::RBrace));
+    LIRN_CHECK(expect(TokenKind::RBrace));
     return node(std::move(record));
   }
 

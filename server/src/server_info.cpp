@@ -1,1 +1,0 @@
-#include "server_info.hpp"

@@ -14,9 +14,12 @@ namespace {
 
 bool contains(std::string_view line, std::string_view what) { return line.find(what) != std::string_view::npos; }
 
-bool is_rule_header_line(std::string_view line, std::string_view rule_name) {
-  return find_rule_header(line, "allow", rule_name) || find_rule_header(line, "deny", rule_name);
-}
+// Where a reported `forall` is: line index and the byte range of the word.
+struct ForallLocation {
+  std::uint32_t line = 0;
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
+};
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
@@ -67,13 +70,6 @@ std::optional<ForallLocation> find_forall_from(const std::vector<std::string_vie
 }
 
 }  // namespace
-
-std::optional<ForallLocation> find_forall_in_rule(const std::vector<std::string_view>& lines,
-                                                  std::string_view rule_name, std::string_view path_text) {
-  std::size_t i = 0;
-  while (i < lines.size() && !is_rule_header_line(lines[i], rule_name)) ++i;
-  return find_forall_from(lines, i, path_text);
-}
 
 std::vector<LspCodeAction> code_actions(std::string_view text) {
   std::vector<LspCodeAction> out;

@@ -1,6 +1,7 @@
 // Go to definition: rule headers are found by searching each line for the
-// effect keyword followed by the rule name, since the grammar records keep
-// no positions.
+// effect keyword followed by the rule name. The grammar records place whole
+// items (`TopLevelItem::span`) but not a rule's name, which is what the
+// editor selects.
 #include "lirn/ide/definition.hpp"
 
 #include <array>
@@ -45,30 +46,23 @@ std::optional<std::size_t> find_rule_header(std::string_view line, std::string_v
 
 namespace {
 
-// The grammar's rules that `wanted` accepts, placed at their headers.
-template <typename Wanted>
-std::vector<RuleLocation> locate_rules(std::string_view text, Wanted wanted, bool first_only) {
+// The first of the grammar's rules named `name` whose header is found.
+std::optional<RuleLocation> locate_rule(std::string_view text, const std::string& name) {
   const grammar::GrammarParse parse = grammar::parse_grammar(text);
-  if (!parse.program) return {};
+  if (!parse.program) return std::nullopt;
   const lirn::Program program = parse.program->to_ast();
   const RuleHeaderIndex headers(text);
-  std::vector<RuleLocation> locations;
   for (const RuleAst& rule : program.rules) {
-    if (!wanted(rule.name)) continue;
+    if (rule.name != name) continue;
     const auto place = headers.first_on_a_line(rule.name);
     if (!place) continue;
-    locations.push_back(
-        {rule.name, saturate(place->line), saturate(place->column), saturate(place->column + rule.name.size())});
-    if (first_only) break;
+    return RuleLocation{rule.name, saturate(place->line), saturate(place->column),
+                        saturate(place->column + rule.name.size())};
   }
-  return locations;
+  return std::nullopt;
 }
 
 }  // namespace
-
-std::vector<RuleLocation> find_rule_locations(std::string_view text) {
-  return locate_rules(text, [](const std::string&) { return true; }, false);
-}
 
 std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t line, std::uint32_t character) {
   const std::vector<std::string_view> lines = split_lines(text);
@@ -83,9 +77,7 @@ std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t
   std::string word;
   for (std::size_t i = begin; i < end; ++i) append_utf8(word, chars[i]);
   // Only the rules of that name need placing: the first one found wins.
-  auto found = locate_rules(text, [&](const std::string& name) { return name == word; }, true);
-  if (found.empty()) return std::nullopt;
-  return std::move(found.front());
+  return locate_rule(text, word);
 }
 
 }  // namespace lirn

@@ -402,16 +402,6 @@ void check_grammar_expr_field_access(const grammar::Expr& expr, const PositionIn
   }
 }
 
-void check_grammar_path_field_access(const grammar::Path& path, std::string_view text, const SchemaTables& tables,
-                                     const TypeGuards& guards, std::vector<Diagnostic>& out) {
-  check_grammar_path_field_access(path, PositionIndex(text), tables, guards, out);
-}
-
-void check_grammar_expr_field_access(const grammar::Expr& expr, std::string_view text, const SchemaTables& tables,
-                                     const TypeGuards& guards, std::vector<Diagnostic>& out) {
-  check_grammar_expr_field_access(expr, PositionIndex(text), tables, guards, out);
-}
-
 // ---- entry point -----------------------------------------------------------
 
 std::vector<Diagnostic> semantic_diagnostics(std::string_view text,

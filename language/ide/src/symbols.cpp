@@ -1,6 +1,6 @@
-// Outline of Lirn files. The grammar records keep no positions, so rules and
-// tests are placed by searching the lines for their headers, and the schema
-// group is read from the text alone.
+// Outline of Lirn files. Rules and tests are placed by searching the lines
+// for their headers (the grammar records place whole items, not the names
+// the outline selects), and the schema group is read from the text alone.
 #include "lirn/ide/symbols.hpp"
 
 #include <cstddef>

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "lirn/text/lines.hpp"
 #include "lirn/testing/annotations.hpp"
 
 namespace lirn {
@@ -69,34 +68,6 @@ TEST(CodeActions, OneActionPerLocatableWarning) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.source));
     EXPECT_EQ(code_actions(c.source).size(), c.actions);
-  }
-}
-
-TEST(CodeActions, FindForallInRule) {
-  struct Case {
-    std::string_view marked;  // [[...]] marks the found "forall", if any
-    std::string_view rule;
-    std::string_view path;
-  };
-  const Case cases[] = {
-      {"allow r if [[forall]] t in a.b: t;", "r", "a.b"},
-      {"deny r if\n  x forall\n  [[forall]] t in a.b: t;", "r", "a.b"},  // first line with both
-      {"allow q if forall t in a.b: t;\nallow r if\n  [[forall]] t in a.b: t;", "r", "a.b"},
-      {"allow r if forall t in a.b: t;", "s", "a.b"},
-      {"allow r if forall t in a.b: t;", "r", "c.d"},
-      {"allow rr if forall t in a.b: t;", "r", "a.b"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.marked));
-    test::Annotations a(c.marked);
-    const auto got = find_forall_in_rule(split_lines(a.code()), c.rule, c.path);
-    const auto ranges = a.ranges("", test::Column::Bytes);
-    if (ranges.empty()) {
-      EXPECT_FALSE(got.has_value());
-    } else {
-      ASSERT_TRUE(got.has_value());
-      EXPECT_EQ(*got, (ForallLocation{ranges[0].start.line, ranges[0].start.character, ranges[0].end.character}));
-    }
   }
 }
 

@@ -14,22 +14,6 @@ namespace {
 using test::Annotations;
 using test::Column;
 
-TEST(FindRuleLocations, LocatesEachHeaderInRuleOrder) {
-  const Annotations a(
-      "allow [[owner_edits]] if\n"
-      "    resource.owner == principal.id;\n"
-      "  deny [[blocked]] if principal.blocked == true;\n"
-      "allow  spaced if true;\n");
-  const auto ranges = a.ranges("", Column::Bytes);
-  const std::vector<RuleLocation> expected = {
-      {"owner_edits", ranges[0].start.line, ranges[0].start.character, ranges[0].end.character},
-      {"blocked", ranges[1].start.line, ranges[1].start.character, ranges[1].end.character},
-  };
-  // Two spaces after the keyword: the header is not found.
-  EXPECT_EQ(find_rule_locations(a.code()), expected);
-  EXPECT_TRUE(find_rule_locations("").empty());
-}
-
 TEST(FindDefinition, CursorOnANameJumpsToItsRuleHeader) {
   struct Case {
     const char* label;
@@ -99,12 +83,6 @@ TEST(Definition, FindsRuleHeaders) {
     EXPECT_EQ(found->start_column, expected.start.character);
     EXPECT_EQ(found->end_column, expected.end.character);
   }
-}
-
-TEST(Definition, RuleLocationsInRuleOrder) {
-  const auto locations = find_rule_locations("allow a;\n  deny   b;\ndeny c if a;\n");
-  EXPECT_EQ(locations, (std::vector<RuleLocation>{{"a", 0, 6, 7}, {"c", 2, 5, 6}}));
-  EXPECT_TRUE(find_rule_locations("").empty());
 }
 
 }  // namespace

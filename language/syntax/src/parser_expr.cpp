@@ -56,17 +56,9 @@ namespace {
 const Spanned kPastEnd{Token(TokenKind::Eof), 0, 0};
 }  // namespace
 
-Parser::Parser(std::vector<Spanned> tokens) : tokens_(std::move(tokens)) {}
-
-Parser::Parser(FromSource, std::string_view source) : streaming_(true), lexer_(source) { pull(); }
-
-const Spanned& Parser::current_in_list() const { return pos_ < tokens_.size() ? tokens_[pos_] : kPastEnd; }
+Parser::Parser(std::string_view source) : lexer_(source) { pull(); }
 
 void Parser::bump() {
-  if (!streaming_) {
-    ++pos_;
-    return;
-  }
   if (current_.token.is(TokenKind::Eof)) {
     current_ = kPastEnd;
     return;

@@ -26,7 +26,7 @@ ParseError from_lex_error(LexError lex) {
 // would give: a lexical error anywhere in the file wins over a syntax error
 // before it, so a failed parse still lexes the rest of the input.
 Parser::Result<Program> Parser::parse_source(std::string_view source, bool with_tests) {
-  Parser parser(FromSource{}, source);
+  Parser parser(source);
   auto result = parser.parse_program(with_tests);
   if (parser.lex_error_) return tl::unexpected(from_lex_error(std::move(*parser.lex_error_)));
   if (!result) {

@@ -179,18 +179,6 @@ TEST(ParserConditions, ErrorCarriesFoundTokenButLexErrorsDoNot) {
   EXPECT_FALSE(lex_error.error().found.has_value());
 }
 
-// Past the last token the parser sees Eof at 0, 0.
-TEST(ParserConditions, PastTheLastTokenIsEofWithoutPosition) {
-  Parser empty({});
-  auto expr = empty.parse_expr();
-  ASSERT_FALSE(expr);
-  EXPECT_EQ(expr.error().message, "Expected path identifier");
-  EXPECT_EQ(expr.error().line, 0u);
-  EXPECT_EQ(expr.error().column, 0u);
-  EXPECT_EQ(expr.error().found, Token(TokenKind::Eof));
-  EXPECT_TRUE(Parser({}).parse_program(true).has_value());
-}
-
 // The rule body is the first level; groups, `not` runs and patterns each add
 // one, sharing the limit of 256.
 TEST(ParserConditions, NestingLimit) {

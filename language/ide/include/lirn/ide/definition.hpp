@@ -24,10 +24,6 @@ struct RuleLocation {
 // character (so the header of `reader` is never taken for `read`).
 std::optional<std::size_t> find_rule_header(std::string_view line, std::string_view name);
 
-// One location per rule whose header is found, in rule order. A text the
-// grammar cannot turn into a tree gives no locations.
-std::vector<RuleLocation> find_rule_locations(std::string_view text);
-
 // The header of the rule named by the word at (line, character), with
 // `character` counting Unicode scalar values. Nothing when the position is
 // outside the text, no word is there, or no rule has that name.

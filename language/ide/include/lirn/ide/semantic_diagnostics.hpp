@@ -64,17 +64,11 @@ ResolvedType resolve_path_type(const grammar::Path& path, const TypeGuards& guar
                                const SchemaTables& tables);
 TypeGuards collect_grammar_is_type_guards(const grammar::Expr& expr);
 // The checks below place their findings through `positions`, built once
-// over the document; the forms taking the text build one per call.
+// over the document.
 void check_grammar_expr_field_access(const grammar::Expr& expr, const PositionIndex& positions,
                                      const SchemaTables& tables, const TypeGuards& guards,
                                      std::vector<Diagnostic>& out);
 void check_grammar_path_field_access(const grammar::Path& path, const PositionIndex& positions,
-                                     const SchemaTables& tables, const TypeGuards& guards,
-                                     std::vector<Diagnostic>& out);
-void check_grammar_expr_field_access(const grammar::Expr& expr, std::string_view text,
-                                     const SchemaTables& tables, const TypeGuards& guards,
-                                     std::vector<Diagnostic>& out);
-void check_grammar_path_field_access(const grammar::Path& path, std::string_view text,
                                      const SchemaTables& tables, const TypeGuards& guards,
                                      std::vector<Diagnostic>& out);
 

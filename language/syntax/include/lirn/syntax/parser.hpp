@@ -36,9 +36,7 @@ class Parser {
   // Whole file, test blocks read into `Program::tests`.
   static Result<Program> parse_with_tests(std::string_view source);
 
-  // `tokens` as from `tokenize_spanned`: comments removed, ending with Eof.
-  explicit Parser(std::vector<Spanned> tokens);
-
+ private:
   Result<Program> parse_program(bool with_tests);
 
   // Productions below the item level.
@@ -49,16 +47,12 @@ class Parser {
   Result<FieldDef> parse_field_def();
   Result<Json> parse_test_value();
 
- private:
-  // Cursor and machinery.
-  struct FromSource {};
-  // Pulls tokens from a lexer over `source` one at a time instead of holding
-  // them all (see `parse_source`).
-  Parser(FromSource, std::string_view source);
+  // Cursor and machinery. The parser pulls tokens from a lexer over
+  // `source` one at a time instead of holding them all (see `parse_source`).
+  explicit Parser(std::string_view source);
   static Result<Program> parse_source(std::string_view source, bool with_tests);
 
-  const Spanned& current() const { return streaming_ ? current_ : current_in_list(); }
-  const Spanned& current_in_list() const;
+  const Spanned& current() const { return current_; }
   bool at(TokenKind kind) const { return current().token.kind == kind; }
   void bump();
   void pull();
@@ -102,12 +96,9 @@ class Parser {
   Result<TestEntity> parse_test_entity();
   Result<Json> parse_test_value_inner();
 
-  std::vector<Spanned> tokens_;
-  std::size_t pos_ = 0;
-  // Streaming mode: the lexer, the current token, and the first lexical
-  // error met (after which the parser sees the end of input).
-  bool streaming_ = false;
-  Lexer lexer_{std::string_view()};
+  // The lexer, the current token, and the first lexical error met (after
+  // which the parser sees the end of input).
+  Lexer lexer_;
   Spanned current_;
   std::optional<LexError> lex_error_;
   std::uint32_t depth_ = 0;        // conditions and patterns

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_grammar_diagnostics.hpp"
+#include "lirn/ide/cedar_schema_symbols.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

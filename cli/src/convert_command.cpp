@@ -4,7 +4,7 @@
 
 #include "commands.hpp"
 #include "files.hpp"
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_conversion.hpp"
 
 namespace lirn::cli {
 namespace {

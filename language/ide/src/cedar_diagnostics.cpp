@@ -6,7 +6,7 @@
 
 #include "lirn/cedar/import.hpp"
 #include "lirn/cedar/parser.hpp"
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_diagnostics.hpp"
 
 namespace lirn {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "lirn/cedar/cedar_grammar.hpp"
 #include "lirn/cedar/cedar_schema_grammar.hpp"
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_grammar_diagnostics.hpp"
 #include "lirn/ide/syntax_diagnostics.hpp"
 
 namespace lirn {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lirn/cedar/cedar_schema_grammar.hpp"
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_schema_symbols.hpp"
 #include "lirn/ide/selection_range.hpp"
 #include "lirn/text/lines.hpp"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_semantic_tokens.hpp"
 
 namespace lirn {
 namespace {

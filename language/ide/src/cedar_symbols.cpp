@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lirn/cedar/parser.hpp"
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_symbols.hpp"
 #include "lirn/ide/selection_range.hpp"
 #include "lirn/text/lines.hpp"
 

@@ -1,6 +1,7 @@
 #include "lirn/ide/document_diagnostics.hpp"
 
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_diagnostics.hpp"
+#include "lirn/ide/cedar_grammar_diagnostics.hpp"
 #include "lirn/ide/syntax_diagnostics.hpp"
 
 namespace lirn {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_conversion.hpp"
 
 namespace lirn {
 namespace {

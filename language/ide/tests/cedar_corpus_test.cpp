@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "lirn/cedar/parser.hpp"
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_conversion.hpp"
+#include "lirn/ide/cedar_diagnostics.hpp"
+#include "lirn/ide/cedar_grammar_diagnostics.hpp"
+#include "lirn/ide/cedar_schema_symbols.hpp"
+#include "lirn/ide/cedar_semantic_tokens.hpp"
+#include "lirn/ide/cedar_symbols.hpp"
 
 namespace lirn {
 namespace {

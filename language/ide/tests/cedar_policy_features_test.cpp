@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_conversion.hpp"
+#include "lirn/ide/cedar_diagnostics.hpp"
+#include "lirn/ide/cedar_symbols.hpp"
 #include "lirn/testing/annotations.hpp"
 
 namespace lirn {

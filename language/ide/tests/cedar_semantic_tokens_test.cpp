@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_semantic_tokens.hpp"
 
 namespace lirn {
 namespace {

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_diagnostics.hpp"
+#include "lirn/ide/cedar_grammar_diagnostics.hpp"
 #include "lirn/ide/syntax_diagnostics.hpp"
 
 namespace lirn {

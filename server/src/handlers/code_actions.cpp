@@ -3,7 +3,7 @@
 #include "lirn/ide/code_actions.hpp"
 
 #include "handlers/handlers.hpp"
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_conversion.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {

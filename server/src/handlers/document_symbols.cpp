@@ -1,6 +1,7 @@
 // The document outline, by file kind.
 #include "handlers/handlers.hpp"
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_schema_symbols.hpp"
+#include "lirn/ide/cedar_symbols.hpp"
 #include "lirn/ide/document_kind.hpp"
 #include "lirn/ide/symbols.hpp"
 #include "protocol_json.hpp"

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "handlers/handlers.hpp"
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_conversion.hpp"
 #include "lirn/ide/document_kind.hpp"
 #include "protocol_json.hpp"
 #include "uri.hpp"

@@ -2,7 +2,7 @@
 // Cedar schema files are not coloured.
 #include "lirn/ide/semantic_tokens.hpp"
 
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_semantic_tokens.hpp"
 #include "lirn/ide/document_kind.hpp"
 
 #include "handlers/handlers.hpp"

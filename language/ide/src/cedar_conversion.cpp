@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lirn/cedar/import.hpp"
-#include "lirn/ide/cedar_features.hpp"
+#include "lirn/ide/cedar_conversion.hpp"
 #include "lirn/ide/document_kind.hpp"
 
 namespace lirn {

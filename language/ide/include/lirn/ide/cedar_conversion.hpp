@@ -1,9 +1,6 @@
-// Editor features of Cedar policy files (`.cedar`) and Cedar schema files
-// (`.cedarschema`): diagnostics, outlines, colouring and the conversion to a
-// new Lirn file. Editor-neutral: every function takes the whole document text,
-// keeps no state, never fails and returns fresh values; the server picks the
-// function by file kind and turns the result into protocol messages.
-// Thread-safe.
+// The conversion of a Cedar policy file into a new Lirn file: the text, the
+// code action that offers it, the command's messages and the new file's
+// name. Pure functions, thread-safe.
 #pragma once
 
 #include <optional>
@@ -13,38 +10,7 @@
 
 #include <tl/expected.hpp>
 
-#include "lirn/ide/semantic_tokens.hpp"
-#include "lirn/ide/types.hpp"
-
 namespace lirn {
-
-// Policy file, hand-written front end: the Cedar parser's first error
-// (Error, from its line and character column to eleven columns further), else
-// the conversion's error as a Warning on the first line ("Lirn import: ..."),
-// else nothing. Source "cedar".
-std::vector<Diagnostic> cedar_parse_diagnostics(std::string_view text);
-
-// Policy file, generated grammar: every syntax error of the grammar parse,
-// except unexpected-token errors that cover only comments and white space.
-// Source "lirn"; characters count Unicode scalar values.
-std::vector<Diagnostic> cedar_ts_parse_diagnostics(std::string_view text);
-
-// Schema file: as cedar_ts_parse_diagnostics, with the schema grammar.
-std::vector<Diagnostic> cedarschema_parse_diagnostics(std::string_view text);
-
-// Policy file outline: one Function symbol per policy, named by its first
-// `@id` annotation or "policy_{n}", placed on the line of its effect keyword.
-// Empty when the file does not parse. Columns count bytes.
-std::vector<DocumentSymbol> cedar_document_symbols(std::string_view text);
-
-// Schema file outline: namespaces with their declarations as children,
-// entities, actions and type aliases. Empty when the schema has a syntax
-// error. Columns count bytes.
-std::vector<DocumentSymbol> cedarschema_document_symbols(std::string_view text);
-
-// Policy file colouring by a byte scan that needs no parser; starts and
-// lengths count bytes.
-std::vector<SemanticToken> cedar_semantic_tokens(std::string_view text);
 
 // The Lirn source text of a Cedar policy file, or the message to show:
 // "Failed to convert: " followed by the conversion error's display text.

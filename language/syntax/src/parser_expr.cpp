@@ -307,7 +307,9 @@ Parser::Result<PathAst> Parser::parse_path() {
       bump();
       if (auto name = token_as_ident(current().token)) {
         bump();
-        path.segments.push_back(PathSegmentAst{PathSegmentAst::Field{std::move(*name)}});
+        // Built in place: moving a temporary segment in here makes GCC 12
+        // warn, wrongly, that the variant's other alternative may be unset.
+        path.segments.emplace_back().node.emplace<PathSegmentAst::Field>(std::move(*name));
       } else if (at(TokenKind::Number)) {
         path.segments.push_back(PathSegmentAst{PathSegmentAst::Index{number_to_index(current().token.number)}});
         bump();

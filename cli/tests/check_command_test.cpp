@@ -66,6 +66,30 @@ TEST(CheckCommand, ExitStatusAndColour) {
   }
 }
 
+// A malformed byte must not pass as U+FFFD: it is an error at its own
+// position (columns count characters, each malformed byte as one).
+TEST(CheckCommand, ReportsInvalidUtf8AtItsPosition) {
+  ScratchFolder scratch;
+  scratch.write({{"a.lirn", "allow r if principal.name == \"\xc3\xa9t\xff\";\n"},
+                 {"b.cedar", "permit(principal, action, resource)\n"
+                             "when { principal.name == \"\xc0\xaf\" };\n"},
+                 {"c.cedarschema", "entity User;\n// \xed\xa0\x80 a surrogate\n"},
+                 {"d.lirn", "allow r if principal.name == \"\xef\xbf\xbd\";\n"}});
+  const auto run = run_lirn(scratch.path(), {"check", "."});
+  EXPECT_EQ(run.status, 1) << run.err;
+  std::vector<std::string> utf8_lines;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) {
+    if (line.find("UTF-8") != std::string::npos) utf8_lines.push_back(line);
+  }
+  EXPECT_EQ(utf8_lines, (std::vector<std::string>{
+                            "a.lirn:1:33: error: Invalid UTF-8: byte 0xFF; save the file as UTF-8",
+                            "b.cedar:2:27: error: Invalid UTF-8: byte 0xC0 (2 malformed bytes in "
+                            "all); save the file as UTF-8",
+                            "c.cedarschema:2:4: error: Invalid UTF-8: byte 0xED (3 malformed bytes "
+                            "in all); save the file as UTF-8"}));
+}
+
 TEST(CheckCommand, RunsOverTheExamples) {
   const auto run = run_lirn(LIRN_SOURCE_DIR, {"check", "examples"});
   EXPECT_NE(run.status, 2) << run.err;

@@ -6,6 +6,7 @@
 #include "each_file.hpp"
 #include "inline_test_run.hpp"
 #include "invalid_utf8.hpp"
+#include "syntax_only_check.hpp"
 #include "lirn/ide/document_diagnostics.hpp"
 
 namespace lirn::cli {
@@ -19,10 +20,11 @@ constexpr DocumentKind kCheckedKinds[] = {DocumentKind::Lirn, DocumentKind::Ceda
 std::vector<Diagnostic> diagnostics_of(const std::filesystem::path& path, std::string_view text) {
   const std::string name = path.string();
   const DocumentKind kind = document_kind(name);
-  auto diagnostics = document_diagnostics(kind, text);
+  const bool full = text.size() <= kFullCheckLimit;
+  auto diagnostics = full ? document_diagnostics(kind, text) : syntax_only_diagnostics(kind, text);
   if (const auto invalid = find_invalid_utf8(text))
     diagnostics.push_back(invalid_utf8_diagnostic(kind, text, *invalid));
-  if (!runs_inline_tests(name)) return diagnostics;
+  if (!full || !runs_inline_tests(name)) return diagnostics;
   FileTestRun tests = run_file_tests(text);
   diagnostics.insert(diagnostics.end(), tests.coverage.begin(), tests.coverage.end());
   if (tests.run) {

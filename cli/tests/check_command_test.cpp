@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/tool_run.hpp"
+#include "syntax_only_check.hpp"
 
 namespace lirn::cli {
 namespace {
@@ -88,6 +90,30 @@ TEST(CheckCommand, ReportsInvalidUtf8AtItsPosition) {
                             "all); save the file as UTF-8",
                             "c.cedarschema:2:4: error: Invalid UTF-8: byte 0xED (3 malformed bytes "
                             "in all); save the file as UTF-8"}));
+}
+
+// Past the size limit only the syntax is read, and one line says so; at the
+// limit the file still gets everything (here: its coverage warnings).
+TEST(CheckCommand, AVeryLargeFileGetsTheSyntaxOnlyAndANotice) {
+  const std::string rule = "allow r if context.role == \"admin\";\n";
+  std::string at_limit;
+  while (at_limit.size() + rule.size() <= kFullCheckLimit) at_limit += rule;
+  at_limit.append(kFullCheckLimit - at_limit.size(), '\n');
+  const std::string over = at_limit + "allow broken if ;\n";
+  ScratchFolder scratch;
+  scratch.write({{"at_limit.lirn", at_limit}, {"over.lirn", over}});
+
+  const auto full = run_lirn(scratch.path(), {"check", "at_limit.lirn"});
+  EXPECT_EQ(full.status, 0) << full.err;
+  EXPECT_THAT(full.out, StartsWith("at_limit.lirn:1:7: warning: Rule 'r' has no test coverage\n"));
+
+  const auto large = run_lirn(scratch.path(), {"check", "over.lirn"});
+  EXPECT_EQ(large.status, 1) << large.err;
+  const std::string line = std::to_string(std::count(over.begin(), over.end(), '\n'));
+  EXPECT_EQ(large.out,
+            "over.lirn:1:1: info: Large file (256 KiB, over 256 KiB): only the syntax was checked; "
+            "schema checks, lint and inline tests were skipped\n"
+            "over.lirn:" + line + ":17: error: Expected path identifier\n");
 }
 
 TEST(CheckCommand, RunsOverTheExamples) {

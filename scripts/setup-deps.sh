@@ -5,8 +5,9 @@
 #  - Debian packages from the system's own apt sources (apt-get install).
 #  - tree-sitter 0.26 (runtime + CLI). Debian stable ships 0.20, so unless a
 #    system tree-sitter >= 0.26 is found with pkg-config, the packages are
-#    fetched from Debian's unstable suite with `apt-get download` through a
-#    private apt configuration (own sources list, lists and cache under
+#    fetched from Debian's unstable suite, on the mirror the system's apt
+#    sources already name (scripts/debian-mirror.sh), with `apt-get download`
+#    through a private apt configuration (own sources list, lists and cache under
 #    .deps/apt) and unpacked with `dpkg -x` into .deps/tree-sitter. The system's
 #    apt sources are never touched.
 #  - npm packages of the end-to-end tests (npm ci, pinned by package-lock.json).
@@ -69,8 +70,10 @@ fetch_tree_sitter() {
   local apt="$deps/apt"
   rm -rf "$apt" "$prefix"
   mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/debs" "$prefix"
-  echo 'deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian unstable main' \
-    >"$apt/sources.list"
+  # The machine's own Debian mirror, with the suite changed to unstable.
+  "$root/scripts/debian-mirror.sh" >"$apt/sources.list" \
+    || die "no Debian mirror found in the apt sources (see scripts/debian-mirror.sh)"
+  say "tree-sitter 0.26: using $(cat "$apt/sources.list")"
   : >"$apt/status"
   local opts=(
     -o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=/dev/null"

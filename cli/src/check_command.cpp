@@ -5,6 +5,8 @@
 #include "commands.hpp"
 #include "each_file.hpp"
 #include "inline_test_run.hpp"
+#include "invalid_utf8.hpp"
+#include "syntax_only_check.hpp"
 #include "lirn/ide/document_diagnostics.hpp"
 
 namespace lirn::cli {
@@ -17,8 +19,12 @@ constexpr DocumentKind kCheckedKinds[] = {DocumentKind::Lirn, DocumentKind::Ceda
 // as errors (an editor shows those in its test view instead).
 std::vector<Diagnostic> diagnostics_of(const std::filesystem::path& path, std::string_view text) {
   const std::string name = path.string();
-  auto diagnostics = document_diagnostics(document_kind(name), text);
-  if (!runs_inline_tests(name)) return diagnostics;
+  const DocumentKind kind = document_kind(name);
+  const bool full = text.size() <= kFullCheckLimit;
+  auto diagnostics = full ? document_diagnostics(kind, text) : syntax_only_diagnostics(kind, text);
+  if (const auto invalid = find_invalid_utf8(text))
+    diagnostics.push_back(invalid_utf8_diagnostic(kind, text, *invalid));
+  if (!full || !runs_inline_tests(name)) return diagnostics;
   FileTestRun tests = run_file_tests(text);
   diagnostics.insert(diagnostics.end(), tests.coverage.begin(), tests.coverage.end());
   if (tests.run) {
@@ -32,8 +38,8 @@ std::vector<Diagnostic> diagnostics_of(const std::filesystem::path& path, std::s
 int run_check(const CheckOptions& options, Console& console) {
   Verdict verdict;
   for_each_file(options.paths, kCheckedKinds, console, verdict,
-                [&](const std::filesystem::path& path, const std::string& text) {
-                  auto diagnostics = diagnostics_of(path, text);
+                [&](const std::filesystem::path& path, const FileSnapshot& file) {
+                  auto diagnostics = diagnostics_of(path, file.text);
                   sort_by_position(diagnostics);
                   for (const auto& diagnostic : diagnostics) {
                     print_diagnostic(console.out, console.out_style, path, diagnostic);

@@ -4,6 +4,7 @@
 
 #include "commands.hpp"
 #include "files.hpp"
+#include "invalid_utf8.hpp"
 #include "lirn/ide/cedar_conversion.hpp"
 
 namespace lirn::cli {
@@ -24,12 +25,17 @@ int run_convert(const ConvertOptions& options, Console& console) {
     print_problem(console.err, console.err_style, options.input + ": not a .cedar file");
     return kExitTrouble;
   }
-  const auto text = read_file(input);
-  if (!text) {
-    print_problem(console.err, console.err_style, text.error());
+  const auto file = read_file(input);
+  if (!file) {
+    print_problem(console.err, console.err_style, file.error());
     return kExitTrouble;
   }
-  const auto lirn = convert_cedar_to_lirn(*text);
+  if (const auto invalid = find_invalid_utf8(file->text)) {
+    print_problem(console.err, console.err_style,
+                  options.input + ": Cannot convert: " + invalid_utf8_message(file->text, *invalid));
+    return kExitFindings;
+  }
+  const auto lirn = convert_cedar_to_lirn(file->text);
   if (!lirn) {
     print_problem(console.err, console.err_style, options.input + ": " + lirn.error());
     return kExitFindings;
@@ -39,13 +45,19 @@ int run_convert(const ConvertOptions& options, Console& console) {
     return kExitClean;
   }
   const fs::path output = options.output.empty() ? default_output(input) : fs::path(options.output);
+  if (is_one_of(output, std::span(&input, 1))) {
+    print_problem(console.err, console.err_style,
+                  output.string() + ": is the file being converted; name another output");
+    return kExitTrouble;
+  }
   std::error_code ec;
   const bool replace = options.force && fs::exists(output, ec);
   const auto written =
       write_file_atomically(output, *lirn, replace ? WriteMode::Replace : WriteMode::CreateNew);
   if (!written) {
     std::string message = written.error();
-    if (!options.force && fs::exists(fs::symlink_status(output, ec)))
+    // Not for a dangling link: --force does not replace one either.
+    if (!options.force && fs::exists(output, ec))
       message += " (--force replaces it)";
     print_problem(console.err, console.err_style, message);
     return kExitTrouble;

@@ -93,7 +93,7 @@ std::string error_text(int error_number) {
   return std::system_category().message(error_number);
 }
 
-tl::expected<std::string, std::string> read_file(const fs::path& path) {
+tl::expected<FileSnapshot, std::string> read_file(const fs::path& path) {
   // O_NONBLOCK so that a named pipe cannot hang the tool before the type
   // check below turns it away.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -105,7 +105,9 @@ tl::expected<std::string, std::string> read_file(const fs::path& path) {
     return tl::unexpected(problem(path, S_ISREG(info.st_mode) ? error_text(error)
                                                                : "not a regular file"));
   }
-  std::string content;
+  FileSnapshot snapshot;
+  snapshot.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  std::string& content = snapshot.text;
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -119,7 +121,14 @@ tl::expected<std::string, std::string> read_file(const fs::path& path) {
     content.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return content;
+  return snapshot;
+}
+
+bool is_one_of(const fs::path& output, std::span<const fs::path> inputs) {
+  return std::any_of(inputs.begin(), inputs.end(), [&](const fs::path& input) {
+    std::error_code ec;
+    return fs::equivalent(output, input, ec);
+  });
 }
 
 namespace {
@@ -177,6 +186,27 @@ class TemporaryFile {
   fs::path path_;
 };
 
+// Why the target of a Replace may no longer be overwritten, if it may not.
+std::optional<std::string> changed_since(const fs::path& destination, const FileSnapshot& snapshot) {
+  const auto now = read_file(destination);
+  if (!now) return "cannot read it again before replacing it: " + now.error();
+  if (now->identity != snapshot.identity)
+    return std::string("was replaced by another file while it was processed; left as it is");
+  if (now->text != snapshot.text)
+    return std::string("was changed while it was processed; left as it is");
+  return std::nullopt;
+}
+
+// `already exists`, saying so when the name is a symbolic link to nothing:
+// such a name looks free to a user who lists the folder's files.
+std::string exists_message(const fs::path& target) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(target, ec)) || fs::exists(target, ec))
+    return "already exists";
+  return "already exists as a symbolic link to a missing file (" +
+         fs::read_symlink(target, ec).string() + "); remove the link or write elsewhere";
+}
+
 void sync_folder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -187,7 +217,8 @@ void sync_folder(const fs::path& folder) {
 }  // namespace
 
 tl::expected<void, std::string> write_file_atomically(const fs::path& target,
-                                                      std::string_view content, WriteMode mode) {
+                                                      std::string_view content, WriteMode mode,
+                                                      const FileSnapshot* unchanged_since) {
   fs::path destination = target;
   struct stat existing {};
   if (mode == WriteMode::Replace) {
@@ -209,6 +240,11 @@ tl::expected<void, std::string> write_file_atomically(const fs::path& target,
     return tl::unexpected(problem(target, error_text(errno)));
 
   if (mode == WriteMode::Replace) {
+    // As late as possible: only the rename itself is left after this.
+    if (unchanged_since) {
+      if (auto changed = changed_since(destination, *unchanged_since))
+        return tl::unexpected(problem(target, *changed));
+    }
     if (::rename(temporary.path().c_str(), destination.c_str()) != 0)
       return tl::unexpected(problem(target, error_text(errno)));
     temporary.release();
@@ -218,7 +254,7 @@ tl::expected<void, std::string> write_file_atomically(const fs::path& target,
     if (::link(temporary.path().c_str(), destination.c_str()) != 0) {
       const int error = errno;
       return tl::unexpected(
-          problem(target, error == EEXIST ? std::string("already exists") : error_text(error)));
+          problem(target, error == EEXIST ? exists_message(target) : error_text(error)));
     }
   }
   sync_folder(folder);

@@ -3,6 +3,7 @@
 // half-written one behind. Single-threaded use.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -32,8 +33,22 @@ struct FileSet {
 // wanted kind; a missing path is a problem.
 FileSet collect_files(std::span<const std::string> arguments, std::span<const DocumentKind> kinds);
 
+// Which file a name led to: a file replaced by a rename is another file even
+// with the same name and content.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// A file's content and identity as they were when it was read.
+struct FileSnapshot {
+  std::string text;
+  FileIdentity identity;
+};
+
 // The whole content of a file, or a message naming the path and the reason.
-tl::expected<std::string, std::string> read_file(const std::filesystem::path& path);
+tl::expected<FileSnapshot, std::string> read_file(const std::filesystem::path& path);
 
 enum class WriteMode {
   Replace,    // the target exists and is replaced; its permissions are kept
@@ -44,9 +59,17 @@ enum class WriteMode {
 // disk and only then moves it into place, so a failure at any point leaves
 // the target as it was. A symbolic link is kept and the file it points to is
 // replaced. In CreateNew mode an existing target is refused, checked at the
-// moment the file is put in place, not before.
+// moment the file is put in place, not before; a dangling symbolic link there
+// is named as such. With `unchanged_since` (Replace only) the target is read
+// again right before the move and the write is refused if it is no longer the
+// file of that snapshot or its content differs: someone saved it meanwhile.
 tl::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
-                                                      std::string_view content, WriteMode mode);
+                                                      std::string_view content, WriteMode mode,
+                                                      const FileSnapshot* unchanged_since = nullptr);
+
+// Whether `output` names the same file as one of `inputs` (through symbolic
+// or hard links); a name that does not exist names no input.
+bool is_one_of(const std::filesystem::path& output, std::span<const std::filesystem::path> inputs);
 
 // The message of an error number, for reports.
 std::string error_text(int error_number);

@@ -2,6 +2,7 @@
 // lists the files that are not in it.
 #include "commands.hpp"
 #include "each_file.hpp"
+#include "invalid_utf8.hpp"
 #include "lirn/ide/format.hpp"
 
 namespace lirn::cli {
@@ -9,10 +10,18 @@ namespace {
 
 constexpr DocumentKind kFormattedKinds[] = {DocumentKind::Lirn};
 
-// Formats one file's text; a file that does not parse is reported and never
-// written.
+// Formats one file's text; a file that does not parse or is not UTF-8 is
+// reported and never written, and neither is one saved while it was
+// formatted.
 void format_file(const FmtOptions& options, Console& console, Verdict& verdict,
-                 const std::filesystem::path& path, const std::string& text) {
+                 const std::filesystem::path& path, const FileSnapshot& file) {
+  const std::string& text = file.text;
+  if (const auto invalid = find_invalid_utf8(text)) {
+    print_problem(console.err, console.err_style,
+                  path.string() + ": Cannot format: " + invalid_utf8_message(text, *invalid));
+    verdict.finding();
+    return;
+  }
   const auto formatted = format_source(text);
   if (!formatted) {
     print_problem(console.err, console.err_style, path.string() + ": " + formatted.error());
@@ -25,7 +34,8 @@ void format_file(const FmtOptions& options, Console& console, Verdict& verdict,
     verdict.finding();
     return;
   }
-  if (const auto written = write_file_atomically(path, *formatted, WriteMode::Replace); !written) {
+  if (const auto written = write_file_atomically(path, *formatted, WriteMode::Replace, &file);
+      !written) {
     print_problem(console.err, console.err_style, written.error());
     verdict.trouble();
     return;
@@ -38,8 +48,8 @@ void format_file(const FmtOptions& options, Console& console, Verdict& verdict,
 int run_fmt(const FmtOptions& options, Console& console) {
   Verdict verdict;
   for_each_file(options.paths, kFormattedKinds, console, verdict,
-                [&](const std::filesystem::path& path, const std::string& text) {
-                  format_file(options, console, verdict, path, text);
+                [&](const std::filesystem::path& path, const FileSnapshot& file) {
+                  format_file(options, console, verdict, path, file);
                 });
   return verdict.exit_code();
 }

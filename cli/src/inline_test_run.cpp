@@ -4,10 +4,9 @@
 #include "lirn/syntax/parser.hpp"
 
 namespace lirn::cli {
-namespace {
 
 // Front-end positions are 1-based with 0, 0 for "no position".
-Diagnostic error_at(const ParseError& error, std::string message) {
+Diagnostic parse_error_diagnostic(const ParseError& error, std::string message) {
   const std::uint32_t line = error.line > 0 ? error.line - 1 : 0;
   const std::uint32_t column = error.column > 0 ? error.column - 1 : 0;
   Diagnostic diagnostic;
@@ -18,12 +17,16 @@ Diagnostic error_at(const ParseError& error, std::string message) {
   return diagnostic;
 }
 
+namespace {
+
 std::optional<Diagnostic> why_tests_did_not_run(std::string_view text) {
   const auto program = Parser::parse_with_tests(text);
-  if (!program) return error_at(program.error(), "tests not run: " + program.error().message);
+  if (!program)
+    return parse_error_diagnostic(program.error(), "tests not run: " + program.error().message);
   if (program->tests.empty()) return std::nullopt;
   const auto policy = compile(text);
-  if (!policy) return error_at(policy.error(), "tests not run: " + policy.error().message);
+  if (!policy)
+    return parse_error_diagnostic(policy.error(), "tests not run: " + policy.error().message);
   return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 
 #include "lirn/ide/types.hpp"
 #include "lirn/ide/inline_tests.hpp"
+#include "lirn/syntax/parse_error.hpp"
 
 namespace lirn::cli {
 
@@ -25,6 +26,10 @@ struct FileTestRun {
 };
 
 FileTestRun run_file_tests(std::string_view text);
+
+// A hand-written front end's error as an editor diagnostic (an Error with
+// source "lirn" and an empty range at its position) saying `message`.
+Diagnostic parse_error_diagnostic(const ParseError& error, std::string message);
 
 // Each failing test as an error at the start of its line.
 std::vector<Diagnostic> failure_diagnostics(const InlineTestRun& run);

@@ -3,6 +3,7 @@
 // usage exit status. The only file that includes the argument parser.
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.hpp"
+#include "files.hpp"
 
 namespace lirn::cli {
 namespace {
@@ -64,6 +66,18 @@ Command add_convert_command(CLI::App& app) {
   return {parser, [options](Console& console) { return run_convert(*options, console); }};
 }
 
+// A report that did not reach standard output (a full disk, a closed pipe)
+// is a failure of the run, and must say so where it still can be seen.
+int finish_output(int status, Console& console) {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout) return status;
+  const int error = errno;
+  print_problem(console.err, console.err_style,
+                "cannot write to standard output" + (error != 0 ? ": " + error_text(error) : std::string()));
+  return kExitTrouble;
+}
+
 }  // namespace
 
 int run_tool(int argc, const char* const* argv) {
@@ -102,11 +116,7 @@ int run_tool(int argc, const char* const* argv) {
   Console console{std::cout, std::cerr, Style::for_stream(colour, STDOUT_FILENO),
                   Style::for_stream(colour, STDERR_FILENO)};
   for (const auto& command : commands) {
-    if (command.parser->parsed()) {
-      const int status = command.run(console);
-      std::cout.flush();
-      return std::cout ? status : kExitTrouble;
-    }
+    if (command.parser->parsed()) return finish_output(command.run(console), console);
   }
   return kExitTrouble;
 }

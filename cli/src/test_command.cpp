@@ -85,9 +85,16 @@ void print_summary(Console& console, const Tally& tally) {
 int run_test(const TestOptions& options, Console& console) {
   Verdict verdict;
   Collected collected;
-  for_each_file(options.paths, kTestedKinds, console, verdict,
-                [&](const fs::path& path, const std::string& text) {
-                  report_file(options, console, path, run_file_tests(text), collected);
+  const auto files = files_to_visit(options.paths, kTestedKinds, console, verdict);
+  // The report is written last, atomically: over a policy it would replace it.
+  if (!options.junit.empty() && is_one_of(options.junit, files)) {
+    print_problem(console.err, console.err_style,
+                  options.junit + ": is one of the tested files; write the JUnit report elsewhere");
+    return kExitTrouble;
+  }
+  for_each_file(files, console, verdict,
+                [&](const fs::path& path, const FileSnapshot& file) {
+                  report_file(options, console, path, run_file_tests(file.text), collected);
                 });
   if (options.format == "json") {
     console.out << json_text(collected.payloads, 2) << '\n';

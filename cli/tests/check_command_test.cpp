@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/tool_run.hpp"
+#include "syntax_only_check.hpp"
 
 namespace lirn::cli {
 namespace {
@@ -64,6 +66,54 @@ TEST(CheckCommand, ExitStatusAndColour) {
       EXPECT_EQ(run.out, "");
     }
   }
+}
+
+// A malformed byte must not pass as U+FFFD: it is an error at its own
+// position (columns count characters, each malformed byte as one).
+TEST(CheckCommand, ReportsInvalidUtf8AtItsPosition) {
+  ScratchFolder scratch;
+  scratch.write({{"a.lirn", "allow r if principal.name == \"\xc3\xa9t\xff\";\n"},
+                 {"b.cedar", "permit(principal, action, resource)\n"
+                             "when { principal.name == \"\xc0\xaf\" };\n"},
+                 {"c.cedarschema", "entity User;\n// \xed\xa0\x80 a surrogate\n"},
+                 {"d.lirn", "allow r if principal.name == \"\xef\xbf\xbd\";\n"}});
+  const auto run = run_lirn(scratch.path(), {"check", "."});
+  EXPECT_EQ(run.status, 1) << run.err;
+  std::vector<std::string> utf8_lines;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) {
+    if (line.find("UTF-8") != std::string::npos) utf8_lines.push_back(line);
+  }
+  EXPECT_EQ(utf8_lines, (std::vector<std::string>{
+                            "a.lirn:1:33: error: Invalid UTF-8: byte 0xFF; save the file as UTF-8",
+                            "b.cedar:2:27: error: Invalid UTF-8: byte 0xC0 (2 malformed bytes in "
+                            "all); save the file as UTF-8",
+                            "c.cedarschema:2:4: error: Invalid UTF-8: byte 0xED (3 malformed bytes "
+                            "in all); save the file as UTF-8"}));
+}
+
+// Past the size limit only the syntax is read, and one line says so; at the
+// limit the file still gets everything (here: its coverage warnings).
+TEST(CheckCommand, AVeryLargeFileGetsTheSyntaxOnlyAndANotice) {
+  const std::string rule = "allow r if context.role == \"admin\";\n";
+  std::string at_limit;
+  while (at_limit.size() + rule.size() <= kFullCheckLimit) at_limit += rule;
+  at_limit.append(kFullCheckLimit - at_limit.size(), '\n');
+  const std::string over = at_limit + "allow broken if ;\n";
+  ScratchFolder scratch;
+  scratch.write({{"at_limit.lirn", at_limit}, {"over.lirn", over}});
+
+  const auto full = run_lirn(scratch.path(), {"check", "at_limit.lirn"});
+  EXPECT_EQ(full.status, 0) << full.err;
+  EXPECT_THAT(full.out, StartsWith("at_limit.lirn:1:7: warning: Rule 'r' has no test coverage\n"));
+
+  const auto large = run_lirn(scratch.path(), {"check", "over.lirn"});
+  EXPECT_EQ(large.status, 1) << large.err;
+  const std::string line = std::to_string(std::count(over.begin(), over.end(), '\n'));
+  EXPECT_EQ(large.out,
+            "over.lirn:1:1: info: Large file (256 KiB, over 256 KiB): only the syntax was checked; "
+            "schema checks, lint and inline tests were skipped\n"
+            "over.lirn:" + line + ":17: error: Expected path identifier\n");
 }
 
 TEST(CheckCommand, RunsOverTheExamples) {

@@ -38,6 +38,17 @@ TEST(ConvertCommand, WritesBesideTheInputAndNeverClobbersUnasked) {
       {{"convert", "gone.cedar"}, 2, "", "lirn: gone.cedar: No such file or directory", "", ""},
       {{"convert", "a.cedar", "-o", "no/such/dir/out.lirn"}, 2, "", "lirn: no/such/dir/out.lirn", "", ""},
       {{"convert"}, 2, "", "FILE is required", "", ""},
+      {{"convert", "latin1.cedar"}, 1, "",
+       "lirn: latin1.cedar: Cannot convert: line 2, column 30: Invalid UTF-8: byte 0xE9", "", ""},
+      // The input itself, named directly or through a link, is never the output.
+      {{"convert", "a.cedar", "-o", "a.cedar", "--force"}, 2, "",
+       "lirn: a.cedar: is the file being converted", "", ""},
+      {{"convert", "a.cedar", "-o", "link.lirn", "--force"}, 2, "",
+       "lirn: link.lirn: is the file being converted", "", ""},
+      {{"convert", "a.cedar", "-o", "dangling.lirn", "--force"}, 2, "",
+       "lirn: dangling.lirn: already exists as a symbolic link to a missing file (nowhere); "
+       "remove the link or write elsewhere",
+       "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -48,7 +59,11 @@ TEST(ConvertCommand, WritesBesideTheInputAndNeverClobbersUnasked) {
                    {"out/.keep", ""},
                    {"taken.cedar", kPolicy},
                    {"taken-converted.lirn", "keep"},
-                   {"broken.cedar", kBroken}});
+                   {"broken.cedar", kBroken},
+                   {"latin1.cedar", "permit(principal, action, resource)\n"
+                                    "when { principal.name == \"caf\xe9\" };\n"}});
+    fs::create_symlink("a.cedar", scratch.path() / "link.lirn");
+    fs::create_symlink("nowhere", scratch.path() / "dangling.lirn");
     const auto run = run_lirn(scratch.path(), c.arguments);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_THAT(run.out, HasSubstr(c.out_part));
@@ -62,7 +77,10 @@ TEST(ConvertCommand, WritesBesideTheInputAndNeverClobbersUnasked) {
     if (c.status != 0) {
       EXPECT_FALSE(fs::exists(scratch.path() / "a-converted.lirn"));
       EXPECT_FALSE(fs::exists(scratch.path() / "broken-converted.lirn"));
+      EXPECT_FALSE(fs::exists(scratch.path() / "latin1-converted.lirn"));
+      EXPECT_FALSE(fs::exists(scratch.path() / "nowhere"));
     }
+    EXPECT_EQ(scratch.read("a.cedar"), kPolicy);
   }
 }
 

@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
 
 #include "support/tool_run.hpp"
 
@@ -127,6 +131,52 @@ TEST(WriteFileAtomically, CreateNewNeverReplacesAndLeavesNoTemporaryFile) {
       write_file_atomically(scratch.path() / "absent.lirn", "x", WriteMode::Replace);
   EXPECT_FALSE(no_target);
   EXPECT_EQ(folder_entries(scratch.path()), (std::vector<std::string>{"fresh.lirn", "taken.lirn"}));
+}
+
+// What `lirn fmt` relies on when an editor saves the file while it formats:
+// the replacement is refused once the file is not the one read, and the
+// newer save survives.
+TEST(WriteFileAtomically, RefusesToReplaceAFileChangedSinceItWasRead) {
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> meanwhile;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"rewritten in place",
+       [](const fs::path& file) { std::ofstream(file, std::ios::trunc) << "saved"; },
+       "was changed while it was processed; left as it is"},
+      {"replaced by a rename",
+       [](const fs::path& file) {
+         std::ofstream(file.string() + ".new") << "saved";
+         fs::rename(file.string() + ".new", file);
+       },
+       "was replaced by another file while it was processed; left as it is"},
+      {"removed", [](const fs::path& file) { fs::remove(file); }, "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder scratch;
+    scratch.write({{"p.lirn", "old"}});
+    const fs::path file = scratch.path() / "p.lirn";
+    const auto snapshot = read_file(file);
+    ASSERT_TRUE(snapshot);
+    c.meanwhile(file);
+    const auto written = write_file_atomically(file, "formatted", WriteMode::Replace, &*snapshot);
+    ASSERT_FALSE(written);
+    EXPECT_THAT(written.error(), ::testing::StartsWith(file.string() + ": " + c.reason));
+    if (fs::exists(file)) {
+      EXPECT_EQ(scratch.read("p.lirn"), "saved");
+    }
+    EXPECT_EQ(folder_entries(scratch.path()).size(), fs::exists(file) ? 1u : 0u);
+  }
+
+  ScratchFolder scratch;
+  scratch.write({{"p.lirn", "old"}});
+  const auto snapshot = read_file(scratch.path() / "p.lirn");
+  ASSERT_TRUE(snapshot);
+  EXPECT_TRUE(write_file_atomically(scratch.path() / "p.lirn", "formatted", WriteMode::Replace, &*snapshot));
+  EXPECT_EQ(scratch.read("p.lirn"), "formatted");
 }
 
 }  // namespace

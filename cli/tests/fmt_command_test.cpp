@@ -42,5 +42,18 @@ TEST(FmtCommand, RewritesChecksAndLeavesBrokenFilesAlone) {
   }
 }
 
+TEST(FmtCommand, LeavesAFileThatIsNotUtf8Alone) {
+  ScratchFolder scratch;
+  const std::string latin1 = "deny   r   if x==\"caf\xe9\";\n";
+  scratch.write({{"latin1.lirn", latin1}});
+  const auto run = run_lirn(scratch.path(), {"fmt", "."});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "lirn: latin1.lirn: Cannot format: line 1, column 22: Invalid UTF-8: byte 0xE9; save "
+            "the file as UTF-8\n");
+  EXPECT_EQ(scratch.read("latin1.lirn"), latin1);
+}
+
 }  // namespace
 }  // namespace lirn::cli

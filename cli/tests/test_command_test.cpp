@@ -6,6 +6,7 @@
 
 namespace lirn::cli {
 namespace {
+namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using testing::run_lirn;
 using testing::ScratchFolder;
@@ -72,6 +73,27 @@ TEST(TestCommand, JsonPayloadsAndJunitFile) {
   const std::string xml = scratch.read("report.xml");
   EXPECT_THAT(xml, HasSubstr("<testsuites name=\"lirn\" tests=\"2\" failures=\"1\">"));
   EXPECT_THAT(xml, HasSubstr("<failure message=\"expected Allow, got Deny\">"));
+}
+
+// An XML report over a policy would replace the policy: refused before
+// anything runs, whichever name (link, hard link, other spelling) it goes by.
+TEST(TestCommand, JunitOntoATestedFileIsRefused) {
+  ScratchFolder scratch;
+  write_fixture(scratch);
+  fs::create_symlink("a/tested.lirn", scratch.path() / "link.xml");
+  fs::create_hard_link(scratch.path() / "a/tested.lirn", scratch.path() / "hard.xml");
+  for (const std::string junit : {"a/tested.lirn", "./a/../a/tested.lirn", "link.xml", "hard.xml"}) {
+    SCOPED_TRACE(junit);
+    const auto run = run_lirn(scratch.path(), {"test", "a", "--junit", junit});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "lirn: " + junit + ": is one of the tested files; write the JUnit report elsewhere\n");
+    EXPECT_EQ(scratch.read("a/tested.lirn"), kTested);
+  }
+  // A policy that is not tested in this run is an ordinary output path.
+  const auto other = run_lirn(scratch.path(), {"test", "d", "--junit", "b/untested.lirn"});
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_THAT(scratch.read("b/untested.lirn"), HasSubstr("<testsuites"));
 }
 
 }  // namespace

@@ -48,5 +48,19 @@ TEST(ToolFrame, OptionsUsageErrorsAndInputProblems) {
   }
 }
 
+// A report lost on a full disk is a failed run that says why; the exit
+// status alone is easy to miss in a script.
+TEST(ToolFrame, AWriteErrorOnStandardOutputIsReported) {
+  ScratchFolder scratch;
+  scratch.write({{"bad.lirn", "allow r if principal.role == ;\n"}});
+  const std::vector<std::string> runs[] = {{"check", "bad.lirn"}, {"test", "bad.lirn"}};
+  for (const auto& arguments : runs) {
+    SCOPED_TRACE(arguments[0]);
+    const auto run = run_lirn(scratch.path(), arguments, "/dev/full");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "lirn: cannot write to standard output: No space left on device\n");
+  }
+}
+
 }  // namespace
 }  // namespace lirn::cli

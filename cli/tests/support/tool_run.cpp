@@ -26,14 +26,17 @@ std::string slurp(const fs::path& path) {
 
 }  // namespace
 
-ToolRun run_lirn(const fs::path& folder, const std::vector<std::string>& arguments) {
-  const fs::path out_path = folder / ".." / (folder.filename().string() + ".out");
+ToolRun run_lirn(const fs::path& folder, const std::vector<std::string>& arguments,
+                 const fs::path& out_file) {
+  const bool capture_out = out_file.empty();
+  const fs::path out_path =
+      capture_out ? folder / ".." / (folder.filename().string() + ".out") : out_file;
   const fs::path err_path = folder / ".." / (folder.filename().string() + ".err");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                   capture_out ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -52,9 +55,11 @@ ToolRun run_lirn(const fs::path& folder, const std::vector<std::string>& argumen
   int status = 0;
   waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = slurp(out_path);
   run.err = slurp(err_path);
-  fs::remove(out_path);
+  if (capture_out) {
+    run.out = slurp(out_path);
+    fs::remove(out_path);
+  }
   fs::remove(err_path);
   return run;
 }

@@ -16,8 +16,10 @@ struct ToolRun {
   std::string err;
 };
 
-// `arguments` are passed as they are (no shell); stdin is empty.
-ToolRun run_lirn(const std::filesystem::path& folder, const std::vector<std::string>& arguments);
+// `arguments` are passed as they are (no shell); stdin is empty. Standard
+// output goes to `out_file` instead of `out` when one is given.
+ToolRun run_lirn(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                 const std::filesystem::path& out_file = {});
 
 // A fresh folder under the system's temporary folder, removed on
 // destruction.

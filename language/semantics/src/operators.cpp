@@ -93,32 +93,6 @@ bool entity_id_matches(const Json& a, const Json& b) {
   return b.is_string() && holds_id(a, b);
 }
 
-bool glob_match(std::string_view text, std::string_view glob) {
-  constexpr auto kNone = std::string_view::npos;
-  std::size_t t = 0;
-  std::size_t g = 0;
-  std::size_t star = kNone;  // position of the last `*` seen in the glob
-  std::size_t resume = 0;    // text position that `*` is currently made to end at
-  while (t < text.size()) {
-    if (g < glob.size() && glob[g] == '*') {
-      star = g++;
-      resume = t;
-    } else if (g < glob.size() && glob[g] == text[t]) {
-      ++g;
-      ++t;
-    } else if (star != kNone) {
-      // Let the last `*` swallow one more byte and retry what follows it.
-      // Earlier stars never need revisiting: the part after them already matched.
-      g = star + 1;
-      t = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (g < glob.size() && glob[g] == '*') ++g;
-  return g == glob.size();
-}
-
 bool compare_numbers(Ordering ordering, const Json& value, const Json& literal) {
   const auto left = json_number_as_double(value);
   const auto right = json_number_as_double(literal);

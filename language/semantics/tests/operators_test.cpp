@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace lirn {
 namespace {
@@ -83,6 +85,57 @@ TEST(GlobMatch, ManyStarsOnLongTextStayFast) {
   EXPECT_FALSE(glob_match(text, glob + "*b"));
   EXPECT_TRUE(glob_match(text, glob + "*"));
   EXPECT_TRUE(glob_match(text + "b", glob + "*b"));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 1000);
+}
+
+// The textbook dynamic programme over (text prefix, glob prefix): slow but
+// obviously right, the reference for the fast matcher.
+bool reference_glob(std::string_view text, std::string_view glob) {
+  std::vector<std::vector<bool>> m(text.size() + 1, std::vector<bool>(glob.size() + 1, false));
+  m[0][0] = true;
+  for (std::size_t g = 1; g <= glob.size(); ++g) m[0][g] = m[0][g - 1] && glob[g - 1] == '*';
+  for (std::size_t t = 1; t <= text.size(); ++t) {
+    for (std::size_t g = 1; g <= glob.size(); ++g) {
+      m[t][g] = glob[g - 1] == '*' ? m[t][g - 1] || m[t - 1][g]
+                                   : m[t - 1][g - 1] && glob[g - 1] == text[t - 1];
+    }
+  }
+  return m[text.size()][glob.size()];
+}
+
+// Every word over the alphabet up to the given length.
+std::vector<std::string> words(std::string_view alphabet, std::size_t max_length) {
+  std::vector<std::string> all{""};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].size() == max_length) continue;
+    for (char c : alphabet) all.push_back(all[i] + c);
+  }
+  return all;
+}
+
+// All short texts against all short globs: overlapping prefix and suffix,
+// repeated segments and runs of stars are all in there.
+TEST(GlobMatch, AgreesWithTheReferenceOnAllShortCases) {
+  const auto texts = words("ab", 7);
+  const auto globs = words("ab*", 6);
+  for (const auto& glob : globs) {
+    for (const auto& text : texts) {
+      ASSERT_EQ(glob_match(text, glob), reference_glob(text, glob)) << text << " ~ " << glob;
+    }
+  }
+}
+
+// A long segment that almost matches everywhere, as a suffix and in the
+// middle: quadratic for a matcher that retries the segment at every shift.
+TEST(GlobMatch, AlmostMatchingSegmentOnLongTextStaysLinear) {
+  const std::string text(1000000, 'a');
+  const std::string segment = std::string(20000, 'a') + "b";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(glob_match(text, "*" + segment));
+  EXPECT_FALSE(glob_match(text, "*" + segment + "*"));
+  EXPECT_FALSE(glob_match(text, "a*" + segment + "*a"));
+  EXPECT_TRUE(glob_match(text + "b", "*" + segment + "*"));
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 1000);
 }

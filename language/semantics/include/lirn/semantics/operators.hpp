@@ -29,8 +29,8 @@ bool match_ref_inner(const Json& value, const Pattern& pattern);
 bool entity_id_matches(const Json& a, const Json& b);
 
 // `*` matches any run of bytes (also none); every other byte matches itself.
-// Whole-text match, case-sensitive, no escapes. Linear in practice: one
-// backtrack point, the last `*` seen.
+// Whole-text match, case-sensitive, no escapes. Linear in the sizes of text
+// and glob.
 bool glob_match(std::string_view text, std::string_view glob);
 
 // Both must be JSON numbers; compared as doubles. Anything else: false.

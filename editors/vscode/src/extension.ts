@@ -46,6 +46,14 @@ function createClient(context: vscode.ExtensionContext, output: vscode.OutputCha
     homeDir: os.homedir(),
     exists: (file) => fs.existsSync(file),
   });
+  // An archive may lose the executable bit of the bundled server on the way.
+  if (server.command.startsWith(context.extensionPath)) {
+    try {
+      fs.chmodSync(server.command, 0o755);
+    } catch {
+      // Read-only installation: starting tells whether it matters.
+    }
+  }
   output.appendLine(`Starting ${server.command}`);
   // The id `lirn` makes the client follow the `lirn.trace.server` setting.
   return new LanguageClient('lirn', 'Lirn', server, clientOptions(output));

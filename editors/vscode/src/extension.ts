@@ -97,7 +97,11 @@ export async function activate(context: vscode.ExtensionContext): Promise<void> 
   context.subscriptions.push(
     vscode.workspace.onDidChangeConfiguration(async (event) => {
       if (!event.affectsConfiguration('lirn.server.path')) return;
-      await client?.stop();
+      try {
+        await client?.stop();
+      } catch {
+        // A client that never started has nothing to stop.
+      }
       await start();
     }),
   );

@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build test unit-test e2e-test grammar-check demo check-examples bench clean \
-	sanitize-test tsan-test bench-lsp
+	sanitize-test tsan-test bench-lsp install package vsix editor-test vscode-test nvim-test install-test
 
 all: build
 
@@ -27,7 +27,35 @@ e2e-test: build
 grammar-check: setup
 	@./scripts/check-grammars.sh
 
-test: unit-test e2e-test grammar-check
+test: unit-test e2e-test grammar-check editor-test
+
+# Editor packages: the VS Code extension's unit tests and its .vsix, the
+# Neovim plugin's headless test against the built server, and an install into
+# a temporary prefix.
+editor-test: vscode-test nvim-test install-test package
+
+vscode-test: setup
+	@cd editors/vscode && npm test --silent
+
+nvim-test: build
+	@./editors/nvim/test/run.sh $(abspath $(BUILD))/bin/lirn-lsp
+
+install-test: build
+	@./scripts/test-install.sh $(BUILD)
+
+# make install PREFIX=...: the server, the command-line tool, the tree-sitter
+# queries and the Neovim plugin (see scripts/install.sh for the layout).
+PREFIX ?= /usr/local
+install: configure
+	@cmake --build $(BUILD) --target lirn-lsp lirn -j $(JOBS)
+	@./scripts/install.sh "$(DESTDIR)$(PREFIX)" $(BUILD)
+
+# The VS Code extension with the server inside: $(BUILD)/lirn-<version>.vsix.
+package: configure
+	@cmake --build $(BUILD) --target lirn-lsp -j $(JOBS)
+	@./scripts/package-vsix.sh $(BUILD)
+
+vsix: package
 
 # Sanitizer trees: tests only, at -O1 with debug information.
 SANITIZER_CMAKE = -DLIRN_BENCH=OFF -DLIRN_FUZZ=OFF -DCMAKE_BUILD_TYPE=Debug \

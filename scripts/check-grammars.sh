@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Regenerates every grammar with the tree-sitter 0.26 CLI, runs its corpus
 # tests, and fails when the committed generated sources differ from what the
-# generator produces now.
+# generator produces now. Then checks each grammar's editor queries against it
+# (scripts/check-highlights.mjs): they must compile, and the highlight
+# assertions in test/highlight/ must hold.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ts="$root/.deps/tree-sitter/bin/tree-sitter"
@@ -19,6 +21,9 @@ for dir in "$root"/language/grammars/*/; do
   fi
   if [ -d "$dir/test/corpus" ]; then
     (cd "$dir" && "$ts" test) || status=1
+  fi
+  if [ -d "$dir/queries" ] || [ -d "$dir/test/highlight" ]; then
+    node "$root/scripts/check-highlights.mjs" "$ts" "$dir" || status=1
   fi
 done
 exit $status

@@ -10,7 +10,8 @@
 #    through a private apt configuration (own sources list, lists and cache under
 #    .deps/apt) and unpacked with `dpkg -x` into .deps/tree-sitter. The system's
 #    apt sources are never touched.
-#  - npm packages of the end-to-end tests (npm ci, pinned by package-lock.json).
+#  - npm packages of the end-to-end tests and of the VS Code extension (npm
+#    ci, pinned by package-lock.json).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -29,6 +30,7 @@ debian_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libexpected-dev libicu-dev libcli11-dev
   dpkg-dev ca-certificates
+  neovim unzip
 )
 
 install_debian_packages() {
@@ -101,16 +103,17 @@ WRAP
 }
 
 install_npm_packages() {
-  local dir="$root/tests/e2e"
+  local dir="$root/$1"
   [ -f "$dir/package.json" ] || return 0
   if [ -d "$dir/node_modules" ] && [ "$dir/node_modules/.package-lock.json" -nt "$dir/package-lock.json" ]; then
-    say "npm packages: present"
+    say "npm packages: present in $1"
     return
   fi
-  say "npm packages: npm ci in tests/e2e"
-  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error) || die "npm ci failed in tests/e2e"
+  say "npm packages: npm ci in $1"
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error) || die "npm ci failed in $1"
 }
 
 install_debian_packages
 fetch_tree_sitter
-install_npm_packages
+install_npm_packages tests/e2e
+install_npm_packages editors/vscode

@@ -1,0 +1,39 @@
+@id("owner-edits")
+// <- attribute
+// ^ punctuation.bracket
+//  ^ string
+//   ^ string
+permit (principal == PhotoApp::User::"alice", action in [Action::"view", Action::"edit"], resource)
+// <- keyword
+//      ^ variable.builtin
+//                ^ operator
+//                   ^ type
+//                                 ^ punctuation.delimiter
+//                                   ^ string
+//                                                   ^ keyword.operator
+//                                                      ^ punctuation.bracket
+when { resource.owner == principal && context.tags.contains("x") && ip("10.0.0.1").isLoopback() }
+// <- keyword
+//     ^ variable.builtin
+//              ^ property
+//                                 ^ operator
+//                                                 ^ function.method
+//                                                                  ^ function
+//                                                                                 ^ function.method
+unless { if resource has archived then resource.size > 10 else !(principal.name like "a*") };
+// <- keyword
+//       ^ keyword.conditional
+//                   ^ keyword.operator
+//                       ^ property
+//                                ^ keyword.conditional
+//                                                     ^ number
+//                                                          ^ keyword.conditional
+//                                                             ^ operator
+//                                                                              ^ keyword.operator
+forbid (principal, action, resource) when { context == { "a": 1, b: [true, false] } && x - 2 < 3 };
+// <- keyword
+//                                                       ^ property
+//                                                               ^ property
+//                                                                   ^ boolean
+//                                                                                     ^ variable
+//                                                                                       ^ operator

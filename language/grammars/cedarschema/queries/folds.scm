@@ -1,0 +1,7 @@
+[
+  (NamespaceDecl)
+  (EntityDecl)
+  (ActionDecl)
+  (TypeAliasDecl)
+  (RecordType)
+] @fold

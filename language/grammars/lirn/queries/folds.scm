@@ -1,0 +1,11 @@
+[
+  (ModDef)
+  (EntityDef)
+  (AbstractDef)
+  (ActionDef)
+  (TestBlock)
+  (TestEntity)
+  (ExpectBlock)
+  (RuleDef)
+  (AssertDef)
+] @fold

@@ -1,0 +1,118 @@
+; Colouring of Lirn files. The capture names are the common ones of
+; tree-sitter based editors (Neovim, Helix, Zed). Each identifier is captured
+; by one pattern only, keyed on what holds it: editors disagree on whether the
+; first or the last of two overlapping patterns wins.
+;
+; Comments cannot be coloured here: the grammar keeps them as hidden tokens,
+; so they leave no node to capture.
+
+[
+  "import"
+  "use"
+  "schema"
+  "mod"
+  "abstract"
+  "action"
+  "appliesTo"
+  "context"
+  "assert"
+  "test"
+  "expect"
+  "if"
+  "actor"
+  "resource"
+] @keyword
+
+[
+  "allow"
+  "deny"
+] @keyword
+
+[
+  "and"
+  "or"
+  "not"
+  "in"
+  "is"
+  "has"
+] @keyword.operator
+
+[
+  "forall"
+  "exists"
+] @keyword.repeat
+
+[
+  "true"
+  "false"
+] @boolean
+
+"null" @constant.builtin
+
+(Pattern_Wildcard) @variable.builtin
+
+(LirnString) @string
+
+[
+  (LirnNumber)
+  (LirnDigits)
+] @number
+
+(CompareOp) @operator
+
+"|" @operator
+
+"?" @punctuation.special
+
+[
+  "{"
+  "}"
+  "("
+  ")"
+  "["
+  "]"
+] @punctuation.bracket
+
+[
+  ","
+  ";"
+  ":"
+  "."
+] @punctuation.delimiter
+
+; Definitions and uses of rules and asserts.
+(RuleDef name: (LirnIdent) @function)
+(AssertDef name: (LirnIdent) @function)
+(ExpectEntry name: (LirnIdent) @function)
+
+; Schema blocks.
+(ModDef name: (LirnIdent) @module)
+(EntityDef name: (LirnIdent) @type)
+(AbstractDef name: (LirnIdent) @type)
+(InClause parent: (LirnIdent) @type)
+(IsClause trait_name: (LirnIdent) @type)
+(ActionTypesClause kind: (LirnIdent) @keyword)
+(ActionTypeRef_Named (LirnIdent) @type)
+(ActionTypeRef_Pipe (LirnIdent) @type)
+(SchemaField name: (LirnIdent) @property)
+(SchemaTypeRef_Named (LirnIdent) @type)
+"Set" @type.builtin
+(AssertTypeParam name: (LirnIdent) @type)
+(AssertTypeParamTail name: (LirnIdent) @type)
+
+; Test blocks: the entity names the part of the request it fills.
+(TestEntity kind: (LirnIdent) @variable.builtin)
+(TestField key: (LirnIdent) @property)
+
+; Expressions. The four request variables stand out from bound variables.
+((Path head: (LirnIdent) @variable.builtin)
+  (#any-of? @variable.builtin "principal" "action" "resource" "context"))
+((Path head: (LirnIdent) @variable)
+  (#not-any-of? @variable "principal" "action" "resource" "context"))
+(PathSegment_Field (LirnIdent) @property)
+(PathSegment_Variable (LirnIdent) @variable)
+(Expr_Forall (LirnIdent) @variable)
+(Expr_Exists (LirnIdent) @variable)
+(Expr_IsType (LirnIdent) @type)
+(Expr_Has (LirnIdent) @property)
+(ObjectField key: (LirnIdent) @property)

@@ -85,6 +85,29 @@ std::size_t count_nodes(const ExprAst& expr) {
   return count;
 }
 
+std::string lower_ascii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// `x in Type::"id"`: a resource is in a container when its attribute named
+// after the container's type holds the id (`resource.folder == "f"`), an
+// action is the action itself, anything else lists its groups
+// (`"admins" in principal.groups`).
+ExprAst membership(PathAst member, const CedarEntityRef& entity) {
+  const auto& head = std::get<PathSegmentAst::Field>(member.segments.front().node).name;
+  if (member.segments.size() == 1 && head == "resource") {
+    member.segments.push_back(field(lower_ascii(entity.path.back())));
+    return compare(std::move(member), CompareOpAst::Eq, literal(Json(entity.id)));
+  }
+  if (member.segments.size() == 1 && head == "action") {
+    return compare(std::move(member), CompareOpAst::Eq, literal(Json(entity.id)));
+  }
+  member.segments.push_back(field("groups"));
+  return ExprAst{ExprAst::In{std::move(member), literal(Json(entity.id))}};
+}
+
 class Converter {
  public:
   Result<ExprAst> convert(const CedarExpr& expr) {
@@ -141,6 +164,14 @@ class Converter {
   }
 
   Result<ExprAst> convert_node(const CedarExpr::Relation& e, const CedarExpr&) {
+    // `User::"alice" == principal` reads as `principal == "alice"`: Lirn puts
+    // the path first, so a value on the left swaps sides (and mirrors the
+    // order of `<` and friends).
+    if (!expr_to_path(*e.lhs) && expr_to_path(*e.rhs)) {
+      LIRN_TRY(auto path, expr_to_path(*e.rhs));
+      LIRN_TRY(auto pattern, expr_to_pattern(*e.lhs));
+      return compare(std::move(path), compare_op(mirrored(e.op)), std::move(pattern));
+    }
     if (auto path = expr_to_path(*e.lhs)) {
       LIRN_TRY(auto pattern, expr_to_pattern(*e.rhs));
       return compare(std::move(*path), compare_op(e.op), std::move(pattern));
@@ -152,6 +183,12 @@ class Converter {
   }
 
   Result<ExprAst> convert_node(const CedarExpr::InExpr& e, const CedarExpr&) {
+    // `principal in Group::"admins"` in a condition means what it means in
+    // the scope.
+    if (const auto* entity = std::get_if<CedarExpr::Entity>(&e.rhs->node)) {
+      LIRN_TRY(auto member, expr_to_path(*e.lhs));
+      return membership(std::move(member), entity->ref);
+    }
     LIRN_TRY(auto element, expr_to_pattern(*e.lhs));
     LIRN_TRY(auto container, expr_to_path(*e.rhs));
     return ExprAst{ExprAst::In{std::move(container), std::move(element)}};
@@ -256,6 +293,16 @@ class Converter {
     return fail("Record literals not supported as condition");
   }
 
+  static CedarRelOp mirrored(CedarRelOp op) {
+    switch (op) {
+      case CedarRelOp::Lt: return CedarRelOp::Gt;
+      case CedarRelOp::Lte: return CedarRelOp::Gte;
+      case CedarRelOp::Gt: return CedarRelOp::Lt;
+      case CedarRelOp::Gte: return CedarRelOp::Lte;
+      default: return op;
+    }
+  }
+
   static CompareOpAst compare_op(CedarRelOp op) {
     switch (op) {
       case CedarRelOp::Eq: return CompareOpAst::Eq;
@@ -283,35 +330,23 @@ class Converter {
   std::size_t cloned_ = 0;
 };
 
-std::string lower_ascii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 Result<std::vector<ExprAst>> principal_conditions(const CedarScopeConstraint& constraint,
                                                   std::string_view variable) {
   using C = CedarScopeConstraint;
   std::vector<ExprAst> out;
-  auto membership = [&](const CedarEntityRef& entity) {
-    if (variable == "principal") {
-      return ExprAst{ExprAst::In{path_of({"principal", "groups"}), literal(Json(entity.id))}};
-    }
-    return compare(path_of({"resource", lower_ascii(entity.path.back())}), CompareOpAst::Eq,
-                   literal(Json(entity.id)));
-  };
+  auto member_of = [&](const CedarEntityRef& entity) { return membership(path_of({variable}), entity); };
   auto type_test = [&](const std::string& type_name) {
     return compare(path_of({variable, "type"}), CompareOpAst::Eq, literal(Json(type_name)));
   };
   if (const auto* eq = std::get_if<C::Eq>(&constraint.node)) {
     out.push_back(compare(path_of({variable}), CompareOpAst::Eq, literal(Json(eq->entity.id))));
   } else if (const auto* in = std::get_if<C::In>(&constraint.node)) {
-    out.push_back(membership(in->entity));
+    out.push_back(member_of(in->entity));
   } else if (const auto* is = std::get_if<C::Is>(&constraint.node)) {
     out.push_back(type_test(is->type_name));
   } else if (const auto* is_in = std::get_if<C::IsIn>(&constraint.node)) {
     out.push_back(type_test(is_in->type_name));
-    out.push_back(membership(is_in->entity));
+    out.push_back(member_of(is_in->entity));
   } else if (const auto* slot = std::get_if<C::Slot>(&constraint.node)) {
     return fail("Template slot '" + slot->slot + "' not supported");
   }
@@ -515,6 +550,17 @@ tl::expected<ExprAst, ImportError> convert_method_call(const CedarExpr::MethodCa
   };
   if (m == "contains") {
     if (auto ok = one_argument(); !ok) return tl::make_unexpected(ok.error());
+    // `["a", "b"].contains(resource.kind)`: the path is one of the values.
+    if (const auto* set = std::get_if<CedarExpr::Set>(&receiver.node)) {
+      LIRN_TRY(auto path, expr_to_path(call.args[0]));
+      std::vector<PatternAst> values;
+      for (const auto& element : set->elements) {
+        LIRN_TRY(auto value, expr_to_pattern(element));
+        if (!std::holds_alternative<PatternAst::Literal>(value.node)) return fail("contains() on a set needs literals");
+        values.push_back(std::move(value));
+      }
+      return ExprAst{ExprAst::InList{std::move(path), std::move(values)}};
+    }
     LIRN_TRY(auto container, expr_to_path(receiver));
     LIRN_TRY(auto element, expr_to_pattern(call.args[0]));
     return ExprAst{ExprAst::In{std::move(container), std::move(element)}};

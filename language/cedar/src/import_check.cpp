@@ -60,8 +60,8 @@ class WritableCheck {
       if (!f) {
         fail("Path segment cannot be written as Lirn");
       } else if (f->name.rfind("@lit:", 0) == 0) {
-        fail("A method on a literal (such as ip(\"" + f->name.substr(5) +
-             "\")) has no Lirn form: Lirn tests attributes, not constants");
+        fail("A method on the literal \"" + f->name.substr(5) +
+             "\" has no Lirn form: Lirn tests attributes, not constants");
       } else if (!is_lirn_path_name(f->name)) {
         fail("Name '" + f->name + "' cannot be written as a Lirn path segment");
       }
@@ -117,6 +117,9 @@ class WritableCheck {
     } else if (const auto* in = std::get_if<ExprAst::In>(&e.node)) {
       pattern(in->element, d, true);
       path(in->container);
+    } else if (const auto* list = std::get_if<ExprAst::InList>(&e.node)) {
+      path(list->path);
+      for (const auto& value : list->values) pattern(value, d, true);
     } else if (const auto* has = std::get_if<ExprAst::Has>(&e.node)) {
       path(has->path);
     } else if (const auto* like = std::get_if<ExprAst::Like>(&e.node)) {

@@ -121,6 +121,14 @@ TEST(CedarImport, Conditions) {
       {when("context[\"k\"] && context[\"a\"].b == principal[\"c\"]"),
        "allow policy_0 if\n    context.k == true and\n        context.a.b == principal.c;\n"},
       {when("principal.roles.isEmpty()"), "allow policy_0 if\n    principal.roles == [];\n"},
+      // Entities in conditions mean what they mean in the scope; a value on
+      // the left of a comparison moves to the right.
+      {when("principal in Group::\"admins\" && resource in Folder::\"f\""),
+       "allow policy_0 if\n    \"admins\" in principal.groups and\n        resource.folder == \"f\";\n"},
+      {when("User::\"alice\" == principal && 5 < principal.age"),
+       "allow policy_0 if\n    principal == \"alice\" and\n        principal.age > 5;\n"},
+      {when("[\"JPEG\", \"PNG\"].contains(resource.kind)"),
+       "allow policy_0 if\n    resource.kind in [\"JPEG\", \"PNG\"];\n"},
       {when("principal.email like \"*@example.com\""), "allow policy_0 if\n    principal.email like \"*@example.com\";\n"},
       {when("principal is User"), "allow policy_0 if\n    principal.type == \"User\";\n"},
       {when("principal is User in Group::\"g\""),
@@ -208,7 +216,7 @@ TEST(CedarImport, UnwritableConditions) {
   };
   const Case cases[] = {
       {when("ip(\"127.0.0.1\").isLoopback()"),
-       "A method on a literal (such as ip(\"127.0.0.1\")) has no Lirn form: Lirn tests attributes, not constants"},
+       "A method on the literal \"127.0.0.1\" has no Lirn form: Lirn tests attributes, not constants"},
       {when("context has \"two words\""), "Name 'two words' cannot be written as a Lirn path segment"},
       {when("context has \"\""), "Name '' cannot be written as a Lirn path segment"},
       {when("context.test"), "Name 'test' cannot be written as a Lirn path segment"},
@@ -239,6 +247,20 @@ TEST(CedarImport, MethodTreesAndPrinter) {
   EXPECT_EQ(expr("ip(context.src).isInRange(ip(\"10.0.0.0/8\"))"), "    context.src isInRange \"10.0.0.0/8\"");
   EXPECT_EQ(expr("ip(\"127.0.0.1\").isLoopback()"), "    @lit:127.0.0.1 isLoopback _");
   EXPECT_EQ(expr("decimal(context.x).lessThanOrEqual(decimal(\"1.5\"))"), "    context.x lessThanOrEqual \"1.5\"");
+}
+
+// A long `||` or `&&` chain is flat, so it converts however long it is.
+TEST(CedarImport, LongChainsConvert) {
+  for (const std::string_view op : {" || ", " && "}) {
+    std::string expr = "context.a";
+    for (int i = 0; i < 100000; ++i) expr.append(op).append("context.b");
+    auto program = from_cedar(when(expr));
+    ASSERT_TRUE(program) << program.error().message;
+    const auto& body = *program->rules.at(0).body;
+    const auto size = op == " || " ? std::get<ExprAst::Or>(body.node).operands.size()
+                                   : std::get<ExprAst::And>(body.node).operands.size();
+    EXPECT_EQ(size, 100001u);
+  }
 }
 
 // Nested if-then-else conditions would double the tree at every level.

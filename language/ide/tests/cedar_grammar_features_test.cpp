@@ -16,10 +16,6 @@ namespace {
 using test::Annotations;
 using test::Column;
 
-Range R(std::uint32_t l1, std::uint32_t c1, std::uint32_t l2, std::uint32_t c2) {
-  return {{l1, c1}, {l2, c2}};
-}
-
 std::vector<std::string> messages(const std::vector<Diagnostic>& diags) {
   std::vector<std::string> out;
   for (const Diagnostic& d : diags) out.push_back(d.message);
@@ -39,10 +35,10 @@ TEST(CedarGrammarDiagnostics, PolicyGrammarErrors) {
       {"permit(principal, action, resource) // when { is User }\n;", {}},
       {"@id(\"a\") @advice permit(principal, action, resource);", {}},
       {"permit(principal is User in ?principal, action, resource) when { principal has a.b && x is T };", {}},
-      {"permit(principal, action, resource) when { principal has [[a.b()]] };", {"Parse error"}},
+      {"permit(principal, action, resource) when { principal has a.b[[()]] };", {"Parse error"}},
       {"permit(principal, action, resource)[[]]", {"Missing: ;"}},
       // Positions count characters.
-      {"permit(principal, action, resource) when { \"\xC3\xA9\" has [[a.b()]] };", {"Parse error"}},
+      {"permit(principal, action, resource) when { \"\xC3\xA9\" has a.b[[()]] };", {"Parse error"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.marked);

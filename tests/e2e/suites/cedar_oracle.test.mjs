@@ -134,11 +134,15 @@ function mutations(text, count, seed) {
   return out;
 }
 
-// Known gaps, all in one direction (the official parser refuses, we accept):
-// checks Cedar makes after parsing that no reader of ours makes yet (bare
-// variables other than principal/action/resource/context, undeclared or
-// duplicate schema names, which we report only as warnings). Kept as a todo
-// that lists them on every run.
+// Known gaps, all in one direction (the official parser refuses, we accept),
+// from checks Cedar makes on names while parsing:
+// - a variable other than principal, action, resource and context
+//   (`prncipal.x`), an unknown function (`durattion(..)`) or method
+//   (`.iisInRange(..)`): our readers take any name there;
+// - a schema naming an undeclared type or action: we report these as
+//   warnings, on purpose, so that an editor still works on a schema that
+//   refers to declarations it has not been given yet.
+// Kept as a todo that lists them on every run.
 test('mutated corpus files get the official verdict too', { skip, todo: !skip && 'known one-way gaps' }, () => {
   const perFile = Number(process.env.LIRN_ORACLE_MUTATIONS ?? 3);
   const dir = mkdtempSync(join(tmpdir(), 'lirn-oracle-'));

@@ -463,9 +463,11 @@ class Parser {
         expr = node(CedarExpr::Index{std::move(expr), std::move(key)});
       } else if (at(TokenKind::Dot)) {
         advance();
+        const CedarParseError at_name = err("");
         LIRN_TRY(auto name, expect_ident());
         LIRN_CHECK(enter());
         if (at(TokenKind::LParen)) {
+          if (!is_known(kMethods, name)) return tl::make_unexpected(named(at_name, "method", name));
           advance();
           LIRN_TRY(auto args, parse_expr_list());
           LIRN_CHECK(expect(TokenKind::RParen));
@@ -477,6 +479,27 @@ class Parser {
         return expr;
       }
     }
+  }
+
+  // Cedar knows these calls by name and refuses any other while parsing.
+  static constexpr std::string_view kFunctions[] = {"ip", "decimal", "datetime", "duration"};
+  static constexpr std::string_view kMethods[] = {
+      "contains",   "containsAll",     "containsAny",   "isEmpty",       "hasTag",         "getTag",
+      "isIpv4",     "isIpv6",          "isLoopback",    "isMulticast",   "isInRange",      "lessThan",
+      "lessThanOrEqual", "greaterThan", "greaterThanOrEqual", "offset",  "durationSince",  "toDate",
+      "toTime",     "toDays",          "toHours",       "toMinutes",     "toSeconds",      "toMilliseconds"};
+
+  template <std::size_t N>
+  static bool is_known(const std::string_view (&names)[N], std::string_view name) {
+    for (std::string_view known : names) {
+      if (known == name) return true;
+    }
+    return false;
+  }
+
+  static CedarParseError named(CedarParseError at, std::string_view what, std::string_view name) {
+    at.message = "'" + std::string(name) + "' is not a valid " + std::string(what);
+    return at;
   }
 
   Result<CedarExpr> parse_call(std::string name) {
@@ -558,6 +581,7 @@ class Parser {
   Result<CedarExpr> parse_name() {
     std::string first = token().text;
     if (peek_token().kind == TokenKind::LParen) {
+      if (!is_known(kFunctions, first)) return tl::make_unexpected(named(err(""), "function", first));
       advance();
       return parse_call(std::move(first));
     }
@@ -581,8 +605,8 @@ class Parser {
         std::string name;
         for (const auto& part : path) name += part + "::";
         name += segment;
-        advance();
-        return parse_call(std::move(name));
+        // Extension functions have no namespace.
+        return tl::make_unexpected(named(err(""), "function", name));
       }
       path.push_back(std::move(segment));
       advance();

@@ -175,7 +175,7 @@ TEST(CedarImport, ConversionErrors) {
       {when("ip(\"1.2.3.4\")"), "Extension function 'ip' not supported"},
       {when("[true]"), "Set literals not supported as condition"},
       {when("{a: true}"), "Record literals not supported as condition"},
-      {when("principal.x.foo()"), "Method call '.foo()' not supported"},
+      {when("principal.x.getTag(\"t\")"), "Method call '.getTag()' not supported"},
       {when("principal.x.contains(1, 2)"), "contains() expects exactly one argument"},
       {when("principal.x.containsAll()"), "containsAll() expects exactly one argument"},
       {when("principal.x.containsAny(y)"), "containsAny() argument must be a set literal"},

@@ -58,13 +58,13 @@ TEST(CedarParser, Expressions) {
       {"if a then b else c", "IfThenElse { cond: Var(\"a\"), then_expr: Var(\"b\"), else_expr: Var(\"c\") }"},
       {"1 + (if a then 1 else 2)",
        "Add(Int(1), Add, IfThenElse { cond: Var(\"a\"), then_expr: Int(1), else_expr: Int(2) })"},
-      {"context.a[\"b\"].c.d(1, \"s\")",
-       "MethodCall(Access(Index(Access(Var(\"context\"), \"a\"), \"b\"), \"c\"), \"d\", [Int(1), Str(\"s\")])"},
+      {"context.a[\"b\"].c.contains(1, \"s\")",
+       "MethodCall(Access(Index(Access(Var(\"context\"), \"a\"), \"b\"), \"c\"), \"contains\", [Int(1), Str(\"s\")])"},
       {"principal.action.resource.context",
        "Access(Access(Access(Var(\"principal\"), \"action\"), \"resource\"), \"context\")"},
       {"ip(\"10.0.0.1\").isLoopback()",
        "MethodCall(ExtFun(\"ip\", [Str(\"10.0.0.1\")]), \"isLoopback\", [])"},
-      {"Ns::Sub::f(x)", "ExtFun(\"Ns::Sub::f\", [Var(\"x\")])"},
+      {"duration(x)", "ExtFun(\"duration\", [Var(\"x\")])"},
       {"[] == [1, [true, false]]", "Relation { lhs: Set([]), op: Eq, rhs: Set([Int(1), Set([Bool(true), Bool(false)])]) }"},
       {"{} == {a: 1, \"b c\": {d: \"e\"}}",
        "Relation { lhs: Record([]), op: Eq, rhs: Record([(\"a\", Int(1)), (\"b c\", Record([(\"d\", Str(\"e\"))]))]) }"},
@@ -159,6 +159,11 @@ TEST(CedarParser, Errors) {
        "Invalid escape '\\*' outside a like pattern @1:49"},
       {"permit(principal, action, resource) when { x has \"a\".b };", "Expected RBrace, found Dot @1:53"},
       {"permit(principal, action, resource) when { x has a.if };", "Expected identifier, found If @1:52"},
+      // Calls Cedar does not know are refused where they are named.
+      {"permit(principal, action, resource) when { durattion(\"1d\") };", "'durattion' is not a valid function @1:44"},
+      {"permit(principal, action, resource) when { Ns::Sub::f(x) };", "'Ns::Sub::f' is not a valid function @1:53"},
+      {"permit(principal, action, resource) when { context.x.iisInRange(y) };",
+       "'iisInRange' is not a valid method @1:54"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -197,7 +202,7 @@ TEST(CedarParser, NestingDepthIsBounded) {
       wrap("-", "a", "", 100000),
       wrap("[", "1", "]", 100000),
       wrap("{a: ", "1", "}", 100000),
-      wrap("f(", "1", ")", 100000),
+      wrap("ip(", "1", ")", 100000),
       wrap("if a then ", "b", " else c", 100000),
       wrap("", "a", " + 1", 100000),
       wrap("", "a", ".b", 100000),

@@ -137,8 +137,8 @@ function mutations(text, count, seed) {
 // Known gaps, all in one direction (the official parser refuses, we accept),
 // from checks Cedar makes on names while parsing:
 // - a variable other than principal, action, resource and context
-//   (`prncipal.x`), an unknown function (`durattion(..)`) or method
-//   (`.iisInRange(..)`): our readers take any name there;
+//   (`prncipal.x`): our readers take any name there (unknown functions and
+//   methods are refused like Cedar does);
 // - a schema naming an undeclared type or action: we report these as
 //   warnings, on purpose, so that an editor still works on a schema that
 //   refers to declarations it has not been given yet.

@@ -15,7 +15,7 @@ import { checkParsePolicySet } from '@cedar-policy/cedar-wasm/nodejs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '..', '..');
-const fixtures = join(repo, 'language', 'tests', 'fixtures', 'cedar');
+const fixtures = join(repo, 'language', 'testing', 'fixtures', 'cedar');
 const files = [
   'document_cloud__policies.cedar',
   'oopsla-tinytodo__tinytodo.cedar',

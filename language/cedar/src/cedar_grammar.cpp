@@ -25,11 +25,18 @@ CEDAR_VARIANT(Effect, Forbid);
 
 CEDAR_RECORD(AnnotationValue, field("value", &AnnotationValue::value));
 CEDAR_RECORD(Annotation, field("key", &Annotation::key), field("value", &Annotation::value));
-CEDAR_RECORD(EntityRef, field("path", &EntityRef::path), field("id", &EntityRef::id));
+CEDAR_RECORD(EntityRef, field("type", &EntityRef::type), field("id", &EntityRef::id));
+
+CEDAR_ENUM(ScopeTarget);
+CEDAR_VARIANT(ScopeTarget, Entity, field("0", &ScopeTarget::Entity::entity));
+CEDAR_VARIANT(ScopeTarget, Slot, field("0", &ScopeTarget::Slot::slot));
 
 CEDAR_ENUM(ScopeConstraint);
-CEDAR_VARIANT(ScopeConstraint, Eq, field("1", &ScopeConstraint::Eq::entity));
-CEDAR_VARIANT(ScopeConstraint, In, field("1", &ScopeConstraint::In::entity));
+CEDAR_VARIANT(ScopeConstraint, Eq, field("1", &ScopeConstraint::Eq::target));
+CEDAR_VARIANT(ScopeConstraint, In, field("1", &ScopeConstraint::In::target));
+CEDAR_VARIANT(ScopeConstraint, Is, field("1", &ScopeConstraint::Is::type));
+CEDAR_VARIANT(ScopeConstraint, IsIn, field("1", &ScopeConstraint::IsIn::type),
+              field("3", &ScopeConstraint::IsIn::target));
 
 CEDAR_ENUM(ActionConstraint);
 CEDAR_VARIANT(ActionConstraint, Eq, field("1", &ActionConstraint::Eq::entity));
@@ -53,6 +60,10 @@ CEDAR_VARIANT(RelOp, Gte);
 CEDAR_RECORD(CallArgs, field("args", &CallArgs::args));
 CEDAR_RECORD(RecordField, field("key", &RecordField::key), field("value", &RecordField::value));
 
+CEDAR_ENUM(HasPath);
+CEDAR_VARIANT(HasPath, Names, field("0", &HasPath::Names::path));
+CEDAR_VARIANT(HasPath, Str, field("0", &HasPath::Str::text));
+
 CEDAR_ENUM(Expr);
 CEDAR_VARIANT(Expr, Or, field("0", &Expr::Or::left), field("2", &Expr::Or::right));
 CEDAR_VARIANT(Expr, And, field("0", &Expr::And::left), field("2", &Expr::And::right));
@@ -60,8 +71,10 @@ CEDAR_VARIANT(Expr, Relation, field("0", &Expr::Relation::left), field("1", &Exp
               field("2", &Expr::Relation::right));
 CEDAR_VARIANT(Expr, InExpr, field("0", &Expr::InExpr::left), field("2", &Expr::InExpr::right));
 CEDAR_VARIANT(Expr, Has, field("0", &Expr::Has::object), field("2", &Expr::Has::attribute));
-CEDAR_VARIANT(Expr, HasStr, field("0", &Expr::HasStr::object), field("2", &Expr::HasStr::attribute));
 CEDAR_VARIANT(Expr, Like, field("0", &Expr::Like::object), field("2", &Expr::Like::pattern));
+CEDAR_VARIANT(Expr, Is, field("0", &Expr::Is::object), field("2", &Expr::Is::type));
+CEDAR_VARIANT(Expr, IsIn, field("0", &Expr::IsIn::object), field("2", &Expr::IsIn::type),
+              field("4", &Expr::IsIn::group));
 CEDAR_VARIANT(Expr, Add, field("0", &Expr::Add::left), field("2", &Expr::Add::right));
 CEDAR_VARIANT(Expr, Sub, field("0", &Expr::Sub::left), field("2", &Expr::Sub::right));
 CEDAR_VARIANT(Expr, Mul, field("0", &Expr::Mul::left), field("2", &Expr::Mul::right));
@@ -82,6 +95,7 @@ CEDAR_VARIANT(Expr, False);
 CEDAR_VARIANT(Expr, IntLit, field("0", &Expr::IntLit::text));
 CEDAR_VARIANT(Expr, StrLit, field("0", &Expr::StrLit::text));
 CEDAR_VARIANT(Expr, Ident, field("0", &Expr::Ident::name));
+CEDAR_VARIANT(Expr, Entity, field("0", &Expr::Entity::entity));
 CEDAR_VARIANT(Expr, SetLit, field("1", &Expr::SetLit::items));
 CEDAR_VARIANT(Expr, RecordLit, field("1", &Expr::RecordLit::fields));
 CEDAR_VARIANT(Expr, FuncCall, field("0", &Expr::FuncCall::name), field("2", &Expr::FuncCall::args));
@@ -108,6 +122,16 @@ namespace lirn::cedar_grammar {
 
 grammar::TypedParse<PolicySet> parse_policy_set(std::string_view text) {
   return grammar::parse_typed<PolicySet>(tree_sitter_cedar(), text);
+}
+
+std::vector<grammar::GrammarError> syntax_errors(std::string_view text) {
+  TSTree* tree = grammar::detail::parse_tree(tree_sitter_cedar(), text);
+  if (tree == nullptr) return {};
+  const TSNode root = ts_tree_root_node(tree);
+  std::vector<grammar::GrammarError> errors;
+  if (ts_node_has_error(root)) errors = grammar::collect_syntax_errors(root);
+  grammar::detail::delete_tree(tree);
+  return errors;
 }
 
 }  // namespace lirn::cedar_grammar

@@ -19,6 +19,7 @@ using namespace lirn::cedar_schema_grammar;
     static constexpr auto desc = structure<E::V>(#E "_" #V, #E " :: " #V __VA_OPT__(, ) __VA_ARGS__); \
   }
 
+SCHEMA_RECORD(Annotation, field("key", &Annotation::key), field("value", &Annotation::value));
 SCHEMA_RECORD(TypePathSegment, field("name", &TypePathSegment::name));
 SCHEMA_RECORD(TypePath, field("head", &TypePath::head), field("tail", &TypePath::tail));
 SCHEMA_RECORD(RecordType, field("fields", &RecordType::fields));
@@ -28,17 +29,22 @@ SCHEMA_VARIANT(TypeExpr, SetType, field("2", &TypeExpr::SetType::element));
 SCHEMA_VARIANT(TypeExpr, Named, field("0", &TypeExpr::Named::path));
 SCHEMA_VARIANT(TypeExpr, Record, field("0", &TypeExpr::Record::record));
 
-SCHEMA_RECORD(FieldDecl, field("name", &FieldDecl::name), field("optional", &FieldDecl::optional),
-              field("ty", &FieldDecl::ty));
-SCHEMA_RECORD(TypeAliasDecl, field("name", &TypeAliasDecl::name), field("ty", &TypeAliasDecl::ty));
+SCHEMA_RECORD(FieldDecl, field("annotations", &FieldDecl::annotations), field("name", &FieldDecl::name),
+              field("optional", &FieldDecl::optional), field("ty", &FieldDecl::ty));
+SCHEMA_RECORD(TypeAliasDecl, field("annotations", &TypeAliasDecl::annotations), field("name", &TypeAliasDecl::name),
+              field("ty", &TypeAliasDecl::ty));
 SCHEMA_RECORD(ExtraName, field("name", &ExtraName::name));
 
 SCHEMA_ENUM(EntityParents);
 SCHEMA_VARIANT(EntityParents, Single, field("1", &EntityParents::Single::path));
 SCHEMA_VARIANT(EntityParents, List, field("2", &EntityParents::List::types));
 
-SCHEMA_RECORD(EntityDecl, field("name", &EntityDecl::name), field("extra_names", &EntityDecl::extra_names),
-              field("parents", &EntityDecl::parents), field("body", &EntityDecl::body));
+SCHEMA_RECORD(EntityEnum, field("values", &EntityEnum::values));
+SCHEMA_RECORD(EntityTags, field("ty", &EntityTags::ty));
+SCHEMA_RECORD(EntityDecl, field("annotations", &EntityDecl::annotations), field("name", &EntityDecl::name),
+              field("extra_names", &EntityDecl::extra_names), field("enum", &EntityDecl::enumeration),
+              field("parents", &EntityDecl::parents), field("body", &EntityDecl::body),
+              field("tags", &EntityDecl::tags));
 SCHEMA_RECORD(ExtraActionName, field("name", &ExtraActionName::name));
 SCHEMA_RECORD(ActionRef, field("name", &ActionRef::name));
 
@@ -46,24 +52,27 @@ SCHEMA_ENUM(ActionParents);
 SCHEMA_VARIANT(ActionParents, Single, field("1", &ActionParents::Single::ref));
 SCHEMA_VARIANT(ActionParents, List, field("2", &ActionParents::List::refs));
 
+SCHEMA_ENUM(EntityTypes);
+SCHEMA_VARIANT(EntityTypes, Single, field("0", &EntityTypes::Single::path));
+SCHEMA_VARIANT(EntityTypes, List, field("1", &EntityTypes::List::types));
+
 SCHEMA_ENUM(AppliesToDecl);
-SCHEMA_VARIANT(AppliesToDecl, Principal, field("2", &AppliesToDecl::Principal::ty),
-               field("3", &AppliesToDecl::Principal::trailing_comma));
-SCHEMA_VARIANT(AppliesToDecl, Resource, field("2", &AppliesToDecl::Resource::ty),
-               field("3", &AppliesToDecl::Resource::trailing_comma));
-SCHEMA_VARIANT(AppliesToDecl, Context, field("2", &AppliesToDecl::Context::ty),
-               field("3", &AppliesToDecl::Context::trailing_comma));
+SCHEMA_VARIANT(AppliesToDecl, Principal, field("2", &AppliesToDecl::Principal::types));
+SCHEMA_VARIANT(AppliesToDecl, Resource, field("2", &AppliesToDecl::Resource::types));
+SCHEMA_VARIANT(AppliesToDecl, Context, field("2", &AppliesToDecl::Context::ty));
 
 SCHEMA_RECORD(AppliesTo, field("decls", &AppliesTo::decls));
-SCHEMA_RECORD(ActionDecl, field("name", &ActionDecl::name), field("extra_names", &ActionDecl::extra_names),
-              field("parents", &ActionDecl::parents), field("applies_to", &ActionDecl::applies_to));
+SCHEMA_RECORD(ActionDecl, field("annotations", &ActionDecl::annotations), field("name", &ActionDecl::name),
+              field("extra_names", &ActionDecl::extra_names), field("parents", &ActionDecl::parents),
+              field("applies_to", &ActionDecl::applies_to));
 
 SCHEMA_ENUM(NamespaceInnerDecl);
 SCHEMA_VARIANT(NamespaceInnerDecl, Entity, field("0", &NamespaceInnerDecl::Entity::decl));
 SCHEMA_VARIANT(NamespaceInnerDecl, Action, field("0", &NamespaceInnerDecl::Action::decl));
 SCHEMA_VARIANT(NamespaceInnerDecl, TypeDecl, field("0", &NamespaceInnerDecl::TypeDecl::decl));
 
-SCHEMA_RECORD(NamespaceDecl, field("path", &NamespaceDecl::path), field("decls", &NamespaceDecl::decls));
+SCHEMA_RECORD(NamespaceDecl, field("annotations", &NamespaceDecl::annotations), field("path", &NamespaceDecl::path),
+              field("decls", &NamespaceDecl::decls));
 
 SCHEMA_ENUM(SchemaItem);
 SCHEMA_VARIANT(SchemaItem, Namespace, field("0", &SchemaItem::Namespace::decl));

@@ -67,11 +67,12 @@ struct ExprText {
     return "IfThenElse { cond: " + debug_text(*e.cond) + ", then_expr: " + debug_text(*e.then_expr) +
            ", else_expr: " + debug_text(*e.else_expr) + " }";
   }
-  std::string operator()(const CedarExpr::Or& e) const {
-    return "Or(" + debug_text(*e.lhs) + ", " + debug_text(*e.rhs) + ")";
-  }
-  std::string operator()(const CedarExpr::And& e) const {
-    return "And(" + debug_text(*e.lhs) + ", " + debug_text(*e.rhs) + ")";
+  std::string operator()(const CedarExpr::Or& e) const { return "Or" + operands_text(e.operands); }
+  std::string operator()(const CedarExpr::And& e) const { return "And" + operands_text(e.operands); }
+  static std::string operands_text(const std::vector<CedarExpr>& operands) {
+    std::string out = "(";
+    for (const auto& operand : operands) out += (out.size() > 1 ? ", " : "") + debug_text(operand);
+    return out + ")";
   }
   std::string operator()(const CedarExpr::Relation& e) const {
     return "Relation { lhs: " + debug_text(*e.lhs) + ", op: " + std::string(rel_op_name(e.op)) +
@@ -81,7 +82,9 @@ struct ExprText {
     return "InExpr { lhs: " + debug_text(*e.lhs) + ", rhs: " + debug_text(*e.rhs) + " }";
   }
   std::string operator()(const CedarExpr::Has& e) const {
-    return "Has(" + debug_text(*e.expr) + ", " + debug_text(e.attr) + ")";
+    std::string out = "Has(" + debug_text(*e.expr);
+    for (const auto& attr : e.attrs) out += ", " + debug_text(attr);
+    return out + ")";
   }
   std::string operator()(const CedarExpr::Like& e) const {
     return "Like(" + debug_text(*e.expr) + ", " + debug_text(e.pattern) + ")";

@@ -85,6 +85,29 @@ std::size_t count_nodes(const ExprAst& expr) {
   return count;
 }
 
+std::string lower_ascii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// `x in Type::"id"`: a resource is in a container when its attribute named
+// after the container's type holds the id (`resource.folder == "f"`), an
+// action is the action itself, anything else lists its groups
+// (`"admins" in principal.groups`).
+ExprAst membership(PathAst member, const CedarEntityRef& entity) {
+  const auto& head = std::get<PathSegmentAst::Field>(member.segments.front().node).name;
+  if (member.segments.size() == 1 && head == "resource") {
+    member.segments.push_back(field(lower_ascii(entity.path.back())));
+    return compare(std::move(member), CompareOpAst::Eq, literal(Json(entity.id)));
+  }
+  if (member.segments.size() == 1 && head == "action") {
+    return compare(std::move(member), CompareOpAst::Eq, literal(Json(entity.id)));
+  }
+  member.segments.push_back(field("groups"));
+  return ExprAst{ExprAst::In{std::move(member), literal(Json(entity.id))}};
+}
+
 class Converter {
  public:
   Result<ExprAst> convert(const CedarExpr& expr) {
@@ -141,6 +164,14 @@ class Converter {
   }
 
   Result<ExprAst> convert_node(const CedarExpr::Relation& e, const CedarExpr&) {
+    // `User::"alice" == principal` reads as `principal == "alice"`: Lirn puts
+    // the path first, so a value on the left swaps sides (and mirrors the
+    // order of `<` and friends).
+    if (!expr_to_path(*e.lhs) && expr_to_path(*e.rhs)) {
+      LIRN_TRY(auto path, expr_to_path(*e.rhs));
+      LIRN_TRY(auto pattern, expr_to_pattern(*e.lhs));
+      return compare(std::move(path), compare_op(mirrored(e.op)), std::move(pattern));
+    }
     if (auto path = expr_to_path(*e.lhs)) {
       LIRN_TRY(auto pattern, expr_to_pattern(*e.rhs));
       return compare(std::move(*path), compare_op(e.op), std::move(pattern));
@@ -152,15 +183,28 @@ class Converter {
   }
 
   Result<ExprAst> convert_node(const CedarExpr::InExpr& e, const CedarExpr&) {
+    // `principal in Group::"admins"` in a condition means what it means in
+    // the scope.
+    if (const auto* entity = std::get_if<CedarExpr::Entity>(&e.rhs->node)) {
+      LIRN_TRY(auto member, expr_to_path(*e.lhs));
+      return membership(std::move(member), entity->ref);
+    }
     LIRN_TRY(auto element, expr_to_pattern(*e.lhs));
     LIRN_TRY(auto container, expr_to_path(*e.rhs));
     return ExprAst{ExprAst::In{std::move(container), std::move(element)}};
   }
 
+  // `e has a.b.c` holds when each step exists: a chain of guards, one per
+  // name, so the converted rule never reads past a missing attribute.
   Result<ExprAst> convert_node(const CedarExpr::Has& e, const CedarExpr&) {
     LIRN_TRY(auto path, expr_to_path(*e.expr));
-    path.segments.push_back(field(e.attr));
-    return ExprAst{ExprAst::Has{std::move(path)}};
+    ExprAst::And guards;
+    for (const auto& attr : e.attrs) {
+      path.segments.push_back(field(attr));
+      guards.operands.push_back(ExprAst{ExprAst::Has{path}});
+    }
+    if (guards.operands.size() == 1) return std::move(guards.operands.front());
+    return ExprAst{std::move(guards)};
   }
 
   Result<ExprAst> convert_node(const CedarExpr::Like& e, const CedarExpr&) {
@@ -225,8 +269,9 @@ class Converter {
 
   Result<ExprAst> convert_node(const CedarExpr::MethodCall& e, const CedarExpr&) { return convert_method_call(e); }
 
-  Result<ExprAst> convert_node(const CedarExpr::Index& e, const CedarExpr&) {
-    return fail("Index access '[\"" + e.key + "\"]' not directly supported");
+  Result<ExprAst> convert_node(const CedarExpr::Index&, const CedarExpr& whole) {
+    LIRN_TRY(auto path, expr_to_path(whole));
+    return compare(std::move(path), CompareOpAst::Eq, literal(Json(true)));
   }
   Result<ExprAst> convert_node(const CedarExpr::Bool& e, const CedarExpr&) { return bool_form(e.value); }
   Result<ExprAst> convert_node(const CedarExpr::Int&, const CedarExpr&) {
@@ -246,6 +291,16 @@ class Converter {
   }
   Result<ExprAst> convert_node(const CedarExpr::Record&, const CedarExpr&) {
     return fail("Record literals not supported as condition");
+  }
+
+  static CedarRelOp mirrored(CedarRelOp op) {
+    switch (op) {
+      case CedarRelOp::Lt: return CedarRelOp::Gt;
+      case CedarRelOp::Lte: return CedarRelOp::Gte;
+      case CedarRelOp::Gt: return CedarRelOp::Lt;
+      case CedarRelOp::Gte: return CedarRelOp::Lte;
+      default: return op;
+    }
   }
 
   static CompareOpAst compare_op(CedarRelOp op) {
@@ -275,35 +330,23 @@ class Converter {
   std::size_t cloned_ = 0;
 };
 
-std::string lower_ascii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 Result<std::vector<ExprAst>> principal_conditions(const CedarScopeConstraint& constraint,
                                                   std::string_view variable) {
   using C = CedarScopeConstraint;
   std::vector<ExprAst> out;
-  auto membership = [&](const CedarEntityRef& entity) {
-    if (variable == "principal") {
-      return ExprAst{ExprAst::In{path_of({"principal", "groups"}), literal(Json(entity.id))}};
-    }
-    return compare(path_of({"resource", lower_ascii(entity.path.back())}), CompareOpAst::Eq,
-                   literal(Json(entity.id)));
-  };
+  auto member_of = [&](const CedarEntityRef& entity) { return membership(path_of({variable}), entity); };
   auto type_test = [&](const std::string& type_name) {
     return compare(path_of({variable, "type"}), CompareOpAst::Eq, literal(Json(type_name)));
   };
   if (const auto* eq = std::get_if<C::Eq>(&constraint.node)) {
     out.push_back(compare(path_of({variable}), CompareOpAst::Eq, literal(Json(eq->entity.id))));
   } else if (const auto* in = std::get_if<C::In>(&constraint.node)) {
-    out.push_back(membership(in->entity));
+    out.push_back(member_of(in->entity));
   } else if (const auto* is = std::get_if<C::Is>(&constraint.node)) {
     out.push_back(type_test(is->type_name));
   } else if (const auto* is_in = std::get_if<C::IsIn>(&constraint.node)) {
     out.push_back(type_test(is_in->type_name));
-    out.push_back(membership(is_in->entity));
+    out.push_back(member_of(is_in->entity));
   } else if (const auto* slot = std::get_if<C::Slot>(&constraint.node)) {
     return fail("Template slot '" + slot->slot + "' not supported");
   }
@@ -384,21 +427,17 @@ tl::expected<ExprAst, ImportError> convert_expr(const CedarExpr& expr) {
 }
 
 namespace {
-std::vector<const CedarExpr*> flatten(const CedarExpr& expr, bool is_or) {
+// The operands of a chain, with parenthesised chains of the same operator
+// spliced in; iterative, so nesting costs no stack.
+template <typename Chain>
+std::vector<const CedarExpr*> flatten(const CedarExpr& expr) {
   std::vector<const CedarExpr*> out;
   std::vector<const CedarExpr*> stack{&expr};
   while (!stack.empty()) {
     const CedarExpr* e = stack.back();
     stack.pop_back();
-    if (is_or) {
-      if (const auto* o = std::get_if<CedarExpr::Or>(&e->node)) {
-        stack.push_back(&*o->rhs);
-        stack.push_back(&*o->lhs);
-        continue;
-      }
-    } else if (const auto* a = std::get_if<CedarExpr::And>(&e->node)) {
-      stack.push_back(&*a->rhs);
-      stack.push_back(&*a->lhs);
+    if (const auto* chain = std::get_if<Chain>(&e->node)) {
+      for (auto it = chain->operands.rbegin(); it != chain->operands.rend(); ++it) stack.push_back(&*it);
       continue;
     }
     out.push_back(e);
@@ -407,8 +446,8 @@ std::vector<const CedarExpr*> flatten(const CedarExpr& expr, bool is_or) {
 }
 }  // namespace
 
-std::vector<const CedarExpr*> flatten_and(const CedarExpr& expr) { return flatten(expr, false); }
-std::vector<const CedarExpr*> flatten_or(const CedarExpr& expr) { return flatten(expr, true); }
+std::vector<const CedarExpr*> flatten_and(const CedarExpr& expr) { return flatten<CedarExpr::And>(expr); }
+std::vector<const CedarExpr*> flatten_or(const CedarExpr& expr) { return flatten<CedarExpr::Or>(expr); }
 
 tl::expected<PathAst, ImportError> expr_to_path(const CedarExpr& expr) {
   if (const auto* var = std::get_if<CedarExpr::Var>(&expr.node)) {
@@ -427,6 +466,13 @@ tl::expected<PathAst, ImportError> expr_to_path(const CedarExpr& expr) {
     path.segments.push_back(field(access->attr));
     return path;
   }
+  // `context["key"]` is `context.key`; a key Lirn cannot spell is refused
+  // when the rule is written.
+  if (const auto* index = std::get_if<CedarExpr::Index>(&expr.node)) {
+    LIRN_TRY(auto path, expr_to_path(*index->expr));
+    path.segments.push_back(field(index->key));
+    return path;
+  }
   if (const auto* entity = std::get_if<CedarExpr::Entity>(&expr.node)) {
     std::string joined;
     for (std::size_t i = 0; i < entity->ref.path.size(); ++i) {
@@ -439,8 +485,8 @@ tl::expected<PathAst, ImportError> expr_to_path(const CedarExpr& expr) {
 }
 
 tl::expected<PatternAst, ImportError> expr_to_pattern(const CedarExpr& expr) {
-  if (std::holds_alternative<CedarExpr::Var>(expr.node) ||
-      std::holds_alternative<CedarExpr::Access>(expr.node)) {
+  if (std::holds_alternative<CedarExpr::Var>(expr.node) || std::holds_alternative<CedarExpr::Access>(expr.node) ||
+      std::holds_alternative<CedarExpr::Index>(expr.node)) {
     LIRN_TRY(auto path, expr_to_path(expr));
     return PatternAst{PatternAst::PathRef{std::move(path)}};
   }
@@ -504,9 +550,25 @@ tl::expected<ExprAst, ImportError> convert_method_call(const CedarExpr::MethodCa
   };
   if (m == "contains") {
     if (auto ok = one_argument(); !ok) return tl::make_unexpected(ok.error());
+    // `["a", "b"].contains(resource.kind)`: the path is one of the values.
+    if (const auto* set = std::get_if<CedarExpr::Set>(&receiver.node)) {
+      LIRN_TRY(auto path, expr_to_path(call.args[0]));
+      std::vector<PatternAst> values;
+      for (const auto& element : set->elements) {
+        LIRN_TRY(auto value, expr_to_pattern(element));
+        if (!std::holds_alternative<PatternAst::Literal>(value.node)) return fail("contains() on a set needs literals");
+        values.push_back(std::move(value));
+      }
+      return ExprAst{ExprAst::InList{std::move(path), std::move(values)}};
+    }
     LIRN_TRY(auto container, expr_to_path(receiver));
     LIRN_TRY(auto element, expr_to_pattern(call.args[0]));
     return ExprAst{ExprAst::In{std::move(container), std::move(element)}};
+  }
+  if (m == "isEmpty") {
+    if (!call.args.empty()) return fail("isEmpty() expects no argument");
+    LIRN_TRY(auto set, expr_to_path(receiver));
+    return compare(std::move(set), CompareOpAst::Eq, PatternAst{PatternAst::Array{}});
   }
   if (m == "containsAll" || m == "containsAny") {
     if (auto ok = one_argument(); !ok) return tl::make_unexpected(ok.error());
@@ -514,15 +576,15 @@ tl::expected<ExprAst, ImportError> convert_method_call(const CedarExpr::MethodCa
     const auto* set = std::get_if<CedarExpr::Set>(&call.args[0].node);
     if (!set) return fail(m + "() argument must be a set literal");
     if (set->elements.empty()) return fail(m + "() with empty set");
-    Json values = Json::array();
+    // Written as a list of literals: `principal.roles containsAny ["a", "b"]`.
+    PatternAst::Array values;
     for (const auto& element : set->elements) {
       LIRN_TRY(auto pattern, expr_to_pattern(element));
-      auto* lit = std::get_if<PatternAst::Literal>(&pattern.node);
-      if (!lit) return fail(m + "() elements must be literals");
-      values.push_back(std::move(lit->value));
+      if (!std::holds_alternative<PatternAst::Literal>(pattern.node)) return fail(m + "() elements must be literals");
+      values.items.push_back(std::move(pattern));
     }
     return compare(std::move(path), m == "containsAll" ? CompareOpAst::ContainsAll : CompareOpAst::ContainsAny,
-                   literal(std::move(values)));
+                   PatternAst{std::move(values)});
   }
   struct Unary {
     std::string_view name;
@@ -559,6 +621,11 @@ tl::expected<ExprAst, ImportError> convert_method_call(const CedarExpr::MethodCa
 }
 
 tl::expected<PathAst, ImportError> extfun_to_path(const CedarExpr& expr, std::string_view function) {
+  // An attribute that already holds an IP address or a decimal:
+  // `context.src_ip.isInRange(...)` tests the attribute itself.
+  if (std::holds_alternative<CedarExpr::Access>(expr.node) || std::holds_alternative<CedarExpr::Var>(expr.node)) {
+    return expr_to_path(expr);
+  }
   const auto* call = std::get_if<CedarExpr::ExtFun>(&expr.node);
   if (!call || call->name != function || call->args.size() != 1) {
     return fail("Expected " + std::string(function) + "() call, got " + debug_text(expr));

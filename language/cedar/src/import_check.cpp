@@ -59,6 +59,9 @@ class WritableCheck {
       const auto* f = std::get_if<PathSegmentAst::Field>(&segment.node);
       if (!f) {
         fail("Path segment cannot be written as Lirn");
+      } else if (f->name.rfind("@lit:", 0) == 0) {
+        fail("A method on the literal \"" + f->name.substr(5) +
+             "\" has no Lirn form: Lirn tests attributes, not constants");
       } else if (!is_lirn_path_name(f->name)) {
         fail("Name '" + f->name + "' cannot be written as a Lirn path segment");
       }
@@ -109,19 +112,14 @@ class WritableCheck {
     if (error_) return;
     depth(d);
     if (const auto* c = std::get_if<ExprAst::Compare>(&e.node)) {
-      if (c->op > CompareOpAst::Ge) {
-        static constexpr std::array<std::string_view, 11> kMethods = {
-            "containsAll", "containsAny", "isInRange", "isIpv4", "isIpv6", "isLoopback",
-            "isMulticast", "lessThan", "lessThanOrEqual", "greaterThan", "greaterThanOrEqual"};
-        const auto index = static_cast<std::size_t>(c->op) - static_cast<std::size_t>(CompareOpAst::ContainsAll);
-        fail(std::string(kMethods[index]) + "() has no Lirn equivalent");
-        return;
-      }
       path(c->path);
       pattern(c->pattern, d, false);
     } else if (const auto* in = std::get_if<ExprAst::In>(&e.node)) {
       pattern(in->element, d, true);
       path(in->container);
+    } else if (const auto* list = std::get_if<ExprAst::InList>(&e.node)) {
+      path(list->path);
+      for (const auto& value : list->values) pattern(value, d, true);
     } else if (const auto* has = std::get_if<ExprAst::Has>(&e.node)) {
       path(has->path);
     } else if (const auto* like = std::get_if<ExprAst::Like>(&e.node)) {

@@ -34,9 +34,28 @@ void write_expr(const ExprAst& expr, std::size_t level, bool lead, std::string& 
     out += format_pattern(in->element);
     out += " in ";
     out += path_to_string(in->container);
+  } else if (const auto* list = std::get_if<ExprAst::InList>(&expr.node)) {
+    out += path_to_string(list->path);
+    out += " in [";
+    for (std::size_t i = 0; i < list->values.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += format_pattern(list->values[i]);
+    }
+    out += ']';
   } else if (const auto* has = std::get_if<ExprAst::Has>(&expr.node)) {
-    out += "has ";
-    out += path_to_string(has->path);
+    // `principal has email` reads better than the prefix `has principal.email`.
+    if (has->path.segments.size() < 2) {
+      out += "has ";
+      out += path_to_string(has->path);
+    } else {
+      PathAst parent = has->path;
+      PathAst last;
+      last.segments.push_back(std::move(parent.segments.back()));
+      parent.segments.pop_back();
+      out += path_to_string(parent);
+      out += " has ";
+      out += path_to_string(last);
+    }
   } else if (const auto* like = std::get_if<ExprAst::Like>(&expr.node)) {
     out += path_to_string(like->path);
     out += " like ";

@@ -1,5 +1,6 @@
 #include "lirn/cedar/lexer.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include <unicode/uchar.h>
@@ -244,20 +245,79 @@ class Lexer {
         if (pos_ >= text_.size()) {
           return tl::make_unexpected(error_at("Unterminated string", line_, column_));
         }
-        switch (text_[pos_]) {
-          case '"': value += '"'; break;
-          case '\\': value += '\\'; break;
-          case 'n': value += '\n'; break;
-          case 't': value += '\t'; break;
-          case '0': value += '\0'; break;
-          case '*': value += '*', escaped_star = true; break;
-          default: value += '\\'; append_current_char(value); continue;
-        }
-        advance_char();
+        if (auto escaped = escape(value, escaped_star); !escaped) return tl::make_unexpected(escaped.error());
         continue;
       }
       append_current_char(value);
     }
+  }
+
+  // Reads the escape after a backslash (the cursor is on the character after
+  // it) and appends what it stands for. Cedar's escapes: \n \r \t \\ \0 \'
+  // \", \xHH up to 7F, \u{H..HHHHHH} naming a Unicode scalar value, and \*
+  // (a literal star, only meaningful in a `like` pattern; the parser refuses
+  // it elsewhere). Anything else is an error, not a guess.
+  tl::expected<void, CedarParseError> escape(std::string& value, bool& escaped_star) {
+    const std::uint64_t line = line_;
+    const std::uint64_t column = column_ - 1;
+    auto invalid = [&](std::size_t length) {
+      const std::string_view shown = text_.substr(pos_ - 1, std::min(length + 1, text_.size() - pos_ + 1));
+      return tl::make_unexpected(error_at("Invalid escape: " + std::string(shown), line, column));
+    };
+    const char c = text_[pos_];
+    char simple = 0;
+    switch (c) {
+      case 'n': simple = '\n'; break;
+      case 'r': simple = '\r'; break;
+      case 't': simple = '\t'; break;
+      case '\\': simple = '\\'; break;
+      case '0': simple = '\0'; break;
+      case '\'': simple = '\''; break;
+      case '"': simple = '"'; break;
+      case '*': simple = '*'; escaped_star = true; break;
+      case 'x': return hex_escape(value, invalid);
+      case 'u': return unicode_escape(value, invalid);
+      default: return invalid(1);
+    }
+    value += simple;
+    advance_char();
+    return {};
+  }
+
+  static int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  tl::expected<void, CedarParseError> hex_escape(std::string& value, const auto& invalid) {
+    const int high = pos_ + 1 < text_.size() ? hex_digit(text_[pos_ + 1]) : -1;
+    const int low = pos_ + 2 < text_.size() ? hex_digit(text_[pos_ + 2]) : -1;
+    // Two digits, and only ASCII: a byte above 7F would not be UTF-8.
+    if (high < 0 || low < 0 || high > 7) return invalid(3);
+    value += static_cast<char>(high * 16 + low);
+    pos_ += 3;
+    column_ += 3;
+    return {};
+  }
+
+  tl::expected<void, CedarParseError> unicode_escape(std::string& value, const auto& invalid) {
+    if (!at(1, '{')) return invalid(1);
+    std::size_t end = pos_ + 2;
+    std::uint32_t code = 0;
+    while (end < text_.size() && end - (pos_ + 2) < 7 && hex_digit(text_[end]) >= 0) {
+      code = code * 16 + static_cast<std::uint32_t>(hex_digit(text_[end]));
+      ++end;
+    }
+    const std::size_t digits = end - (pos_ + 2);
+    const bool closed = end < text_.size() && text_[end] == '}';
+    const bool scalar = code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    if (!closed || digits == 0 || digits > 6 || !scalar) return invalid(end - pos_ + 1);
+    append_utf8(value, static_cast<char32_t>(code));
+    column_ += end + 1 - pos_;
+    pos_ = end + 1;
+    return {};
   }
 
   // Appends the character at the cursor (invalid UTF-8 as U+FFFD) and moves on.

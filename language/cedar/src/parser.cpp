@@ -60,19 +60,42 @@ class Parser {
       case TokenKind::Action: name = "action"; break;
       case TokenKind::Resource: name = "resource"; break;
       case TokenKind::Context: name = "context"; break;
+      case TokenKind::Permit: name = "permit"; break;
+      case TokenKind::Forbid: name = "forbid"; break;
+      case TokenKind::When: name = "when"; break;
+      case TokenKind::Unless: name = "unless"; break;
       default: return tl::make_unexpected(err("Expected identifier, found " + debug_text(token())));
     }
     advance();
     return name;
   }
 
+  // A string that is not a `like` pattern, where `\*` means nothing.
   Result<std::string> expect_str() {
     if (!at(TokenKind::Str)) {
       return tl::make_unexpected(err("Expected string, found " + debug_text(token())));
     }
+    if (token().escaped_star) return tl::make_unexpected(err("Invalid escape '\\*' outside a like pattern"));
     std::string text = token().text;
     advance();
     return text;
+  }
+
+  // Identifiers and the words the lexer makes keywords although Cedar does
+  // not reserve them: what may name an attribute or a record key.
+  bool at_any_ident() const {
+    switch (token().kind) {
+      case TokenKind::Ident:
+      case TokenKind::Principal:
+      case TokenKind::Action:
+      case TokenKind::Resource:
+      case TokenKind::Context:
+      case TokenKind::Permit:
+      case TokenKind::Forbid:
+      case TokenKind::When:
+      case TokenKind::Unless: return true;
+      default: return false;
+    }
   }
 
   // Counts one more level of tree depth; every path that makes the tree
@@ -162,6 +185,10 @@ class Parser {
       LIRN_TRY(auto type_name, parse_path_string());
       if (at(TokenKind::In)) {
         advance();
+        if (at_slot()) {
+          advance();
+          return C{C::Slot{"?" + std::string(variable)}};
+        }
         LIRN_TRY(auto entity, parse_entity_ref());
         return C{C::IsIn{std::move(type_name), std::move(entity)}};
       }
@@ -170,28 +197,45 @@ class Parser {
     return C{C::Any{}};
   }
 
+  // An action in the scope is always of a type named `Action` (in any
+  // namespace); Cedar refuses the policy otherwise.
+  Result<CedarEntityRef> parse_action_ref() {
+    const CedarParseError at_start = err("");
+    LIRN_TRY(auto entity, parse_entity_ref());
+    if (entity.path.back() != "Action") {
+      CedarParseError error = at_start;
+      error.message = "Expected an action entity (Action::\"...\"), found type " + join_path(entity.path);
+      return tl::make_unexpected(std::move(error));
+    }
+    return entity;
+  }
+
+  static std::string join_path(const std::vector<std::string>& path) {
+    std::string out;
+    for (const auto& part : path) out += (out.empty() ? "" : "::") + part;
+    return out;
+  }
+
   Result<CedarActionConstraint> parse_action_constraint() {
     using C = CedarActionConstraint;
     if (at(TokenKind::Eq)) {
       advance();
-      LIRN_TRY(auto entity, parse_entity_ref());
+      LIRN_TRY(auto entity, parse_action_ref());
       return C{C::Eq{std::move(entity)}};
     }
     if (!at(TokenKind::In)) return C{C::Any{}};
     advance();
     if (!at(TokenKind::LBracket)) {
-      LIRN_TRY(auto entity, parse_entity_ref());
+      LIRN_TRY(auto entity, parse_action_ref());
       return C{C::In{std::move(entity)}};
     }
     advance();
     C::InList list;
-    if (!at(TokenKind::RBracket)) {
-      for (;;) {
-        LIRN_TRY(auto entity, parse_entity_ref());
-        list.entities.push_back(std::move(entity));
-        if (!at(TokenKind::Comma)) break;
-        advance();
-      }
+    while (!at(TokenKind::RBracket)) {
+      LIRN_TRY(auto entity, parse_action_ref());
+      list.entities.push_back(std::move(entity));
+      if (!at(TokenKind::Comma)) break;
+      advance();  // a comma may also end the list
     }
     LIRN_CHECK(expect(TokenKind::RBracket));
     return C{std::move(list)};
@@ -211,8 +255,8 @@ class Parser {
         entity.path.push_back(token().text);
         advance();
       } else if (at(TokenKind::Str)) {
-        entity.id = token().text;
-        advance();
+        LIRN_TRY(auto id, expect_str());
+        entity.id = std::move(id);
         return entity;
       } else {
         return tl::make_unexpected(err("Expected identifier or string after '::'"));
@@ -245,26 +289,31 @@ class Parser {
       LIRN_TRY(auto else_expr, parse_expr());
       return node(CedarExpr::IfThenElse{std::move(cond), std::move(then_expr), std::move(else_expr)});
     }
-    LIRN_TRY(auto lhs, parse_and());
+    LIRN_TRY(auto first, parse_and());
+    if (!at(TokenKind::Or)) return first;
+    // A chain is one flat node: its length costs no depth.
+    CedarExpr::Or chain;
+    chain.operands.push_back(std::move(first));
     while (at(TokenKind::Or)) {
       advance();
-      LIRN_CHECK(enter());
-      LIRN_TRY(auto rhs, parse_and());
-      lhs = node(CedarExpr::Or{std::move(lhs), std::move(rhs)});
+      LIRN_TRY(auto operand, parse_and());
+      chain.operands.push_back(std::move(operand));
     }
-    return lhs;
+    return node(std::move(chain));
   }
 
   Result<CedarExpr> parse_and() {
     DepthScope scope(*this);
-    LIRN_TRY(auto lhs, parse_relation());
+    LIRN_TRY(auto first, parse_relation());
+    if (!at(TokenKind::And)) return first;
+    CedarExpr::And chain;
+    chain.operands.push_back(std::move(first));
     while (at(TokenKind::And)) {
       advance();
-      LIRN_CHECK(enter());
-      LIRN_TRY(auto rhs, parse_relation());
-      lhs = node(CedarExpr::And{std::move(lhs), std::move(rhs)});
+      LIRN_TRY(auto operand, parse_relation());
+      chain.operands.push_back(std::move(operand));
     }
-    return lhs;
+    return node(std::move(chain));
   }
 
   static std::optional<CedarRelOp> rel_op(TokenKind kind) {
@@ -291,18 +340,16 @@ class Parser {
     }
     if (kind == TokenKind::Like) {
       advance();
+      if (!at(TokenKind::Str)) return tl::make_unexpected(err("Expected string, found " + debug_text(token())));
       const bool escaped_star = token().escaped_star;
-      LIRN_TRY(auto pattern, expect_str());
+      std::string pattern = token().text;
+      advance();
       return node(CedarExpr::Like{std::move(lhs), std::move(pattern), escaped_star});
     }
     if (kind == TokenKind::Has) {
       advance();
-      if (!at(TokenKind::Ident) && !at(TokenKind::Str)) {
-        return tl::make_unexpected(err("Expected identifier or string after 'has'"));
-      }
-      std::string attr = token().text;
-      advance();
-      return node(CedarExpr::Has{std::move(lhs), std::move(attr)});
+      LIRN_TRY(auto attrs, parse_has_path());
+      return node(CedarExpr::Has{std::move(lhs), std::move(attrs)});
     }
     if (kind == TokenKind::Is) {
       advance();
@@ -323,6 +370,24 @@ class Parser {
       return node(CedarExpr::Relation{std::move(lhs), *op, std::move(rhs)});
     }
     return lhs;
+  }
+
+  // After `has`: a string, or a name followed by any number of `.name`.
+  Result<std::vector<std::string>> parse_has_path() {
+    if (at(TokenKind::Str)) {
+      LIRN_TRY(auto attr, expect_str());
+      return std::vector<std::string>{std::move(attr)};
+    }
+    if (!at_any_ident()) return tl::make_unexpected(err("Expected identifier or string after 'has'"));
+    std::vector<std::string> attrs;
+    LIRN_TRY(auto first, expect_ident());
+    attrs.push_back(std::move(first));
+    while (at(TokenKind::Dot)) {
+      advance();
+      LIRN_TRY(auto next, expect_ident());
+      attrs.push_back(std::move(next));
+    }
+    return attrs;
   }
 
   Result<CedarExpr> parse_add() {
@@ -374,15 +439,16 @@ class Parser {
     return parse_member();
   }
 
+  // Elements up to `]` or `)`; a comma may also end the list.
   Result<std::vector<CedarExpr>> parse_expr_list() {
     std::vector<CedarExpr> items;
-    if (at(TokenKind::RBracket) || at(TokenKind::RParen)) return items;
-    for (;;) {
+    while (!at(TokenKind::RBracket) && !at(TokenKind::RParen)) {
       LIRN_TRY(auto item, parse_expr());
       items.push_back(std::move(item));
       if (!at(TokenKind::Comma)) return items;
       advance();
     }
+    return items;
   }
 
   Result<CedarExpr> parse_member() {
@@ -397,9 +463,11 @@ class Parser {
         expr = node(CedarExpr::Index{std::move(expr), std::move(key)});
       } else if (at(TokenKind::Dot)) {
         advance();
+        const CedarParseError at_name = err("");
         LIRN_TRY(auto name, expect_ident());
         LIRN_CHECK(enter());
         if (at(TokenKind::LParen)) {
+          if (!is_known(kMethods, name)) return tl::make_unexpected(named(at_name, "method", name));
           advance();
           LIRN_TRY(auto args, parse_expr_list());
           LIRN_CHECK(expect(TokenKind::RParen));
@@ -411,6 +479,27 @@ class Parser {
         return expr;
       }
     }
+  }
+
+  // Cedar knows these calls by name and refuses any other while parsing.
+  static constexpr std::string_view kFunctions[] = {"ip", "decimal", "datetime", "duration"};
+  static constexpr std::string_view kMethods[] = {
+      "contains",   "containsAll",     "containsAny",   "isEmpty",       "hasTag",         "getTag",
+      "isIpv4",     "isIpv6",          "isLoopback",    "isMulticast",   "isInRange",      "lessThan",
+      "lessThanOrEqual", "greaterThan", "greaterThanOrEqual", "offset",  "durationSince",  "toDate",
+      "toTime",     "toDays",          "toHours",       "toMinutes",     "toSeconds",      "toMilliseconds"};
+
+  template <std::size_t N>
+  static bool is_known(const std::string_view (&names)[N], std::string_view name) {
+    for (std::string_view known : names) {
+      if (known == name) return true;
+    }
+    return false;
+  }
+
+  static CedarParseError named(CedarParseError at, std::string_view what, std::string_view name) {
+    at.message = "'" + std::string(name) + "' is not a valid " + std::string(what);
+    return at;
   }
 
   Result<CedarExpr> parse_call(std::string name) {
@@ -429,8 +518,7 @@ class Parser {
       case TokenKind::Resource: advance(); return node(CedarExpr::Var{"resource"});
       case TokenKind::Context: advance(); return node(CedarExpr::Var{"context"});
       case TokenKind::Str: {
-        std::string text = token().text;
-        advance();
+        LIRN_TRY(auto text, expect_str());
         return node(CedarExpr::Str{std::move(text)});
       }
       case TokenKind::Int: {
@@ -468,17 +556,22 @@ class Parser {
       advance();
       return node(std::move(record));
     }
-    for (;;) {
-      if (!at(TokenKind::Ident) && !at(TokenKind::Str)) {
+    while (!at(TokenKind::RBrace)) {
+      std::string key;
+      if (at(TokenKind::Str)) {
+        LIRN_TRY(auto text, expect_str());
+        key = std::move(text);
+      } else if (at_any_ident()) {
+        LIRN_TRY(auto name, expect_ident());
+        key = std::move(name);
+      } else {
         return tl::make_unexpected(err("Expected field name in record"));
       }
-      std::string key = token().text;
-      advance();
       LIRN_CHECK(expect(TokenKind::Colon));
       LIRN_TRY(auto value, parse_expr());
       record.entries.emplace_back(std::move(key), std::move(value));
       if (!at(TokenKind::Comma)) break;
-      advance();
+      advance();  // a comma may also end the record
     }
     LIRN_CHECK(expect(TokenKind::RBrace));
     return node(std::move(record));
@@ -488,6 +581,7 @@ class Parser {
   Result<CedarExpr> parse_name() {
     std::string first = token().text;
     if (peek_token().kind == TokenKind::LParen) {
+      if (!is_known(kFunctions, first)) return tl::make_unexpected(named(err(""), "function", first));
       advance();
       return parse_call(std::move(first));
     }
@@ -500,8 +594,7 @@ class Parser {
     while (at(TokenKind::ColonColon)) {
       advance();
       if (at(TokenKind::Str)) {
-        std::string id = token().text;
-        advance();
+        LIRN_TRY(auto id, expect_str());
         return node(CedarExpr::Entity{CedarEntityRef{std::move(path), std::move(id)}});
       }
       if (!at(TokenKind::Ident)) {
@@ -512,8 +605,8 @@ class Parser {
         std::string name;
         for (const auto& part : path) name += part + "::";
         name += segment;
-        advance();
-        return parse_call(std::move(name));
+        // Extension functions have no namespace.
+        return tl::make_unexpected(named(err(""), "function", name));
       }
       path.push_back(std::move(segment));
       advance();

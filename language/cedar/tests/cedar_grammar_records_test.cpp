@@ -22,44 +22,48 @@ std::string describe(const std::vector<grammar::GrammarError>& errors) {
 
 TEST(CedarGrammarRecords, EveryPolicyRuleBuilds) {
   const std::string text = R"(
-@id("every") @advice
+@id("every") @advice @if
 permit(principal == Ns::User::"a", action == Action::"v", resource in Folder::"f")
 when { if a || b && c == d in e has f has "g" like "h*" then x + y - z * -3 else !w };
-forbid(principal in G::"g", action in [A::"x", B::"y"], resource == R::"r")
-unless { principal.name(1, "two") != resource["k"] || action < context || 1 <= 2 || 3 > 4 || 5 >= 6 }
-when { [[true, false], {"a": 1, b: []}, f(), g(1, 2), - x, (y)] == {} };
-permit(principal, action in [], resource) when { action in A::"x" };
+forbid(principal in G::"g", action in [A::"x", B::"y",], resource == R::"r")
+unless { principal.name(1, "two",) != resource["k"] || action < context || 1 <= 2 || 3 > 4 || 5 >= 6 }
+when { [[true, false], {"a": 1, b: [], principal: 2,}, f(), g(1, 2), - x, (y), Ns::f(1)] == {} };
+permit(principal is User in ?principal, action, resource is Ns::Doc)
+when { action in A::"x" && principal has a.b.context && x is T && y is T in G::"g" };
+permit(principal == ?principal, action, resource in ?resource);
 )";
-  auto parsed = cedar_grammar::parse_policy_set(text);
-  // `action in A::"x"` inside a condition is an entity literal: the only error.
-  ASSERT_EQ(parsed.errors.size(), 1u) << describe(parsed.errors);
-  const std::string clean = text.substr(0, text.rfind("permit(principal, action in []"));
-  parsed = cedar_grammar::parse_policy_set(clean);
+  const auto parsed = cedar_grammar::parse_policy_set(text);
   ASSERT_TRUE(parsed.errors.empty()) << describe(parsed.errors);
+  ASSERT_TRUE(cedar_grammar::syntax_errors(text).empty());
   ASSERT_TRUE(parsed.value.has_value());
   const auto& policies = parsed.value->policies;
-  ASSERT_EQ(policies.size(), 2u);
-  EXPECT_EQ(policies[0].annotations.size(), 2u);
+  ASSERT_EQ(policies.size(), 4u);
+  EXPECT_EQ(policies[0].annotations.size(), 3u);
   EXPECT_EQ(policies[0].annotations[0].value->value, "\"every\"");
   EXPECT_FALSE(policies[0].annotations[1].value.has_value());
-  EXPECT_EQ(std::get<cedar_grammar::ScopeConstraint::Eq>(policies[0].scope.principal.constraint->node).entity.path,
-            "Ns::User");
+  const auto& eq = std::get<cedar_grammar::ScopeConstraint::Eq>(policies[0].scope.principal.constraint->node);
+  EXPECT_EQ(std::get<cedar_grammar::ScopeTarget::Entity>(eq.target.node).entity.type, "Ns::User");
   const auto& in_list = std::get<cedar_grammar::ActionConstraint::InList>(policies[1].scope.action.constraint->node);
   EXPECT_EQ(in_list.entities.size(), 2u);
   EXPECT_EQ(policies[1].conditions.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<cedar_grammar::Effect::Forbid>(policies[1].effect.node));
+  const auto& is_in = std::get<cedar_grammar::ScopeConstraint::IsIn>(policies[2].scope.principal.constraint->node);
+  EXPECT_EQ(is_in.type, "User");
+  EXPECT_EQ(std::get<cedar_grammar::ScopeTarget::Slot>(is_in.target.node).slot, "?principal");
+  EXPECT_EQ(std::get<cedar_grammar::ScopeConstraint::Is>(policies[2].scope.resource.constraint->node).type, "Ns::Doc");
 }
 
 TEST(CedarGrammarRecords, EverySchemaRuleBuilds) {
   const std::string text = R"(
 type Email = String;
 entity Group;
-entity User, Admin in [Group, App::Team] { name: String, "age"?: Long, tags: Set<Set<String>>, meta: { a: Bool } };
+@doc("people") entity User, Admin in [Group, App::Team] = { name: String, @a("b") "age"?: Long, tags: Set<Set<String>>, meta: { a: Bool }, } tags String;
 entity Doc in App::Folder;
+entity Color enum ["red", "green"];
 action read, "write" in [Action::"all", "edit", NS::Action::"admin", manage]
-  appliesTo { principal: User, resource: Doc, context: {} };
-action delete in NS::Action::"all" appliesTo { principal: User resource: Doc };
-namespace App::Inner {
+  appliesTo { principal: [User, Admin], resource: Doc, context: {}, };
+action delete in NS::Action::"all" appliesTo { principal: User, resource: Doc, context: Ctx };
+@ns namespace App::Inner {
   type T = Set<Long>;
   entity Team;
   action act;
@@ -69,29 +73,35 @@ namespace App::Inner {
   ASSERT_TRUE(parsed.errors.empty()) << describe(parsed.errors);
   ASSERT_TRUE(parsed.value.has_value());
   const auto& items = parsed.value->items;
-  ASSERT_EQ(items.size(), 7u);
+  ASSERT_EQ(items.size(), 8u);
   const auto& user = std::get<cedar_schema_grammar::SchemaItem::Entity>(items[2].node).decl;
-  EXPECT_EQ(user.name, "User");
+  EXPECT_EQ(user.name.value, "User");
+  EXPECT_EQ(user.name.span.start_line, 4u);
+  EXPECT_EQ(user.annotations.at(0).key, "doc");
   ASSERT_EQ(user.extra_names.size(), 1u);
-  EXPECT_EQ(user.extra_names[0].name, "Admin");
+  EXPECT_EQ(user.extra_names[0].name.value, "Admin");
   ASSERT_EQ(user.body->fields.size(), 4u);
   EXPECT_EQ(user.body->fields[1].name, "\"age\"");
+  EXPECT_EQ(user.body->fields[1].annotations.at(0).value, "\"b\"");
   EXPECT_TRUE(user.body->fields[1].optional);
   EXPECT_FALSE(user.body->fields[0].optional);
+  EXPECT_TRUE(user.tags.has_value());
   const auto& parents = std::get<cedar_schema_grammar::EntityParents::List>(user.parents->node);
   ASSERT_EQ(parents.types.size(), 2u);
   EXPECT_EQ(parents.types[1].head, "App");
   EXPECT_EQ(parents.types[1].tail.at(0).name, "Team");
-  const auto& read = std::get<cedar_schema_grammar::SchemaItem::Action>(items[4].node).decl;
-  EXPECT_EQ(read.extra_names.at(0).name, "\"write\"");
-  EXPECT_EQ(std::get<cedar_schema_grammar::ActionParents::List>(read.parents->node).refs.at(2).name,
+  const auto& color = std::get<cedar_schema_grammar::SchemaItem::Entity>(items[4].node).decl;
+  EXPECT_EQ(color.enumeration->values.size(), 2u);
+  const auto& read = std::get<cedar_schema_grammar::SchemaItem::Action>(items[5].node).decl;
+  EXPECT_EQ(read.extra_names.at(0).name.value, "\"write\"");
+  EXPECT_EQ(std::get<cedar_schema_grammar::ActionParents::List>(read.parents->node).refs.at(2).name.value,
             "NS::Action::\"admin\"");
   const auto& decls = read.applies_to->decls;
   ASSERT_EQ(decls.size(), 3u);
-  EXPECT_TRUE(std::get<cedar_schema_grammar::AppliesToDecl::Principal>(decls[0].node).trailing_comma);
-  EXPECT_FALSE(std::get<cedar_schema_grammar::AppliesToDecl::Context>(decls[2].node).trailing_comma);
-  const auto& ns = std::get<cedar_schema_grammar::SchemaItem::Namespace>(items[6].node).decl;
-  EXPECT_EQ(ns.path, "App::Inner");
+  const auto& principal = std::get<cedar_schema_grammar::AppliesToDecl::Principal>(decls[0].node);
+  EXPECT_EQ(std::get<cedar_schema_grammar::EntityTypes::List>(principal.types.node).types.size(), 2u);
+  const auto& ns = std::get<cedar_schema_grammar::SchemaItem::Namespace>(items[7].node).decl;
+  EXPECT_EQ(ns.path.value, "App::Inner");
   EXPECT_EQ(ns.decls.size(), 3u);
 }
 

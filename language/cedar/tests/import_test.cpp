@@ -102,8 +102,33 @@ TEST(CedarImport, Conditions) {
       {when("resource.tags.contains(\"x\")"), "allow policy_0 if\n    \"x\" in resource.tags;\n"},
       {when("principal.role == [\"a\", 1, {k: true}]"),
        "allow policy_0 if\n    principal.role == [\"a\", 1, {\"k\": true}];\n"},
-      {when("context has email"), "allow policy_0 if\n    has context.email;\n"},
-      {when("context.user has \"email\""), "allow policy_0 if\n    has context.user.email;\n"},
+      {when("context has email"), "allow policy_0 if\n    context has email;\n"},
+      {when("context.user has \"email\""), "allow policy_0 if\n    context.user has email;\n"},
+      // Extended has: one guard per step, so no step reads a missing attribute.
+      {when("principal has contactInfo.address.zip"),
+       "allow policy_0 if\n    principal has contactInfo and\n        principal.contactInfo has address and\n"
+       "        principal.contactInfo.address has zip;\n"},
+      // Methods of sets, IP addresses and decimals print as Lirn's word operators,
+      // on an attribute or on its conversion alike.
+      {when("principal.roles.containsAny([\"a\", \"b\"])"),
+       "allow policy_0 if\n    principal.roles containsAny [\"a\", \"b\"];\n"},
+      {when("principal.roles.containsAll([\"a\"])"), "allow policy_0 if\n    principal.roles containsAll [\"a\"];\n"},
+      {when("context.src_ip.isInRange(ip(\"10.0.0.0/8\"))"),
+       "allow policy_0 if\n    context.src_ip isInRange \"10.0.0.0/8\";\n"},
+      {when("ip(context.src).isLoopback()"), "allow policy_0 if\n    context.src isLoopback _;\n"},
+      {when("context.amount.lessThan(decimal(\"1.5\"))"), "allow policy_0 if\n    context.amount lessThan \"1.5\";\n"},
+      // An index with a plain key is an attribute; an empty set is `[]`.
+      {when("context[\"k\"] && context[\"a\"].b == principal[\"c\"]"),
+       "allow policy_0 if\n    context.k == true and\n        context.a.b == principal.c;\n"},
+      {when("principal.roles.isEmpty()"), "allow policy_0 if\n    principal.roles == [];\n"},
+      // Entities in conditions mean what they mean in the scope; a value on
+      // the left of a comparison moves to the right.
+      {when("principal in Group::\"admins\" && resource in Folder::\"f\""),
+       "allow policy_0 if\n    \"admins\" in principal.groups and\n        resource.folder == \"f\";\n"},
+      {when("User::\"alice\" == principal && 5 < principal.age"),
+       "allow policy_0 if\n    principal == \"alice\" and\n        principal.age > 5;\n"},
+      {when("[\"JPEG\", \"PNG\"].contains(resource.kind)"),
+       "allow policy_0 if\n    resource.kind in [\"JPEG\", \"PNG\"];\n"},
       {when("principal.email like \"*@example.com\""), "allow policy_0 if\n    principal.email like \"*@example.com\";\n"},
       {when("principal is User"), "allow policy_0 if\n    principal.type == \"User\";\n"},
       {when("principal is User in Group::\"g\""),
@@ -144,20 +169,19 @@ TEST(CedarImport, ConversionErrors) {
       {when("principal.a - 1"), "Arithmetic '-' with non-literal operands not yet supported"},
       {when("principal.a * 2"), "Arithmetic '*' with non-literal operands not yet supported"},
       {when("-principal.a"), "Unary negation of non-literal not yet supported"},
-      {when("context[\"k\"]"), "Index access '[\"k\"]' not directly supported"},
       {when("1"), "Standalone literal not supported as condition"},
       {when("\"s\""), "Standalone literal not supported as condition"},
       {when("User::\"a\""), "Standalone entity reference not supported as condition"},
       {when("ip(\"1.2.3.4\")"), "Extension function 'ip' not supported"},
       {when("[true]"), "Set literals not supported as condition"},
       {when("{a: true}"), "Record literals not supported as condition"},
-      {when("principal.x.foo()"), "Method call '.foo()' not supported"},
+      {when("principal.x.getTag(\"t\")"), "Method call '.getTag()' not supported"},
       {when("principal.x.contains(1, 2)"), "contains() expects exactly one argument"},
       {when("principal.x.containsAll()"), "containsAll() expects exactly one argument"},
       {when("principal.x.containsAny(y)"), "containsAny() argument must be a set literal"},
       {when("principal.x.containsAny([])"), "containsAny() with empty set"},
       {when("principal.x.containsAll([y])"), "containsAll() elements must be literals"},
-      {when("principal.x.isIpv4()"), "Expected ip() call, got Access(Var(\"principal\"), \"x\")"},
+      {when("principal.x.isEmpty(1)"), "isEmpty() expects no argument"},
       {when("ip(1).isIpv4()"), "ip() argument must be a path or string literal"},
       {when("ip(context.a).isInRange()"), "isInRange() expects exactly one argument"},
       {when("ip(context.a).isInRange(context.b)"), "Expected ip() call with string literal"},
@@ -191,11 +215,8 @@ TEST(CedarImport, UnwritableConditions) {
     std::string_view error;
   };
   const Case cases[] = {
-      {when("principal.roles.containsAny([\"a\", \"b\"])"), "containsAny() has no Lirn equivalent"},
-      {when("principal.roles.containsAll([\"a\"])"), "containsAll() has no Lirn equivalent"},
-      {when("ip(context.src).isInRange(ip(\"10.0.0.0/8\"))"), "isInRange() has no Lirn equivalent"},
-      {when("ip(\"127.0.0.1\").isLoopback()"), "isLoopback() has no Lirn equivalent"},
-      {when("decimal(context.x).greaterThanOrEqual(decimal(\"1.5\"))"), "greaterThanOrEqual() has no Lirn equivalent"},
+      {when("ip(\"127.0.0.1\").isLoopback()"),
+       "A method on the literal \"127.0.0.1\" has no Lirn form: Lirn tests attributes, not constants"},
       {when("context has \"two words\""), "Name 'two words' cannot be written as a Lirn path segment"},
       {when("context has \"\""), "Name '' cannot be written as a Lirn path segment"},
       {when("context.test"), "Name 'test' cannot be written as a Lirn path segment"},
@@ -222,10 +243,24 @@ TEST(CedarImport, MethodTreesAndPrinter) {
     if (!converted) return display_text(converted.error());
     return format_expr(*converted, 1);
   };
-  EXPECT_EQ(expr("principal.roles.containsAny([\"a\", \"b\"])"), "    principal.roles containsAny [\"a\",\"b\"]");
+  EXPECT_EQ(expr("principal.roles.containsAny([\"a\", \"b\"])"), "    principal.roles containsAny [\"a\", \"b\"]");
   EXPECT_EQ(expr("ip(context.src).isInRange(ip(\"10.0.0.0/8\"))"), "    context.src isInRange \"10.0.0.0/8\"");
   EXPECT_EQ(expr("ip(\"127.0.0.1\").isLoopback()"), "    @lit:127.0.0.1 isLoopback _");
   EXPECT_EQ(expr("decimal(context.x).lessThanOrEqual(decimal(\"1.5\"))"), "    context.x lessThanOrEqual \"1.5\"");
+}
+
+// A long `||` or `&&` chain is flat, so it converts however long it is.
+TEST(CedarImport, LongChainsConvert) {
+  for (const std::string_view op : {" || ", " && "}) {
+    std::string expr = "context.a";
+    for (int i = 0; i < 100000; ++i) expr.append(op).append("context.b");
+    auto program = from_cedar(when(expr));
+    ASSERT_TRUE(program) << program.error().message;
+    const auto& body = *program->rules.at(0).body;
+    const auto size = op == " || " ? std::get<ExprAst::Or>(body.node).operands.size()
+                                   : std::get<ExprAst::And>(body.node).operands.size();
+    EXPECT_EQ(size, 100001u);
+  }
 }
 
 // Nested if-then-else conditions would double the tree at every level.

@@ -46,8 +46,9 @@ TEST(CedarLexer, TokensAndPositions) {
       // Columns count characters; CR does not start a line; block comments count lines.
       {"\"é\" x\r\n/* a\nb */ y", "Str(\"é\")@1:1 Ident(\"x\")@1:5 Ident(\"y\")@3:6 Eof@3:7"},
       {"\u00a0\u3000z", "Ident(\"z\")@1:3 Eof@1:4"},
-      // Escapes: known ones resolve, unknown ones keep the backslash.
-      {R"("a\"b\\c\n\t\0\*\r\q")", R"(Str("a\"b\\c\n\t\0*\\r\\q")@1:1 Eof@1:22)"},
+      // Escapes: known ones resolve, unknown ones are an error.
+      {R"("a\"b\\c\n\t\0\*\r")", R"(Str("a\"b\\c\n\t\0*\r")@1:1 Eof@1:20)"},
+      {R"("a\q")", "error Invalid escape: \\q @1:3"},
       {"\"line\nbreak\" x", "Str(\"line\\nbreak\")@1:1 Ident(\"x\")@2:8 Eof@2:9"},
       // A byte that is not UTF-8 is one U+FFFD and one column.
       {"\"a\xff\"", "Str(\"a\xef\xbf\xbd\")@1:1 Eof@1:5"},

@@ -35,28 +35,36 @@ TEST(CedarParser, Expressions) {
        "rhs: Var(\"y\") }"},
       {"-5 == -x", "Relation { lhs: Int(-5), op: Eq, rhs: Neg(Var(\"x\")) }"},
       {"-9223372036854775807 < 1", "Relation { lhs: Int(-9223372036854775807), op: Lt, rhs: Int(1) }"},
-      {"a || b && c || d", "Or(Or(Var(\"a\"), And(Var(\"b\"), Var(\"c\"))), Var(\"d\"))"},
+      {"a || b && c || d", "Or(Var(\"a\"), And(Var(\"b\"), Var(\"c\")), Var(\"d\"))"},
+      {"(a || b) || c", "Or(Or(Var(\"a\"), Var(\"b\")), Var(\"c\"))"},
       {"!!a", "Not(Not(Var(\"a\")))"},
       {"1 + 2 * 3 - 4", "Add(Add(Int(1), Add, Mul(Int(2), Int(3))), Sub, Int(4))"},
       {"(a) != b", "Relation { lhs: Var(\"a\"), op: Neq, rhs: Var(\"b\") }"},
       {"a <= 1 && b >= 2 && c > 3",
-       "And(And(Relation { lhs: Var(\"a\"), op: Lte, rhs: Int(1) }, Relation { lhs: Var(\"b\"), op: "
-       "Gte, rhs: Int(2) }), Relation { lhs: Var(\"c\"), op: Gt, rhs: Int(3) })"},
+       "And(Relation { lhs: Var(\"a\"), op: Lte, rhs: Int(1) }, Relation { lhs: Var(\"b\"), op: "
+       "Gte, rhs: Int(2) }, Relation { lhs: Var(\"c\"), op: Gt, rhs: Int(3) })"},
       {"principal in resource.owners",
        "InExpr { lhs: Var(\"principal\"), rhs: Access(Var(\"resource\"), \"owners\") }"},
       {"context has email", "Has(Var(\"context\"), \"email\")"},
       {"context has \"two words\"", "Has(Var(\"context\"), \"two words\")"},
+      {"principal has contactInfo.address.zip", "Has(Var(\"principal\"), \"contactInfo\", \"address\", \"zip\")"},
+      {"context has when.principal", "Has(Var(\"context\"), \"when\", \"principal\")"},
+      {"[1, 2,] == {a: 1, permit: 2,}",
+       "Relation { lhs: Set([Int(1), Int(2)]), op: Eq, rhs: Record([(\"a\", Int(1)), (\"permit\", Int(2))]) }"},
+      {"ip(\"1.2.3.4\",).isIpv4()", "MethodCall(ExtFun(\"ip\", [Str(\"1.2.3.4\")]), \"isIpv4\", [])"},
+      {"x.hasTag(\"t\") && x.getTag(\"t\")",
+       "And(MethodCall(Var(\"x\"), \"hasTag\", [Str(\"t\")]), MethodCall(Var(\"x\"), \"getTag\", [Str(\"t\")]))"},
       {"x like \"a\\*b*\"", "Like(Var(\"x\"), \"a*b*\")"},
       {"if a then b else c", "IfThenElse { cond: Var(\"a\"), then_expr: Var(\"b\"), else_expr: Var(\"c\") }"},
       {"1 + (if a then 1 else 2)",
        "Add(Int(1), Add, IfThenElse { cond: Var(\"a\"), then_expr: Int(1), else_expr: Int(2) })"},
-      {"context.a[\"b\"].c.d(1, \"s\")",
-       "MethodCall(Access(Index(Access(Var(\"context\"), \"a\"), \"b\"), \"c\"), \"d\", [Int(1), Str(\"s\")])"},
+      {"context.a[\"b\"].c.contains(1, \"s\")",
+       "MethodCall(Access(Index(Access(Var(\"context\"), \"a\"), \"b\"), \"c\"), \"contains\", [Int(1), Str(\"s\")])"},
       {"principal.action.resource.context",
        "Access(Access(Access(Var(\"principal\"), \"action\"), \"resource\"), \"context\")"},
       {"ip(\"10.0.0.1\").isLoopback()",
        "MethodCall(ExtFun(\"ip\", [Str(\"10.0.0.1\")]), \"isLoopback\", [])"},
-      {"Ns::Sub::f(x)", "ExtFun(\"Ns::Sub::f\", [Var(\"x\")])"},
+      {"duration(x)", "ExtFun(\"duration\", [Var(\"x\")])"},
       {"[] == [1, [true, false]]", "Relation { lhs: Set([]), op: Eq, rhs: Set([Int(1), Set([Bool(true), Bool(false)])]) }"},
       {"{} == {a: 1, \"b c\": {d: \"e\"}}",
        "Relation { lhs: Record([]), op: Eq, rhs: Record([(\"a\", Int(1)), (\"b c\", Record([(\"d\", Str(\"e\"))]))]) }"},
@@ -96,10 +104,10 @@ TEST(CedarParser, Policies) {
        "principal: IsIn(\"Ns::User\", CedarEntityRef { path: [\"Ns\", \"Group\"], id: \"g\" }), action: "
        "In(CedarEntityRef { path: [\"Ns\", \"Action\"], id: \"a\" }), resource: Is(\"Doc\") }, "
        "conditions: [] }] }"},
-      {"permit(principal, action in [A::\"x\", B::\"y\"], resource);",
+      {"permit(principal, action in [Action::\"x\", B::Action::\"y\",], resource);",
        "CedarPolicySet { policies: [CedarPolicy { annotations: [], effect: Permit, scope: CedarScope { "
-       "principal: Any, action: InList([CedarEntityRef { path: [\"A\"], id: \"x\" }, CedarEntityRef { "
-       "path: [\"B\"], id: \"y\" }]), resource: Any }, conditions: [] }] }"},
+       "principal: Any, action: InList([CedarEntityRef { path: [\"Action\"], id: \"x\" }, CedarEntityRef { "
+       "path: [\"B\", \"Action\"], id: \"y\" }]), resource: Any }, conditions: [] }] }"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -119,8 +127,6 @@ TEST(CedarParser, Errors) {
       {"permit(principal == User, action, resource);",
        "Expected entity reference (Type::\"id\"), got path [\"User\"] without string ID @1:25"},
       {"permit(principal == User::1, action, resource);", "Expected identifier or string after '::' @1:27"},
-      {"permit(principal is User in ?principal, action, resource);",
-       "Expected identifier, found SlotPrincipal @1:29"},
       {"permit(principal, action == ?principal, resource);",
        "Expected identifier, found SlotPrincipal @1:29"},
       {"allow(principal, action, resource);", "Expected 'permit' or 'forbid' @1:1"},
@@ -132,17 +138,32 @@ TEST(CedarParser, Errors) {
       {"permit(principal, action, resource) when { a == b == c };", "Expected RBrace, found Eq @1:51"},
       {"permit(principal, action, resource) when { 1 + if a then b else c };", "Unexpected token: If @1:48"},
       {"permit(principal, action, resource) when { context.x[0] };", "Expected string, found Int(0) @1:54"},
-      {"permit(principal, action, resource) when { {a: 1,} };", "Expected field name in record @1:50"},
       {"permit(principal, action, resource) when { {1: 1} };", "Expected field name in record @1:45"},
       {"permit(principal, action, resource) when { x has 1 };", "Expected identifier or string after 'has' @1:50"},
       {"permit(principal, action, resource) when { x like y };", "Expected string, found Ident(\"y\") @1:51"},
       {"permit(principal, action, resource) when { A::B };", "Unexpected path [\"A\", \"B\"] without entity ID @1:49"},
       {"permit(principal, action, resource) when { A::(1) };", "Expected identifier or string after '::' @1:47"},
-      {"permit(principal, action, resource) when { f(a,) };", "Unexpected token: RParen @1:48"},
       {"permit(principal, action, resource) when { if a then b };", "Expected Else, found RBrace @1:56"},
       {"permit(principal, action, resource) when { -9223372036854775808 };",
        "Invalid integer: 9223372036854775808 @1:64"},
       {"permit(principal, action, resource) when { \"abc };", "Unterminated string @1:51"},
+      {"permit(principal, action == PhotoOp::\"view\", resource);",
+       "Expected an action entity (Action::\"...\"), found type PhotoOp @1:29"},
+      {"permit(principal, action in [Action::\"a\", Ns::Op::\"b\"], resource);",
+       "Expected an action entity (Action::\"...\"), found type Ns::Op @1:43"},
+      {"permit(principal, action, resource) when { \"a\\qb\" };", "Invalid escape: \\q @1:46"},
+      {"permit(principal, action, resource) when { \"\\x80\" };", "Invalid escape: \\x80 @1:45"},
+      {"permit(principal, action, resource) when { \"\\u{D800}\" };", "Invalid escape: \\u{D800} @1:45"},
+      {"permit(principal, action, resource) when { \"\\u{}\" };", "Invalid escape: \\u{} @1:45"},
+      {"permit(principal, action, resource) when { x == \"a\\*\" };",
+       "Invalid escape '\\*' outside a like pattern @1:49"},
+      {"permit(principal, action, resource) when { x has \"a\".b };", "Expected RBrace, found Dot @1:53"},
+      {"permit(principal, action, resource) when { x has a.if };", "Expected identifier, found If @1:52"},
+      // Calls Cedar does not know are refused where they are named.
+      {"permit(principal, action, resource) when { durattion(\"1d\") };", "'durattion' is not a valid function @1:44"},
+      {"permit(principal, action, resource) when { Ns::Sub::f(x) };", "'Ns::Sub::f' is not a valid function @1:53"},
+      {"permit(principal, action, resource) when { context.x.iisInRange(y) };",
+       "'iisInRange' is not a valid method @1:54"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -153,7 +174,20 @@ TEST(CedarParser, Errors) {
 }
 
 // Deep nesting is refused with an error instead of exhausting the stack,
-// whether it comes from parentheses, prefix operators or long chains.
+// whether it comes from parentheses, prefix operators or left-nested chains.
+// Escapes decode to the characters they name.
+TEST(CedarParser, StringEscapes) {
+  auto value = [](std::string_view literal) -> std::string {
+    auto set = parse("permit(principal, action, resource) when { x == " + std::string(literal) + " };");
+    if (!set) return "error " + set.error().message;
+    const auto& relation = std::get<CedarExpr::Relation>(set->policies.at(0).conditions.at(0).expr.node);
+    return std::get<CedarExpr::Str>(relation.rhs->node).value;
+  };
+  EXPECT_EQ(value(R"("\x41\u{e9}\u{1F600}")"), "A\u00e9\U0001F600");
+  EXPECT_EQ(value(R"("\n\r\t\\\0\'\"")"), std::string("\n\r\t\\") + '\0' + "'\"");
+  EXPECT_EQ(value(R"("\u{10FFFF}\x7f")"), "\U0010FFFF\x7f");
+}
+
 TEST(CedarParser, NestingDepthIsBounded) {
   auto wrap = [](std::string_view open, std::string_view inner, std::string_view close, int n) {
     std::string text = "permit(principal, action, resource) when { ";
@@ -168,10 +202,8 @@ TEST(CedarParser, NestingDepthIsBounded) {
       wrap("-", "a", "", 100000),
       wrap("[", "1", "]", 100000),
       wrap("{a: ", "1", "}", 100000),
-      wrap("f(", "1", ")", 100000),
+      wrap("ip(", "1", ")", 100000),
       wrap("if a then ", "b", " else c", 100000),
-      wrap("", "a", " || a", 100000),
-      wrap("", "a", " && a", 100000),
       wrap("", "a", " + 1", 100000),
       wrap("", "a", ".b", 100000),
       wrap("", "a", "[\"k\"]", 100000),
@@ -184,7 +216,20 @@ TEST(CedarParser, NestingDepthIsBounded) {
   }
   EXPECT_TRUE(parse(wrap("(", "a", ")", 200)));
   EXPECT_TRUE(parse(wrap("!", "a", "", 200)));
-  EXPECT_TRUE(parse(wrap("", "a", " || a", 200)));
+}
+
+// `||` and `&&` chains are flat however long: one node with every operand.
+TEST(CedarParser, LongChainsAreFlat) {
+  for (const std::string_view op : {" || ", " && "}) {
+    std::string text = "permit(principal, action, resource) when { a";
+    for (int i = 0; i < 100000; ++i) text.append(op).append("context.b");
+    auto set = parse(text + " };");
+    ASSERT_TRUE(set) << set.error().message;
+    const auto& expr = set->policies.at(0).conditions.at(0).expr;
+    const auto size = op == " || " ? std::get<CedarExpr::Or>(expr.node).operands.size()
+                                   : std::get<CedarExpr::And>(expr.node).operands.size();
+    EXPECT_EQ(size, 100001u);
+  }
 }
 
 }  // namespace

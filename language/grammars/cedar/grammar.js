@@ -17,20 +17,30 @@ const PREC = {
   or: 2,
   and: 3,
   relation: 4,
-  additive: 5,
-  multiplicative: 6,
-  unary: 7,
-  postfix: 8,
+  // `x is T in g` takes the `in` for itself rather than ending at `T`.
+  is_in: 5,
+  additive: 6,
+  multiplicative: 7,
+  unary: 8,
+  postfix: 9,
+  has_path: 10,
 };
+
+// Names that are Cedar identifiers although this grammar has them as
+// keywords: attribute names, record keys and annotation keys may use them.
+const SOFT_KEYWORDS = ['principal', 'action', 'resource', 'context', 'permit', 'forbid', 'when', 'unless'];
+const RESERVED = ['true', 'false', 'if', 'then', 'else', 'in', 'is', 'like', 'has'];
 
 // One or more `rule` separated by `,` with no trailing comma.
 function commaSep1(rule) {
   return seq(rule, repeat(seq(',', rule)));
 }
 
-// A possibly empty comma-separated list, labelled as one field.
+// A possibly empty comma-separated list that may end with a comma, labelled
+// as one field.
 function commaList(name, rule) {
-  return optional(typeof name === 'number' ? num(name, commaSep1(rule)) : field(name, commaSep1(rule)));
+  const list = seq(commaSep1(rule), optional(','));
+  return optional(typeof name === 'number' ? num(name, list) : field(name, list));
 }
 
 // A field with a numbered name. The DSL's `field` only admits identifier-like
@@ -75,7 +85,7 @@ module.exports = grammar({
 
     Annotation: $ => seq(
       field('_at', '@'),
-      field('key', $.CedarIdent),
+      field('key', $.AnnotationKey),
       optional(field('value', $.AnnotationValue)),
     ),
 
@@ -112,9 +122,21 @@ module.exports = grammar({
       optional(field('constraint', $.ScopeConstraint)),
     ),
 
-    ScopeConstraint: $ => choice($.ScopeConstraint_Eq, $.ScopeConstraint_In),
-    ScopeConstraint_Eq: $ => positional('==', $.EntityRef),
-    ScopeConstraint_In: $ => positional('in', $.EntityRef),
+    ScopeConstraint: $ => choice(
+      $.ScopeConstraint_Eq,
+      $.ScopeConstraint_In,
+      $.ScopeConstraint_Is,
+      $.ScopeConstraint_IsIn,
+    ),
+    ScopeConstraint_Eq: $ => positional('==', $.ScopeTarget),
+    ScopeConstraint_In: $ => positional('in', $.ScopeTarget),
+    ScopeConstraint_Is: $ => positional('is', $.CedarName),
+    ScopeConstraint_IsIn: $ => positional('is', $.CedarName, 'in', $.ScopeTarget),
+
+    // An entity, or in a template the slot of the scope's variable.
+    ScopeTarget: $ => choice($.ScopeTarget_Entity, $.ScopeTarget_Slot),
+    ScopeTarget_Entity: $ => positional($.EntityRef),
+    ScopeTarget_Slot: $ => positional($.CedarSlot),
 
     ActionConstraint: $ => choice(
       $.ActionConstraint_Eq,
@@ -131,9 +153,16 @@ module.exports = grammar({
     ),
 
     EntityRef: $ => seq(
-      field('path', $.CedarPath),
+      field('type', $.CedarName),
       field('_sep', '::'),
       field('id', $.CedarString),
+    ),
+
+    // `Ns::User`, left-recursive so that the `::` before an entity's string
+    // id needs no look-ahead past it; comments may stand between the parts.
+    CedarName: $ => choice(
+      field('name', $.CedarIdent),
+      seq(field('namespace', $.CedarName), field('_sep', '::'), field('name', $.CedarIdent)),
     ),
 
     Condition: $ => choice($.Condition_When, $.Condition_Unless),
@@ -146,8 +175,9 @@ module.exports = grammar({
       $.Expr_Relation,
       $.Expr_InExpr,
       $.Expr_Has,
-      $.Expr_HasStr,
       $.Expr_Like,
+      $.Expr_Is,
+      $.Expr_IsIn,
       $.Expr_Add,
       $.Expr_Sub,
       $.Expr_Mul,
@@ -166,6 +196,7 @@ module.exports = grammar({
       $.Expr_IntLit,
       $.Expr_StrLit,
       $.Expr_Ident,
+      $.Expr_Entity,
       $.Expr_SetLit,
       $.Expr_RecordLit,
       $.Expr_FuncCall,
@@ -175,9 +206,10 @@ module.exports = grammar({
     Expr_And: $ => prec.left(PREC.and, positional($.Expr, '&&', $.Expr)),
     Expr_Relation: $ => prec.left(PREC.relation, positional($.Expr, $.RelOp, $.Expr)),
     Expr_InExpr: $ => prec.left(PREC.relation, positional($.Expr, 'in', $.Expr)),
-    Expr_Has: $ => prec.left(PREC.relation, positional($.Expr, 'has', $.CedarIdent)),
-    Expr_HasStr: $ => prec.left(PREC.relation, positional($.Expr, 'has', $.CedarString)),
+    Expr_Has: $ => prec.left(PREC.relation, positional($.Expr, 'has', $.HasPath)),
     Expr_Like: $ => prec.left(PREC.relation, positional($.Expr, 'like', $.CedarString)),
+    Expr_Is: $ => prec.left(PREC.relation, positional($.Expr, 'is', $.CedarName)),
+    Expr_IsIn: $ => prec.left(PREC.is_in, positional($.Expr, 'is', $.CedarName, 'in', $.Expr)),
     Expr_Add: $ => prec.left(PREC.additive, positional($.Expr, '+', $.Expr)),
     Expr_Sub: $ => prec.left(PREC.additive, positional($.Expr, '-', $.Expr)),
     Expr_Mul: $ => prec.left(PREC.multiplicative, positional($.Expr, '*', $.Expr)),
@@ -186,7 +218,7 @@ module.exports = grammar({
     Expr_MemberAccess: $ => prec.left(PREC.postfix, seq(
       num(0, $.Expr),
       num(1, '.'),
-      num(2, $.CedarIdent),
+      num(2, $.CedarAnyIdent),
       optional(num(3, $.CallArgs)),
     )),
     Expr_IndexAccess: $ => prec.left(PREC.postfix,
@@ -205,6 +237,7 @@ module.exports = grammar({
     Expr_IntLit: $ => positional($.CedarInt),
     Expr_StrLit: $ => positional($.CedarString),
     Expr_Ident: $ => positional($.CedarIdent),
+    Expr_Entity: $ => positional($.EntityRef),
     Expr_SetLit: $ => seq(
       num(0, '['),
       commaList(1, $.Expr),
@@ -216,11 +249,23 @@ module.exports = grammar({
       num(2, '}'),
     ),
     Expr_FuncCall: $ => seq(
-      num(0, $.CedarIdent),
+      num(0, $.CedarName),
       num(1, '('),
       commaList(2, $.Expr),
       num(3, ')'),
     ),
+
+    // The tested attribute of `has`: one name, a dotted path of names, or a
+    // string.
+    HasPath: $ => choice($.HasPath_Names, $.HasPath_Str),
+    HasPath_Names: $ => positional($.AttrPath),
+    // `a.b.c`, left-recursive; after `has` a `.name` extends the path rather
+    // than reading an attribute of the test's result.
+    AttrPath: $ => choice(
+      field('name', $.CedarAnyIdent),
+      prec.left(PREC.has_path, seq(field('parent', $.AttrPath), field('_dot', '.'), field('name', $.CedarAnyIdent))),
+    ),
+    HasPath_Str: $ => positional($.CedarString),
 
     RelOp: $ => choice(
       $.RelOp_Eq, $.RelOp_Neq, $.RelOp_Lt, $.RelOp_Lte, $.RelOp_Gt, $.RelOp_Gte,
@@ -239,7 +284,7 @@ module.exports = grammar({
     ),
 
     RecordField: $ => seq(
-      field('key', $.CedarRecordKey),
+      field('key', $.RecordKey),
       field('_colon', ':'),
       field('value', $.Expr),
     ),
@@ -248,12 +293,19 @@ module.exports = grammar({
     // separator pattern) so that nothing inside it is ever read as a token.
     _comment: _ => token(seq('//', /[^\n]*/)),
 
+    // An identifier, including the words this grammar reads as keywords but
+    // Cedar does not reserve: attribute names and record keys.
+    CedarAnyIdent: $ => choice($.CedarIdent, ...SOFT_KEYWORDS.map((w) => alias(w, $.CedarKeywordName))),
+    // Annotation keys may be any word at all, reserved ones included.
+    AnnotationKey: $ => choice($.CedarAnyIdent, ...RESERVED.map((w) => alias(w, $.CedarKeywordName))),
+    RecordKey: $ => choice($.CedarAnyIdent, $.CedarString),
+
     CedarIdent: _ => IDENT,
+    // `?principal` or `?resource`.
+    CedarSlot: _ => token(seq('?', IDENT)),
     CedarString: _ => STRING,
     // A minus sign directly before the digits belongs to the literal; where a
     // number cannot start, the lexer never tries this token.
     CedarInt: _ => /-?[0-9]+/,
-    CedarPath: _ => token(seq(IDENT, repeat(seq('::', IDENT)))),
-    CedarRecordKey: _ => token(choice(IDENT, STRING)),
   },
 });

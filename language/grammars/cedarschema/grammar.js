@@ -12,6 +12,9 @@ const IDENT = /[A-Za-z_][A-Za-z0-9_]*/;
 // A backslash escapes any character but a line feed; raw line feeds are kept.
 const STRING = /"([^"\\]|\\[^\n])*"/;
 
+const KEYWORDS = ['namespace', 'entity', 'action', 'type', 'in', 'appliesTo', 'principal', 'resource',
+  'context', 'tags', 'enum', 'Set'];
+
 // One or more `rule` separated by `,` with no trailing comma.
 function commaSep1(rule) {
   return seq(rule, repeat(seq(',', rule)));
@@ -58,7 +61,15 @@ module.exports = grammar({
     SchemaItem_Action: $ => positional($.ActionDecl),
     SchemaItem_TypeDecl: $ => positional($.TypeAliasDecl),
 
+    // `@doc("...")` or `@key`, before any declaration or attribute.
+    Annotation: $ => seq(
+      field('_at', '@'),
+      field('key', $.SchemaAnyIdent),
+      optional(seq(field('_lp', '('), field('value', $.SchemaString), field('_rp', ')'))),
+    ),
+
     NamespaceDecl: $ => seq(
+      repeat(field('annotations', $.Annotation)),
       field('_kw', 'namespace'),
       field('path', $.SchemaPath),
       field('_lb', '{'),
@@ -76,12 +87,20 @@ module.exports = grammar({
     NamespaceInnerDecl_Action: $ => positional($.ActionDecl),
     NamespaceInnerDecl_TypeDecl: $ => positional($.TypeAliasDecl),
 
+    // `entity A, B in [G] = { ... } tags T;` or `entity Color enum ["red"];`.
     EntityDecl: $ => seq(
+      repeat(field('annotations', $.Annotation)),
       field('_kw', 'entity'),
       field('name', $.SchemaIdent),
       repeat(field('extra_names', $.ExtraName)),
-      optional(field('parents', $.EntityParents)),
-      optional(field('body', $.RecordType)),
+      optional(choice(
+        field('enum', $.EntityEnum),
+        seq(
+          optional(field('parents', $.EntityParents)),
+          optional(seq(optional(field('_eq', '=')), field('body', $.RecordType))),
+          optional(field('tags', $.EntityTags)),
+        ),
+      )),
       field('_semi', ';'),
     ),
 
@@ -90,8 +109,20 @@ module.exports = grammar({
       field('name', $.SchemaIdent),
     ),
 
+    EntityEnum: $ => seq(
+      field('_kw', 'enum'),
+      field('_lb', '['),
+      field('values', commaSep1($.SchemaString)),
+      field('_rb', ']'),
+    ),
+
+    EntityTags: $ => seq(
+      field('_kw', 'tags'),
+      field('ty', $.TypeExpr),
+    ),
+
     EntityParents: $ => choice($.EntityParents_Single, $.EntityParents_List),
-    EntityParents_Single: $ => positional('in', $.SchemaPath),
+    EntityParents_Single: $ => positional('in', $.TypePath),
     EntityParents_List: $ => seq(
       num(0, 'in'),
       num(1, '['),
@@ -111,6 +142,7 @@ module.exports = grammar({
     ),
 
     ActionDecl: $ => seq(
+      repeat(field('annotations', $.Annotation)),
       field('_kw', 'action'),
       field('name', $.SchemaNameOrString),
       repeat(field('extra_names', $.ExtraActionName)),
@@ -125,7 +157,7 @@ module.exports = grammar({
     ),
 
     ActionParents: $ => choice($.ActionParents_Single, $.ActionParents_List),
-    ActionParents_Single: $ => positional('in', $.SchemaActionRefToken),
+    ActionParents_Single: $ => positional('in', $.ActionRef),
     ActionParents_List: $ => seq(
       num(0, 'in'),
       num(1, '['),
@@ -135,38 +167,46 @@ module.exports = grammar({
 
     ActionRef: $ => field('name', $.SchemaActionRefToken),
 
+    // Entries separated by commas, the last one may keep its comma.
     AppliesTo: $ => seq(
       field('_kw', 'appliesTo'),
       field('_lb', '{'),
-      repeat(field('decls', $.AppliesToDecl)),
+      field('decls', seq(commaSep1($.AppliesToDecl), optional(','))),
       field('_rb', '}'),
     ),
 
-    // Each entry may end with its own comma, so entries may be separated by
-    // commas or by nothing, and the last one may keep its comma.
     AppliesToDecl: $ => choice(
       $.AppliesToDecl_Principal,
       $.AppliesToDecl_Resource,
       $.AppliesToDecl_Context,
     ),
-    AppliesToDecl_Principal: $ => appliesToEntry($, 'principal'),
-    AppliesToDecl_Resource: $ => appliesToEntry($, 'resource'),
-    AppliesToDecl_Context: $ => appliesToEntry($, 'context'),
+    AppliesToDecl_Principal: $ => positional('principal', ':', $.EntityTypes),
+    AppliesToDecl_Resource: $ => positional('resource', ':', $.EntityTypes),
+    AppliesToDecl_Context: $ => positional('context', ':', $.TypeExpr),
 
-    TrailingComma: _ => field('_comma', ','),
+    // One entity type or a bracketed list of them.
+    EntityTypes: $ => choice($.EntityTypes_Single, $.EntityTypes_List),
+    EntityTypes_Single: $ => positional($.TypePath),
+    EntityTypes_List: $ => seq(
+      num(0, '['),
+      optional(num(1, commaSep1($.TypePath))),
+      num(2, ']'),
+    ),
 
     TypeExpr: $ => choice($.TypeExpr_SetType, $.TypeExpr_Named, $.TypeExpr_Record),
     TypeExpr_SetType: $ => positional('Set', '<', $.TypeExpr, '>'),
     TypeExpr_Named: $ => positional($.TypePath),
     TypeExpr_Record: $ => positional($.RecordType),
 
+    // Fields separated by commas, the last one may keep its comma.
     RecordType: $ => seq(
       field('_lb', '{'),
-      optional(field('fields', commaSep1($.FieldDecl))),
+      optional(field('fields', seq(commaSep1($.FieldDecl), optional(',')))),
       field('_rb', '}'),
     ),
 
     FieldDecl: $ => seq(
+      repeat(field('annotations', $.Annotation)),
       field('name', $.SchemaNameOrString),
       optional(field('optional', $.QuestionMark)),
       field('_colon', ':'),
@@ -176,6 +216,7 @@ module.exports = grammar({
     QuestionMark: _ => field('_q', '?'),
 
     TypeAliasDecl: $ => seq(
+      repeat(field('annotations', $.Annotation)),
       field('_kw', 'type'),
       field('name', $.SchemaIdent),
       field('_eq', '='),
@@ -187,18 +228,13 @@ module.exports = grammar({
     // separator pattern) so that nothing inside it is ever read as a token.
     _comment: _ => token(seq('//', /[^\n]*/)),
 
+    // Annotation keys may be any word, the schema's keywords included.
+    SchemaAnyIdent: $ => choice($.SchemaIdent, ...KEYWORDS.map((w) => alias(w, $.SchemaKeywordName))),
+
     SchemaIdent: _ => IDENT,
+    SchemaString: _ => STRING,
     SchemaPath: _ => token(seq(IDENT, repeat(seq('::', IDENT)))),
     SchemaNameOrString: _ => token(choice(IDENT, STRING)),
     SchemaActionRefToken: _ => token(seq(repeat(seq(IDENT, '::')), choice(IDENT, STRING))),
   },
 });
-
-function appliesToEntry($, keyword) {
-  return seq(
-    num(0, keyword),
-    num(1, ':'),
-    num(2, $.TypeExpr),
-    optional(num(3, $.TrailingComma)),
-  );
-}

@@ -64,7 +64,7 @@ std::vector<Diagnostic> grammar_diagnostics(const std::vector<grammar::GrammarEr
 }  // namespace
 
 std::vector<Diagnostic> cedar_ts_parse_diagnostics(std::string_view text) {
-  return grammar_diagnostics(cedar_grammar::parse_policy_set(text).errors, text);
+  return grammar_diagnostics(cedar_grammar::syntax_errors(text), text);
 }
 
 std::vector<Diagnostic> cedarschema_parse_diagnostics(std::string_view text) {

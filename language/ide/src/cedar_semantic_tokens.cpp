@@ -65,7 +65,13 @@ class Scanner {
       emit_run(SemanticTokenType::Number, run_length(is_digit));
     } else if (is_word_start(c)) {
       const std::size_t length = run_length(is_word_char);
-      emit_run(word_type(text_.substr(pos_, length)), length);
+      // After `.` a word is an attribute name, even `principal.when`; after
+      // `?` it names a template slot.
+      const char before = previous_significant();
+      SemanticTokenType type = word_type(text_.substr(pos_, length));
+      if (before == '.') type = SemanticTokenType::Property;
+      if (before == '?') type = SemanticTokenType::Variable;
+      emit_run(type, length);
     } else if (is_two_char_operator(text_, pos_)) {
       emit_run(SemanticTokenType::Operator, 2);
     } else {
@@ -74,6 +80,15 @@ class Scanner {
       ++pos_;
       ++column_;
     }
+  }
+
+  // The last byte before the cursor that is not white space (0 at the start).
+  char previous_significant() const {
+    for (std::size_t i = pos_; i > 0; --i) {
+      const char c = text_[i - 1];
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return c;
+    }
+    return 0;
   }
 
   template <typename Pred>

@@ -16,10 +16,6 @@ namespace {
 using test::Annotations;
 using test::Column;
 
-Range R(std::uint32_t l1, std::uint32_t c1, std::uint32_t l2, std::uint32_t c2) {
-  return {{l1, c1}, {l2, c2}};
-}
-
 std::vector<std::string> messages(const std::vector<Diagnostic>& diags) {
   std::vector<std::string> out;
   for (const Diagnostic& d : diags) out.push_back(d.message);
@@ -38,11 +34,11 @@ TEST(CedarGrammarDiagnostics, PolicyGrammarErrors) {
       {"// permit(principal, action resource) when { is User };\n", {}},
       {"permit(principal, action, resource) // when { is User }\n;", {}},
       {"@id(\"a\") @advice permit(principal, action, resource);", {}},
-      // Accepted by the hand-written parser, not by the grammar.
-      {"permit(principal, action, resource) when { principal [[is User]] };", {"Parse error"}},
+      {"permit(principal is User in ?principal, action, resource) when { principal has a.b && x is T };", {}},
+      {"permit(principal, action, resource) when { principal has a.b[[()]] };", {"Parse error"}},
       {"permit(principal, action, resource)[[]]", {"Missing: ;"}},
       // Positions count characters.
-      {"permit(principal, action, resource) when { \"\xC3\xA9\" [[is User]] };", {"Parse error"}},
+      {"permit(principal, action, resource) when { \"\xC3\xA9\" has a.b[[()]] };", {"Parse error"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.marked);
@@ -68,9 +64,11 @@ TEST(CedarGrammarDiagnostics, SchemaGrammarErrors) {
       {"// entity only in a comment [\n// and = more\n", false},
       {"entity User, Admin in [Group] { name: String, age?: Long };", false},
       {"namespace App { entity User; action \"view\" appliesTo { principal: User, resource: User }; }", false},
-      {"action view appliesTo { principal: [User, Admin] };", true},
+      {"action view appliesTo { principal: [User, Admin], resource: R, };", false},
+      {"@doc(\"x\") entity A in [B] = { @a x: Set<Long>, } tags String; entity B; entity C enum [\"c\"];", false},
+      {"action view appliesTo { principal: User resource: User };", true},
       {"namespace A { namespace B {} }", true},
-      {"entity A { x: Set<Long>, };", true},
+      {"entity A { x: Set<Long>,, };", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -84,59 +82,45 @@ TEST(CedarGrammarDiagnostics, SchemaGrammarErrors) {
 
 TEST(CedarSchemaSymbols, NamespaceWithChildren) {
   const Annotations a(
-      "$ns[[namespace App {]]\n"
-      "$user[[  entity User;]]\n"
-      "$view[[  action \"view\" appliesTo { principal: User, resource: User };]]\n"
-      "$email[[  type Email = String;]]\n"
-      "}\n"
-      "$empty[[namespace Empty {}]]\n"
-      "$top[[entity Top, Other in [App::User];]]\n");
+      "$ns[[namespace $nsn[[App]] {\n"
+      "  $user[[entity $usern[[User]];]]\n"
+      "  $view[[action $viewn[[\"view\"]] appliesTo { principal: User, resource: User };]]\n"
+      "  $email[[type $emailn[[Email]] = String;]]\n"
+      "}]]\n"
+      "$empty[[namespace $emptyn[[Empty]] {}]]\n"
+      "$top[[entity $topn[[Top]], $othern[[Other]] in [App::User];]]\n"
+      "$color[[entity $colorn[[Color]] enum [\"red\"];]]\n"
+      "$tagged[[entity $taggedn[[Tagged]] tags String;]]\n");
   const auto symbols = cedarschema_document_symbols(a.code());
-  ASSERT_EQ(symbols.size(), 3u);
+  ASSERT_EQ(symbols.size(), 6u);
   const auto expect_symbol = [&](const DocumentSymbol& s, const char* name, const char* detail, SymbolKind kind,
-                                 const char* marker) {
+                                 const std::string& marker) {
     SCOPED_TRACE(name);
     EXPECT_EQ(s.name, name);
     EXPECT_EQ(s.detail, detail);
     EXPECT_EQ(s.kind, kind);
     EXPECT_EQ(s.range, a.range(marker, Column::Bytes));
-    EXPECT_EQ(s.selection_range, a.range(marker, Column::Bytes));
+    EXPECT_EQ(s.selection_range, a.range(marker + "n", Column::Bytes));
   };
   expect_symbol(symbols[0], "App", "namespace", SymbolKind::Namespace, "ns");
   ASSERT_TRUE(symbols[0].children.has_value());
   ASSERT_EQ(symbols[0].children->size(), 3u);
   expect_symbol((*symbols[0].children)[0], "User", "entity", SymbolKind::Class, "user");
   expect_symbol((*symbols[0].children)[1], "\"view\"", "action", SymbolKind::Event, "view");
-  expect_symbol((*symbols[0].children)[2], "Email", "type alias", SymbolKind::TypeParameter, "email");
+  expect_symbol((*symbols[0].children)[2], "Email", "common type", SymbolKind::TypeParameter, "email");
   expect_symbol(symbols[1], "Empty", "namespace", SymbolKind::Namespace, "empty");
   EXPECT_FALSE(symbols[1].children.has_value());
   expect_symbol(symbols[2], "Top", "entity", SymbolKind::Class, "top");
+  EXPECT_EQ(symbols[3].name, "Other");
+  EXPECT_EQ(symbols[3].selection_range, a.range("othern", Column::Bytes));
+  expect_symbol(symbols[4], "Color", "enum entity", SymbolKind::Enum, "color");
+  expect_symbol(symbols[5], "Tagged", "entity with tags", SymbolKind::Class, "tagged");
 }
 
-TEST(CedarSchemaSymbols, LineSearchAndErrors) {
-  struct Case {
-    std::string text;
-    std::vector<std::string> names;
-    std::vector<Range> ranges;
-  };
-  const Case cases[] = {
-      // Every search starts at line 0: the first line with keyword and name.
-      {"// entity User here\nentity User;", {"User"}, {R(0, 0, 0, 19)}},
-      // No line holds both: the symbol sits at (0, 0).
-      {"entity\nUser;", {"User"}, {R(0, 0, 0, 0)}},
-      {"action\n  read;\ntype T =\n Long;", {"read", "T"}, {R(0, 0, 0, 0), R(2, 0, 2, 8)}},
-      // Any syntax error empties the outline.
-      {"entity User;\nentity A { x: Long, };", {}, {}},
-      {"", {}, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto symbols = cedarschema_document_symbols(c.text);
-    ASSERT_EQ(symbols.size(), c.names.size());
-    for (std::size_t i = 0; i < symbols.size(); ++i) {
-      EXPECT_EQ(symbols[i].name, c.names[i]);
-      EXPECT_EQ(symbols[i].range, c.ranges[i]);
-    }
+TEST(CedarSchemaSymbols, SyntaxErrorsEmptyTheOutline) {
+  for (const std::string text : {"entity User;\nentity A { x: Long,, };", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(cedarschema_document_symbols(text).empty());
   }
 }
 
@@ -161,10 +145,15 @@ TEST(CedarFeatures, DeepNestingIsHandled) {
   EXPECT_EQ(diags.back().message.rfind("Failed to extract", 0), 0u) << diags.back().message;
   EXPECT_TRUE(cedarschema_document_symbols(schema).empty());
 
+  // The grammar reads deep nesting and long chains without building records;
+  // bounding real nesting is the hand-written parser's job.
   std::string expr;
   for (int i = 0; i < 5000; ++i) expr += "!";
   const std::string negations = "permit(principal, action, resource) when { " + expr + "x };";
-  EXPECT_FALSE(cedar_ts_parse_diagnostics(negations).empty());
+  EXPECT_TRUE(cedar_ts_parse_diagnostics(negations).empty());
+  std::string chain = "permit(principal, action, resource) when { a";
+  for (int i = 0; i < 100000; ++i) chain += i % 2 ? " || a" : " && a";
+  EXPECT_TRUE(cedar_ts_parse_diagnostics(chain + " };").empty());
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ TEST(CedarSemanticTokens, ScanTable) {
                                            T(kOperator, 0, 13, 2), T(kProperty, 0, 15, 1), T(kOperator, 0, 16, 2),
                                            T(kProperty, 0, 18, 1), T(kOperator, 0, 19, 2), T(kProperty, 0, 21, 1),
                                            T(kProperty, 0, 24, 1), T(kProperty, 0, 27, 1), T(kProperty, 0, 30, 1)}},
+      // After `.` any word is an attribute; after `?` a slot.
+      {"principal.when == ?resource", {T(kVariable, 0, 0, 9), T(kProperty, 0, 10, 4), T(kOperator, 0, 15, 2),
+                                       T(kVariable, 0, 19, 8)}},
       // Keywords only as whole words; digits after letters stay in the word.
       {"permits x1 12ab", {T(kProperty, 0, 0, 7), T(kProperty, 0, 8, 2), T(kNumber, 0, 11, 2), T(kProperty, 0, 13, 2)}},
       // A string keeps escaped quotes and may span lines; the column goes on

@@ -56,3 +56,19 @@ test('outlines of policy and schema files', async () => {
   assert.deepStrictEqual(await client.request('textDocument/documentSymbol', { textDocument: { uri: broken } }), []);
   assert.equal(await client.request('textDocument/documentSymbol', { textDocument: { uri: 'file:///c/none.cedar' } }), null);
 });
+
+test('schema warnings: undeclared types, duplicates and unknown action groups, never errors', async () => {
+  const uri = 'file:///c/warn.cedarschema';
+  const published = await client.openAndWait(
+    uri,
+    'entity User in [Grup];\nentity User;\naction read in ["all"] appliesTo { principal: User, resource: User, context: {} };\n',
+  );
+  assert.deepStrictEqual(
+    published.diagnostics.map((d) => [d.severity, d.range.start.line, d.range.start.character, d.message]),
+    [
+      [2, 0, 16, "Undeclared entity type 'Grup'"],
+      [2, 1, 7, "Duplicate declaration of entity type 'User' (first declared on line 1)"],
+      [2, 2, 16, 'Unknown action group "all"'],
+    ],
+  );
+});

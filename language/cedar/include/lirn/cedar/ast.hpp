@@ -29,13 +29,13 @@ struct CedarExpr {
     Box<CedarExpr> then_expr;
     Box<CedarExpr> else_expr;
   };
+  // `a || b || c` is one node with every operand: a written chain is flat,
+  // so its length costs no depth (only parentheses nest one in another).
   struct Or {
-    Box<CedarExpr> lhs;
-    Box<CedarExpr> rhs;
+    std::vector<CedarExpr> operands;  // at least two
   };
   struct And {
-    Box<CedarExpr> lhs;
-    Box<CedarExpr> rhs;
+    std::vector<CedarExpr> operands;  // at least two
   };
   struct Relation {
     Box<CedarExpr> lhs;
@@ -46,9 +46,10 @@ struct CedarExpr {
     Box<CedarExpr> lhs;
     Box<CedarExpr> rhs;
   };
+  // `e has a.b.c`: attrs {"a", "b", "c"}; `e has "x y"`: attrs {"x y"}.
   struct Has {
     Box<CedarExpr> expr;
-    std::string attr;
+    std::vector<std::string> attrs;  // at least one
   };
   struct Like {
     Box<CedarExpr> expr;

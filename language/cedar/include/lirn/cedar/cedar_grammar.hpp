@@ -36,18 +36,36 @@ struct Annotation {
 };
 
 struct EntityRef {
-  std::string path;  // `Ns::User`
+  std::string type;  // `Ns::User`, as written (comments between the parts included)
   std::string id;    // the string token as written
+};
+
+// What `==` or `in` compares a scope variable with.
+struct ScopeTarget {
+  struct Entity {
+    EntityRef entity;
+  };
+  struct Slot {
+    std::string slot;  // `?principal` or `?resource`
+  };
+  std::variant<Entity, Slot> node;
 };
 
 struct ScopeConstraint {
   struct Eq {
-    EntityRef entity;
+    ScopeTarget target;
   };
   struct In {
-    EntityRef entity;
+    ScopeTarget target;
   };
-  std::variant<Eq, In> node;
+  struct Is {
+    std::string type;
+  };
+  struct IsIn {
+    std::string type;
+    ScopeTarget target;
+  };
+  std::variant<Eq, In, Is, IsIn> node;
 };
 
 struct ActionConstraint {
@@ -100,6 +118,18 @@ struct RecordField {
   Owned<Expr> value;
 };
 
+// The attribute tested by `has`: a name or dotted path as written, or a
+// string token as written.
+struct HasPath {
+  struct Names {
+    std::string path;
+  };
+  struct Str {
+    std::string text;
+  };
+  std::variant<Names, Str> node;
+};
+
 struct Expr {
   struct Or {
     Owned<Expr> left;
@@ -120,15 +150,20 @@ struct Expr {
   };
   struct Has {
     Owned<Expr> object;
-    std::string attribute;
-  };
-  struct HasStr {
-    Owned<Expr> object;
-    std::string attribute;  // the string token as written
+    HasPath attribute;
   };
   struct Like {
     Owned<Expr> object;
     std::string pattern;  // the string token as written
+  };
+  struct Is {
+    Owned<Expr> object;
+    std::string type;
+  };
+  struct IsIn {
+    Owned<Expr> object;
+    std::string type;
+    Owned<Expr> group;
   };
   struct Add {
     Owned<Expr> left;
@@ -180,6 +215,9 @@ struct Expr {
   struct Ident {
     std::string name;
   };
+  struct Entity {
+    EntityRef entity;
+  };
   struct SetLit {
     std::vector<Expr> items;
   };
@@ -187,12 +225,12 @@ struct Expr {
     std::vector<RecordField> fields;
   };
   struct FuncCall {
-    std::string name;
+    std::string name;  // `ip` or `Ns::f` as written
     std::vector<Expr> args;
   };
-  std::variant<Or, And, Relation, InExpr, Has, HasStr, Like, Add, Sub, Mul, Not, Neg, MemberAccess,
+  std::variant<Or, And, Relation, InExpr, Has, Like, Is, IsIn, Add, Sub, Mul, Not, Neg, MemberAccess,
                IndexAccess, IfThenElse, Group, Principal, Action, Resource, Context, True, False, IntLit,
-               StrLit, Ident, SetLit, RecordLit, FuncCall>
+               StrLit, Ident, Entity, SetLit, RecordLit, FuncCall>
       node;
 };
 
@@ -222,5 +260,10 @@ struct PolicySet {
 // every record could be built; `errors` holds the syntax errors in tree order
 // followed by any extraction error.
 grammar::TypedParse<PolicySet> parse_policy_set(std::string_view text);
+
+// Only the syntax errors of the same parse, without building records: what
+// the editor shows, and cheap for a chain of a hundred thousand `||` whose
+// records would nest too deep to build.
+std::vector<grammar::GrammarError> syntax_errors(std::string_view text);
 
 }  // namespace lirn::cedar_grammar

@@ -1,8 +1,9 @@
 // Typed records of the generated Cedar schema grammar (`Schema`), one per
 // grammar rule, and the grammar parse that fills them and collects syntax
 // errors. Leaf texts are the tokens exactly as written: a quoted name keeps
-// its quotes and escapes, a path keeps its `::`. Pure functions over plain
-// values, thread-safe.
+// its quotes and escapes, a path keeps its `::`; names that diagnostics and
+// the outline point at carry their place. Pure functions over plain values,
+// thread-safe.
 #pragma once
 
 #include <optional>
@@ -17,9 +18,17 @@ extern "C" const TSLanguage* tree_sitter_cedarschema(void);
 
 namespace lirn::cedar_schema_grammar {
 
+using grammar::Located;
 using grammar::Owned;
+using grammar::SourceSpan;
 
 struct FieldDecl;
+
+// `@doc("text")`: key as written, value the string token as written.
+struct Annotation {
+  std::string key;
+  std::optional<std::string> value;
+};
 
 struct TypePathSegment {
   std::string name;
@@ -29,6 +38,7 @@ struct TypePathSegment {
 struct TypePath {
   std::string head;
   std::vector<TypePathSegment> tail;
+  SourceSpan span;
 };
 
 struct RecordType {
@@ -49,23 +59,26 @@ struct TypeExpr {
 };
 
 struct FieldDecl {
+  std::vector<Annotation> annotations;
   std::string name;
   bool optional = false;  // written with `?`
   TypeExpr ty;
 };
 
 struct TypeAliasDecl {
-  std::string name;
+  std::vector<Annotation> annotations;
+  Located<std::string> name;
   TypeExpr ty;
+  SourceSpan span;  // the whole declaration
 };
 
 struct ExtraName {
-  std::string name;
+  Located<std::string> name;
 };
 
 struct EntityParents {
   struct Single {
-    std::string path;
+    TypePath path;
   };
   struct List {
     std::vector<TypePath> types;
@@ -73,24 +86,38 @@ struct EntityParents {
   std::variant<Single, List> node;
 };
 
+// `enum ["a", "b"]`: the string tokens as written.
+struct EntityEnum {
+  std::vector<std::string> values;
+};
+
+struct EntityTags {
+  TypeExpr ty;
+};
+
 struct EntityDecl {
-  std::string name;
+  std::vector<Annotation> annotations;
+  Located<std::string> name;
   std::vector<ExtraName> extra_names;
+  std::optional<EntityEnum> enumeration;
   std::optional<EntityParents> parents;
   std::optional<RecordType> body;
+  std::optional<EntityTags> tags;
+  SourceSpan span;  // the whole declaration
 };
 
 struct ExtraActionName {
-  std::string name;
+  Located<std::string> name;
 };
 
+// `Action::"x"`, `N::Action::"x"`, `"x"` or `x`, as written.
 struct ActionRef {
-  std::string name;
+  Located<std::string> name;
 };
 
 struct ActionParents {
   struct Single {
-    std::string ref;
+    ActionRef ref;
   };
   struct List {
     std::vector<ActionRef> refs;
@@ -98,18 +125,25 @@ struct ActionParents {
   std::variant<Single, List> node;
 };
 
+struct EntityTypes {
+  struct Single {
+    TypePath path;
+  };
+  struct List {
+    std::vector<TypePath> types;
+  };
+  std::variant<Single, List> node;
+};
+
 struct AppliesToDecl {
   struct Principal {
-    TypeExpr ty;
-    bool trailing_comma;  // value-initialised by the variant
+    EntityTypes types;
   };
   struct Resource {
-    TypeExpr ty;
-    bool trailing_comma;  // value-initialised by the variant
+    EntityTypes types;
   };
   struct Context {
     TypeExpr ty;
-    bool trailing_comma;  // value-initialised by the variant
   };
   std::variant<Principal, Resource, Context> node;
 };
@@ -119,10 +153,12 @@ struct AppliesTo {
 };
 
 struct ActionDecl {
-  std::string name;  // an identifier or a quoted name as written
+  std::vector<Annotation> annotations;
+  Located<std::string> name;  // an identifier or a quoted name as written
   std::vector<ExtraActionName> extra_names;
   std::optional<ActionParents> parents;
   std::optional<AppliesTo> applies_to;
+  SourceSpan span;  // the whole declaration
 };
 
 struct NamespaceInnerDecl {
@@ -139,8 +175,10 @@ struct NamespaceInnerDecl {
 };
 
 struct NamespaceDecl {
-  std::string path;
+  std::vector<Annotation> annotations;
+  Located<std::string> path;
   std::vector<NamespaceInnerDecl> decls;
+  SourceSpan span;  // the whole declaration
 };
 
 struct SchemaItem {

@@ -32,6 +32,7 @@ enum class SymbolKind : std::uint32_t {
   Namespace = 3,
   Class = 5,
   Method = 6,
+  Enum = 10,
   Interface = 11,
   Function = 12,
   Constant = 14,

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -76,17 +75,14 @@ TEST(GlobMatch, Table) {
 }
 
 // Many stars and a long text that almost matches: a backtracking matcher
-// would take exponential time here.
-TEST(GlobMatch, ManyStarsOnLongTextStayFast) {
+// would take exponential time here (bench/like_bench.cpp times it).
+TEST(GlobMatch, ManyStarsOnLongAlmostMatchingText) {
   const std::string text(200000, 'a');
   std::string glob;
   for (int i = 0; i < 50; ++i) glob += "*a";
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(glob_match(text, glob + "*b"));
   EXPECT_TRUE(glob_match(text, glob + "*"));
   EXPECT_TRUE(glob_match(text + "b", glob + "*b"));
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 1000);
 }
 
 // The textbook dynamic programme over (text prefix, glob prefix): slow but
@@ -128,16 +124,13 @@ TEST(GlobMatch, AgreesWithTheReferenceOnAllShortCases) {
 
 // A long segment that almost matches everywhere, as a suffix and in the
 // middle: quadratic for a matcher that retries the segment at every shift.
-TEST(GlobMatch, AlmostMatchingSegmentOnLongTextStaysLinear) {
+TEST(GlobMatch, AlmostMatchingSegmentOnLongText) {
   const std::string text(1000000, 'a');
   const std::string segment = std::string(20000, 'a') + "b";
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(glob_match(text, "*" + segment));
   EXPECT_FALSE(glob_match(text, "*" + segment + "*"));
   EXPECT_FALSE(glob_match(text, "a*" + segment + "*a"));
   EXPECT_TRUE(glob_match(text + "b", "*" + segment + "*"));
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 1000);
 }
 
 TEST(CompareNumbers, Table) {

@@ -21,6 +21,7 @@
   "in"
   "has"
   "like"
+  "is"
 ] @keyword.operator
 
 [
@@ -35,16 +36,28 @@
   "false"
 ] @boolean
 
+; A quoted record key is a key first (the earlier pattern wins).
+(RecordKey (CedarString) @property)
+
 (CedarString) @string
 
 (CedarInt) @number
 
-; An entity type, with its namespace: `PhotoApp::User`.
-(CedarPath) @type
+; A template's slot: `?principal`.
+(CedarSlot) @variable.builtin
+
+; An entity type, with its namespace: `PhotoApp::User`. A name is nested
+; (`PhotoApp` is itself a name), so only each level's own word is captured.
+(EntityRef type: (CedarName (CedarIdent) @type))
+(CedarName namespace: (CedarName (CedarIdent) @type))
+(ScopeConstraint_Is (CedarName (CedarIdent) @type))
+(ScopeConstraint_IsIn (CedarName (CedarIdent) @type))
+(Expr_Is (CedarName (CedarIdent) @type))
+(Expr_IsIn (CedarName (CedarIdent) @type))
 
 (Annotation
   "@" @attribute
-  key: (CedarIdent) @attribute)
+  key: (AnnotationKey) @attribute)
 
 [
   "=="
@@ -80,11 +93,11 @@
 
 ; `x.name` is an attribute, `x.contains(y)` a method call.
 (Expr_MemberAccess
-  (CedarIdent) @property .)
+  (CedarAnyIdent) @property .)
 (Expr_MemberAccess
-  (CedarIdent) @function.method .
+  (CedarAnyIdent) @function.method .
   (CallArgs))
-(Expr_FuncCall (CedarIdent) @function)
-(Expr_Has (CedarIdent) @property)
+(Expr_FuncCall (CedarName (CedarIdent) @function))
+(AttrPath name: (CedarAnyIdent) @property)
 (Expr_Ident (CedarIdent) @variable)
-(RecordField key: (CedarRecordKey) @property)
+(RecordKey (CedarAnyIdent) @property)

@@ -37,3 +37,9 @@ forbid (principal, action, resource) when { context == { "a": 1, b: [true, false
 //                                                                   ^ boolean
 //                                                                                     ^ variable
 //                                                                                       ^ operator
+permit (principal is App::User in Team::"a", action, resource) when { resource is Doc };
+//                ^ keyword.operator
+//                   ^ type
+//                        ^ type
+//                                ^ type
+//                                                                                ^ type

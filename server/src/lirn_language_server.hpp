@@ -9,6 +9,7 @@
 
 #include "document_store.hpp"
 #include "jsonrpc/connection.hpp"
+#include "protocol.hpp"
 
 namespace lirn::server {
 
@@ -22,6 +23,7 @@ class LirnLanguageServer {
   jsonrpc::Client& client() { return connection_.client(); }
   DocumentStore& documents() { return documents_; }
   void post(std::function<void()> task) { connection_.post(std::move(task)); }
+  jsonrpc::Connection& connection() { return connection_; }
 
   // Sends a notification about `uri` only while `revision` is still the
   // document's current text, so the editor never ends up with results of an
@@ -31,6 +33,12 @@ class LirnLanguageServer {
 
  private:
   void register_handlers();
+  template <typename Params>
+  void request(const char* method, Decoded<Params> (*decode)(const Json&),
+               Reply (*handler)(LirnLanguageServer&, const Params&));
+  template <typename Params>
+  void notification(const char* method, Decoded<Params> (*decode)(const Json&),
+                    void (*handler)(LirnLanguageServer&, const Params&));
 
   jsonrpc::Connection& connection_;
   DocumentStore documents_;

@@ -41,13 +41,4 @@ Json to_json(const std::vector<Diagnostic>& diagnostics) {
   return out;
 }
 
-std::string document_uri(const Json& params) {
-  return params.at("textDocument").at("uri").get<std::string>();
-}
-
-Position position_param(const Json& params) {
-  const auto& position = params.at("position");
-  return {position.at("line").get<std::uint32_t>(), position.at("character").get<std::uint32_t>()};
-}
-
 }  // namespace lirn::server

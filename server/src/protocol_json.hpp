@@ -18,9 +18,4 @@ Json to_json(const TextEdit& edit);
 Json to_json(const DocumentSymbol& symbol);
 Json to_json(const std::vector<Diagnostic>& diagnostics);
 
-// The `textDocument.uri` of a request or notification, as sent.
-std::string document_uri(const Json& params);
-// The `position` of a request.
-Position position_param(const Json& params);
-
 }  // namespace lirn::server

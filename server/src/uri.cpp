@@ -64,11 +64,13 @@ std::string_view file_name(const Uri& uri) {
 
 Uri sibling_uri(const Uri& uri, std::string_view name) {
   const std::size_t folder_size = uri.path.size() - file_name(uri).size();
-  std::string path = uri.path.substr(0, folder_size);
   // After an authority a path starts with "/"; without it the name would
-  // extend the host's name.
+  // extend the host's name. (Built by appending: GCC 12 warns, wrongly, of
+  // an overlapping copy when an empty path is assigned "/".)
   const bool has_authority = uri.text.compare(uri.text.find(':') + 1, 2, "//") == 0;
-  if (has_authority && path.empty()) path = "/";
+  std::string path;
+  if (has_authority && folder_size == 0) path.push_back('/');
+  path.append(uri.path, 0, folder_size);
   path += name;
   std::string text = uri.text.substr(0, uri.path_start) + path;
   return Uri{std::move(text), std::move(path), uri.path_start};

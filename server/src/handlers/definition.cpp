@@ -6,9 +6,9 @@
 
 namespace lirn::server {
 
-Reply handle_definition(LirnLanguageServer& server, const Json& params) {
-  const auto uri = document_uri(params);
-  const auto position = position_param(params);
+Reply handle_definition(LirnLanguageServer& server, const PositionParams& params) {
+  const auto& uri = params.uri;
+  const auto& position = params.position;
   const auto location = server.documents().with_text(uri, [&](std::string_view text) {
     return find_definition(text, position.line, position.character);
   });

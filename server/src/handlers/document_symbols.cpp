@@ -20,8 +20,8 @@ std::vector<DocumentSymbol> outline(const std::string& uri, std::string_view tex
 
 }  // namespace
 
-Reply handle_document_symbol(LirnLanguageServer& server, const Json& params) {
-  const auto uri = document_uri(params);
+Reply handle_document_symbol(LirnLanguageServer& server, const DocumentParams& params) {
+  const auto& uri = params.uri;
   auto symbols = server.documents().with_text(uri, [&](std::string_view text) {
     Json out = Json::array();
     for (const auto& symbol : outline(uri, text)) out.push_back(to_json(symbol));

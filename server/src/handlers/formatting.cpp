@@ -9,8 +9,8 @@ namespace lirn::server {
 
 // One edit replacing the whole document, or null when the formatter refuses
 // the text or has nothing to change.
-Reply handle_formatting(LirnLanguageServer& server, const Json& params) {
-  const auto text = server.documents().copy_text(document_uri(params));
+Reply handle_formatting(LirnLanguageServer& server, const DocumentParams& params) {
+  const auto text = server.documents().copy_text(params.uri);
   if (!text) return Json();
   const auto formatted = format_source(*text);
   if (!formatted || *formatted == *text) return Json();

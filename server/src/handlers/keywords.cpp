@@ -6,17 +6,16 @@
 
 namespace lirn::server {
 
-Reply handle_hover(LirnLanguageServer& server, const Json& params) {
-  const auto position = position_param(params);
+Reply handle_hover(LirnLanguageServer& server, const PositionParams& params) {
   const auto hover = server.documents().with_text(
-      document_uri(params), [&](std::string_view text) { return keyword_hover_at(text, position); });
+      params.uri, [&](std::string_view text) { return keyword_hover_at(text, params.position); });
   if (!hover || !*hover) return Json();
   return Json{{"contents", {{"kind", "markdown"}, {"value", (*hover)->markdown}}},
               {"range", to_json((*hover)->range)}};
 }
 
 // The same list everywhere: the document and position are not read.
-Reply handle_completion(LirnLanguageServer&, const Json&) {
+Reply handle_completion(LirnLanguageServer&) {
   Json items = Json::array();
   for (const auto& item : keyword_completions()) {
     Json json{{"label", item.label}, {"kind", static_cast<int>(item.kind)}, {"detail", item.detail}};

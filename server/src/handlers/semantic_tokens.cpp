@@ -10,8 +10,8 @@
 
 namespace lirn::server {
 
-Reply handle_semantic_tokens(LirnLanguageServer& server, const Json& params) {
-  const auto uri = document_uri(params);
+Reply handle_semantic_tokens(LirnLanguageServer& server, const DocumentParams& params) {
+  const auto& uri = params.uri;
   const DocumentKind kind = document_kind(uri);
   if (kind == DocumentKind::CedarSchema) return Json();
   const auto data = server.documents().with_text(

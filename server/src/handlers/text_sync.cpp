@@ -16,23 +16,20 @@ void store_and_analyse(LirnLanguageServer& server, const std::string& uri, std::
 
 }  // namespace
 
-void handle_did_open(LirnLanguageServer& server, const Json& params) {
-  const auto& document = params.at("textDocument");
-  store_and_analyse(server, document.at("uri").get<std::string>(),
-                    document.at("text").get<std::string>());
+void handle_did_open(LirnLanguageServer& server, const DidOpenParams& params) {
+  store_and_analyse(server, params.uri, params.text);
 }
 
 // Only the last change counts and its text is the whole document (full
 // synchronisation); ranges are not applied.
-void handle_did_change(LirnLanguageServer& server, const Json& params) {
-  const auto& changes = params.at("contentChanges");
-  if (!changes.is_array() || changes.empty()) return;
-  store_and_analyse(server, document_uri(params), changes.back().at("text").get<std::string>());
+void handle_did_change(LirnLanguageServer& server, const DidChangeParams& params) {
+  if (params.changes.empty()) return;
+  store_and_analyse(server, params.uri, params.changes.back().text);
 }
 
 // Diagnostics already sent stay in the editor.
-void handle_did_close(LirnLanguageServer& server, const Json& params) {
-  server.documents().remove(document_uri(params));
+void handle_did_close(LirnLanguageServer& server, const DocumentParams& params) {
+  server.documents().remove(params.uri);
 }
 
 }  // namespace lirn::server

@@ -41,7 +41,7 @@ TEST(CedarGrammarDiagnostics, PolicyGrammarErrors) {
       // Accepted by the hand-written parser, not by the grammar.
       {"permit(principal, action, resource) when { principal [[is User]] };", {"Parse error"}},
       {"permit(principal, action, resource)[[]]", {"Missing: ;"}},
-      // Positions count characters.
+      // Columns count bytes.
       {"permit(principal, action, resource) when { \"\xC3\xA9\" [[is User]] };", {"Parse error"}},
   };
   for (const Case& c : cases) {
@@ -49,7 +49,7 @@ TEST(CedarGrammarDiagnostics, PolicyGrammarErrors) {
     const Annotations a(c.marked);
     const auto got = cedar_ts_parse_diagnostics(a.code());
     EXPECT_EQ(messages(got), c.messages);
-    const auto ranges = a.ranges("", Column::Characters);
+    const auto ranges = a.ranges("", Column::Bytes);
     for (std::size_t i = 0; i < got.size() && i < ranges.size(); ++i) {
       EXPECT_EQ(got[i].range, ranges[i]);
       EXPECT_EQ(got[i].source, "lirn");

@@ -32,10 +32,12 @@ const Json* fixed_diagnostic(const Json& diagnostics) {
   return nullptr;
 }
 
-Json quick_fix(const LspCodeAction& fix, const std::string& uri, const Json* diagnostic) {
+Json quick_fix(const LspCodeAction& fix, const std::string& uri, const Json* diagnostic,
+               const ClientPositions& positions) {
   Json edits = Json::array();
   for (const auto& edit : fix.edits) {
-    edits.push_back(to_json(TextEdit{{{edit.line, edit.start_col}, {edit.line, edit.end_col}}, edit.new_text}));
+    const Range range{{edit.line, edit.start_col}, {edit.line, edit.end_col}};
+    edits.push_back(to_json(TextEdit{positions.to_client(range), edit.new_text}));
   }
   Json action{{"title", fix.title},
               {"kind", "quickfix"},
@@ -53,7 +55,8 @@ Reply handle_code_action(LirnLanguageServer& server, const CodeActionParams& par
   for (const auto& action : cedar_code_actions(uri)) actions.push_back(command_action(action));
   const Json* diagnostic = fixed_diagnostic(params.diagnostics);
   server.documents().with_text(uri, [&](std::string_view text) {
-    for (const auto& fix : code_actions(text)) actions.push_back(quick_fix(fix, uri, diagnostic));
+    const ClientPositions positions = server.positions(text);
+    for (const auto& fix : code_actions(text)) actions.push_back(quick_fix(fix, uri, diagnostic, positions));
     return true;
   });
   if (actions.empty()) return Json();

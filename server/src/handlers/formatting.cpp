@@ -16,7 +16,8 @@ Reply handle_formatting(LirnLanguageServer& server, const DocumentParams& params
   if (!formatted || *formatted == *text) return Json();
   // The end lies one line past the last line so the edit covers everything.
   const auto lines = static_cast<std::uint32_t>(split_lines(*text).size());
-  return Json::array({to_json(TextEdit{{{0, 0}, {lines + 1, 0}}, *formatted})});
+  const Range whole = server.positions(*text).to_client(Range{{0, 0}, {lines + 1, 0}});
+  return Json::array({to_json(TextEdit{whole, *formatted})});
 }
 
 }  // namespace lirn::server

@@ -14,9 +14,11 @@ Json semantic_token_legend() {
   return {{"tokenTypes", std::move(types)}, {"tokenModifiers", Json::array()}};
 }
 
-Json capabilities() {
+Json capabilities(PositionEncoding encoding) {
   return {
-      {"textDocumentSync", 1},  // full text on every change
+      {"positionEncoding", encoding_name(encoding)},
+      // Incremental: each change sends only the edited ranges.
+      {"textDocumentSync", 2},
       {"hoverProvider", true},
       {"completionProvider", Json::object()},
       {"definitionProvider", true},
@@ -38,11 +40,12 @@ jsonrpc::Trace trace_level(const std::string& value) {
 
 }  // namespace
 
-// The capabilities are the same for every editor; the client's trace
-// setting is kept.
+// The capabilities are the same for every editor but for the position
+// unit; the client's trace setting is kept.
 Reply handle_initialize(LirnLanguageServer& server, const InitializeParams& params) {
   server.connection().set_trace(trace_level(params.trace));
-  return Json{{"capabilities", capabilities()},
+  server.set_encoding(negotiate_encoding(params.position_encodings));
+  return Json{{"capabilities", capabilities(server.encoding())},
               {"serverInfo", {{"name", kServerName}, {"version", kServerVersion}}}};
 }
 

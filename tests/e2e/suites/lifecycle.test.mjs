@@ -5,7 +5,8 @@ import { Client, frame, runRaw } from '../support/client.mjs';
 
 const expectedInitializeResult = {
   capabilities: {
-    textDocumentSync: 1,
+    positionEncoding: 'utf-16',
+    textDocumentSync: 2,
     hoverProvider: true,
     completionProvider: {},
     definitionProvider: true,
@@ -39,7 +40,7 @@ test('initialize answers the fixed capabilities and initialized logs once', asyn
   }
 });
 
-test('the result does not depend on what the client sends', async () => {
+test('the result depends on what the client sends only through the position encoding', async () => {
   const rich = {
     processId: 1,
     rootUri: 'file:///w',
@@ -48,7 +49,9 @@ test('the result does not depend on what the client sends', async () => {
     workspaceFolders: [{ uri: 'file:///w', name: 'w' }],
   };
   const { messages } = await runRaw(frame(JSON.stringify({ jsonrpc: '2.0', id: 1, method: 'initialize', params: rich })));
-  assert.deepStrictEqual(messages[0].result, expectedInitializeResult);
+  const utf8 = structuredClone(expectedInitializeResult);
+  utf8.capabilities.positionEncoding = 'utf-8';
+  assert.deepStrictEqual(messages[0].result, utf8);
 });
 
 const message = (id, method, params = {}) =>

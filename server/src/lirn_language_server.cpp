@@ -11,31 +11,55 @@ LirnLanguageServer::LirnLanguageServer(jsonrpc::Connection& connection) : connec
 bool LirnLanguageServer::notify_if_current(const std::string& uri, std::uint64_t revision,
                                            const std::string& method, Json params) {
   std::lock_guard lock(publish_mutex_);
-  if (!documents_.is_current(uri, revision)) return false;
+  // Once the session ends nobody reads the result; false also stops the
+  // rest of the analysis.
+  if (connection_.stopping() || !documents_.is_current(uri, revision)) return false;
   client().notify(method, std::move(params));
   return true;
 }
 
+// Every handler is wrapped so that its parameters are decoded first: a
+// request with malformed parameters is answered with Invalid params, a
+// notification with them is logged and dropped.
+template <typename Params>
+void LirnLanguageServer::request(const char* method, Decoded<Params> (*decode)(const Json&),
+                                 Reply (*handler)(LirnLanguageServer&, const Params&)) {
+  connection_.on_request(method, [this, decode, handler](const Json& params) -> Reply {
+    auto decoded = decode(params);
+    if (!decoded) return tl::make_unexpected(decoded.error());
+    return handler(*this, *decoded);
+  });
+}
+
+template <typename Params>
+void LirnLanguageServer::notification(const char* method, Decoded<Params> (*decode)(const Json&),
+                                      void (*handler)(LirnLanguageServer&, const Params&)) {
+  connection_.on_notification(method, [this, method, decode, handler](const Json& params) {
+    auto decoded = decode(params);
+    if (!decoded) {
+      connection_.log().error(std::string(method) + ": " + decoded.error().message);
+      return;
+    }
+    handler(*this, *decoded);
+  });
+}
+
 void LirnLanguageServer::register_handlers() {
-  auto request = [this](const char* method, Reply (*handler)(LirnLanguageServer&, const Json&)) {
-    connection_.on_request(method, [this, handler](const Json& params) { return handler(*this, params); });
-  };
-  auto notification = [this](const char* method, void (*handler)(LirnLanguageServer&, const Json&)) {
-    connection_.on_notification(method, [this, handler](const Json& params) { handler(*this, params); });
-  };
-  request("initialize", handle_initialize);
-  notification("initialized", handle_initialized);
-  notification("textDocument/didOpen", handle_did_open);
-  notification("textDocument/didChange", handle_did_change);
-  notification("textDocument/didClose", handle_did_close);
-  request("textDocument/hover", handle_hover);
-  request("textDocument/completion", handle_completion);
-  request("textDocument/semanticTokens/full", handle_semantic_tokens);
-  request("textDocument/codeAction", handle_code_action);
-  request("textDocument/documentSymbol", handle_document_symbol);
-  request("workspace/executeCommand", handle_execute_command);
-  request("textDocument/formatting", handle_formatting);
-  request("textDocument/definition", handle_definition);
+  request("initialize", decode_initialize, handle_initialize);
+  connection_.on_notification("initialized", [this](const Json&) { handle_initialized(*this); });
+  notification("textDocument/didOpen", decode_did_open, handle_did_open);
+  notification("textDocument/didChange", decode_did_change, handle_did_change);
+  notification("textDocument/didClose", decode_document, handle_did_close);
+  notification("$/setTrace", decode_set_trace, handle_set_trace);
+  request("textDocument/hover", decode_position, handle_hover);
+  // The list is the same everywhere, so the parameters are not read.
+  connection_.on_request("textDocument/completion", [this](const Json&) { return handle_completion(*this); });
+  request("textDocument/semanticTokens/full", decode_document, handle_semantic_tokens);
+  request("textDocument/codeAction", decode_code_action, handle_code_action);
+  request("textDocument/documentSymbol", decode_document, handle_document_symbol);
+  request("workspace/executeCommand", decode_execute_command, handle_execute_command);
+  request("textDocument/formatting", decode_document, handle_formatting);
+  request("textDocument/definition", decode_position, handle_definition);
 }
 
 }  // namespace lirn::server

@@ -3,12 +3,15 @@
 // state through this object. Thread-safe: handlers run concurrently.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
+#include "client_positions.hpp"
 #include "document_store.hpp"
 #include "jsonrpc/connection.hpp"
+#include "protocol.hpp"
 
 namespace lirn::server {
 
@@ -22,6 +25,14 @@ class LirnLanguageServer {
   jsonrpc::Client& client() { return connection_.client(); }
   DocumentStore& documents() { return documents_; }
   void post(std::function<void()> task) { connection_.post(std::move(task)); }
+  jsonrpc::Connection& connection() { return connection_; }
+
+  // The unit the editor counts columns in, agreed at initialize (which is
+  // handled before any other message).
+  PositionEncoding encoding() const { return encoding_; }
+  void set_encoding(PositionEncoding encoding) { encoding_ = encoding; }
+  // Converts between the library's positions in `text` and the editor's.
+  ClientPositions positions(std::string_view text) const { return ClientPositions(text, encoding_); }
 
   // Sends a notification about `uri` only while `revision` is still the
   // document's current text, so the editor never ends up with results of an
@@ -31,12 +42,19 @@ class LirnLanguageServer {
 
  private:
   void register_handlers();
+  template <typename Params>
+  void request(const char* method, Decoded<Params> (*decode)(const Json&),
+               Reply (*handler)(LirnLanguageServer&, const Params&));
+  template <typename Params>
+  void notification(const char* method, Decoded<Params> (*decode)(const Json&),
+                    void (*handler)(LirnLanguageServer&, const Params&));
 
   jsonrpc::Connection& connection_;
   DocumentStore documents_;
   // Orders "is it current?" with the send that follows, so a stale result
   // cannot overtake the newer one on the wire.
   std::mutex publish_mutex_;
+  std::atomic<PositionEncoding> encoding_ = PositionEncoding::Utf16;
 };
 
 }  // namespace lirn::server

@@ -8,8 +8,8 @@ Json to_json(const Position& position) {
 
 Json to_json(const Range& range) { return {{"start", to_json(range.start)}, {"end", to_json(range.end)}}; }
 
-Json to_json(const Diagnostic& diagnostic) {
-  Json out{{"range", to_json(diagnostic.range)},
+Json to_json(const Diagnostic& diagnostic, const ClientPositions& positions) {
+  Json out{{"range", to_json(positions.to_client(diagnostic.range))},
            {"severity", static_cast<int>(diagnostic.severity)},
            {"source", diagnostic.source},
            {"message", diagnostic.message}};
@@ -22,32 +22,23 @@ Json to_json(const TextEdit& edit) { return {{"range", to_json(edit.range)}, {"n
 
 // Outlines are at most a few levels deep (groups, declarations, members),
 // so the recursion is bounded by their shape.
-Json to_json(const DocumentSymbol& symbol) {
+Json to_json(const DocumentSymbol& symbol, const ClientPositions& positions) {
   Json out{{"name", symbol.name},
            {"kind", static_cast<int>(symbol.kind)},
-           {"range", to_json(symbol.range)},
-           {"selectionRange", to_json(symbol.selection_range)}};
+           {"range", to_json(positions.to_client(symbol.range))},
+           {"selectionRange", to_json(positions.to_client(symbol.selection_range))}};
   if (symbol.detail) out["detail"] = *symbol.detail;
   if (symbol.children) {
     out["children"] = Json::array();
-    for (const auto& child : *symbol.children) out["children"].push_back(to_json(child));
+    for (const auto& child : *symbol.children) out["children"].push_back(to_json(child, positions));
   }
   return out;
 }
 
-Json to_json(const std::vector<Diagnostic>& diagnostics) {
+Json to_json(const std::vector<Diagnostic>& diagnostics, const ClientPositions& positions) {
   Json out = Json::array();
-  for (const auto& diagnostic : diagnostics) out.push_back(to_json(diagnostic));
+  for (const auto& diagnostic : diagnostics) out.push_back(to_json(diagnostic, positions));
   return out;
-}
-
-std::string document_uri(const Json& params) {
-  return params.at("textDocument").at("uri").get<std::string>();
-}
-
-Position position_param(const Json& params) {
-  const auto& position = params.at("position");
-  return {position.at("line").get<std::uint32_t>(), position.at("character").get<std::uint32_t>()};
 }
 
 }  // namespace lirn::server

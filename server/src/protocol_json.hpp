@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "client_positions.hpp"
 #include "jsonrpc/json_body.hpp"
 #include "lirn/ide/types.hpp"
 
@@ -11,16 +12,15 @@ namespace lirn::server {
 
 using jsonrpc::Json;
 
+// Positions and ranges as given: already in the editor's unit.
 Json to_json(const Position& position);
 Json to_json(const Range& range);
-Json to_json(const Diagnostic& diagnostic);
 Json to_json(const TextEdit& edit);
-Json to_json(const DocumentSymbol& symbol);
-Json to_json(const std::vector<Diagnostic>& diagnostics);
 
-// The `textDocument.uri` of a request or notification, as sent.
-std::string document_uri(const Json& params);
-// The `position` of a request.
-Position position_param(const Json& params);
+// Records of the language library, whose positions are converted to the
+// editor's unit on the way out.
+Json to_json(const Diagnostic& diagnostic, const ClientPositions& positions);
+Json to_json(const std::vector<Diagnostic>& diagnostics, const ClientPositions& positions);
+Json to_json(const DocumentSymbol& symbol, const ClientPositions& positions);
 
 }  // namespace lirn::server

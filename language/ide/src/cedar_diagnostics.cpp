@@ -7,6 +7,8 @@
 #include "lirn/cedar/import.hpp"
 #include "lirn/cedar/parser.hpp"
 #include "lirn/ide/cedar_diagnostics.hpp"
+#include "lirn/text/lines.hpp"
+#include "lirn/text/positions.hpp"
 
 namespace lirn {
 namespace {
@@ -19,12 +21,16 @@ std::uint32_t saturate(std::uint64_t value) {
 // 1-based line or column to 0-based, staying at 0 for a 0 input.
 std::uint64_t zero_based(std::uint64_t one_based) { return one_based == 0 ? 0 : one_based - 1; }
 
-Diagnostic parser_error_diagnostic(const cedar::CedarParseError& error) {
+Diagnostic parser_error_diagnostic(std::string_view text, const cedar::CedarParseError& error) {
   const std::uint32_t line = saturate(zero_based(error.line));
+  // The parser counts columns in characters; diagnostics are placed in bytes.
+  const auto lines = split_lines(text);
+  const std::string_view line_text = line < lines.size() ? lines[line] : std::string_view();
+  const std::uint64_t column = zero_based(error.column);
   Diagnostic d;
-  // The range reaches eleven columns past the start: the error names a token,
-  // and the editor needs something visible to underline.
-  d.range = {{line, saturate(zero_based(error.column))}, {line, saturate(error.column + 10)}};
+  // The range reaches eleven characters past the start: the error names a
+  // token, and the editor needs something visible to underline.
+  d.range = {{line, byte_column(line_text, column)}, {line, byte_column(line_text, column + 11)}};
   d.severity = DiagnosticSeverity::Error;
   d.source = "cedar";
   d.message = error.message;
@@ -44,7 +50,7 @@ Diagnostic import_error_diagnostic(const cedar::ImportError& error) {
 }  // namespace
 
 std::vector<Diagnostic> cedar_parse_diagnostics(std::string_view text) {
-  if (auto parsed = cedar::parse(text); !parsed) return {parser_error_diagnostic(parsed.error())};
+  if (auto parsed = cedar::parse(text); !parsed) return {parser_error_diagnostic(text, parsed.error())};
   if (auto converted = cedar::from_cedar(text); !converted) return {import_error_diagnostic(converted.error())};
   return {};
 }

@@ -11,6 +11,7 @@
 #include "lirn/syntax/grammar/program.hpp"
 #include "lirn/ide/rule_headers.hpp"
 #include "lirn/text/lines.hpp"
+#include "lirn/text/positions.hpp"
 #include "lirn/text/unicode.hpp"
 #include "lirn/text/utf8.hpp"
 
@@ -67,15 +68,16 @@ std::optional<RuleLocation> locate_rule(std::string_view text, const std::string
 std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t line, std::uint32_t character) {
   const std::vector<std::string_view> lines = split_lines(text);
   if (line >= lines.size()) return std::nullopt;
-  const std::vector<char32_t> chars = decode_utf8_all(lines[line]);
-  if (character >= chars.size()) return std::nullopt;
-  std::size_t begin = character;
-  while (begin > 0 && is_word_char(chars[begin - 1])) --begin;
-  std::size_t end = character;
-  while (end < chars.size() && is_word_char(chars[end])) ++end;
+  const std::vector<LineChar> chars = decode_line(lines[line]);
+  const std::size_t cursor = char_index_at(chars, lines[line].size(), character);
+  if (cursor >= chars.size()) return std::nullopt;
+  std::size_t begin = cursor;
+  while (begin > 0 && is_word_char(chars[begin - 1].value)) --begin;
+  std::size_t end = cursor;
+  while (end < chars.size() && is_word_char(chars[end].value)) ++end;
   if (begin == end) return std::nullopt;
   std::string word;
-  for (std::size_t i = begin; i < end; ++i) append_utf8(word, chars[i]);
+  for (std::size_t i = begin; i < end; ++i) append_utf8(word, chars[i].value);
   // Only the rules of that name need placing: the first one found wins.
   return locate_rule(text, word);
 }

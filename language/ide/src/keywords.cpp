@@ -5,6 +5,7 @@
 
 #include "lirn/syntax/keywords.hpp"
 #include "lirn/text/lines.hpp"
+#include "lirn/text/positions.hpp"
 #include "lirn/text/unicode.hpp"
 #include "lirn/text/utf8.hpp"
 
@@ -49,12 +50,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kHoverTe
      "**expect** - Specifies the expected effect (`allow` or `deny`) for a test case."},
 }};
 
-std::string encode(const std::vector<char32_t>& chars, std::size_t begin, std::size_t end) {
-  std::string out;
-  for (std::size_t i = begin; i < end; ++i) append_utf8(out, chars[i]);
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string_view> keyword_hover(std::string_view word) {
@@ -93,21 +88,24 @@ const std::vector<CompletionItem>& keyword_completions() {
 std::optional<KeywordHover> keyword_hover_at(std::string_view text, Position position) {
   const auto lines = split_lines(text);
   if (position.line >= lines.size()) return std::nullopt;
+  const std::string_view line = lines[position.line];
   // Malformed bytes decode to U+FFFD, which is not a word character.
-  const auto chars = decode_utf8_all(lines[position.line]);
-  const std::size_t cursor = position.character;
+  const auto chars = decode_line(line);
+  const std::size_t cursor = char_index_at(chars, line.size(), position.character);
   if (cursor >= chars.size()) return std::nullopt;
 
   std::size_t start = cursor;
-  while (start > 0 && is_alphanumeric(chars[start - 1])) --start;
+  while (start > 0 && is_alphanumeric(chars[start - 1].value)) --start;
   std::size_t end = cursor;
-  while (end < chars.size() && is_alphanumeric(chars[end])) ++end;
+  while (end < chars.size() && is_alphanumeric(chars[end].value)) ++end;
 
-  const auto markdown = keyword_hover(encode(chars, start, end));
+  const std::size_t start_byte = chars[start].start;
+  const std::size_t end_byte = end < chars.size() ? chars[end].start : line.size();
+  const auto markdown = keyword_hover(line.substr(start_byte, end_byte - start_byte));
   if (!markdown) return std::nullopt;
   return KeywordHover{*markdown,
-                      Range{{position.line, static_cast<std::uint32_t>(start)},
-                            {position.line, static_cast<std::uint32_t>(end)}}};
+                      Range{{position.line, static_cast<std::uint32_t>(start_byte)},
+                            {position.line, static_cast<std::uint32_t>(end_byte)}}};
 }
 
 }  // namespace lirn

@@ -1,4 +1,6 @@
 #include "lirn/ide/semantic_diagnostics.hpp"
+#include "lirn/text/positions.hpp"
+#include "lirn/text/lines.hpp"
 
 #include <utility>
 
@@ -69,8 +71,12 @@ std::vector<Diagnostic> semantic_diagnostics(std::string_view text,
     const ParseError& error = program.error();
     const std::uint32_t line = error.line > 0 ? error.line - 1 : 0;
     const std::uint32_t column = error.column > 0 ? error.column - 1 : 0;
-    return {make_diagnostic(Range{{line, column}, {line, error.column}}, DiagnosticSeverity::Error,
-                            error.message)};
+    // The parser counts columns in characters; the range covers the one
+    // character where it stopped, in bytes.
+    const auto lines = split_lines(text);
+    const std::string_view line_text = line < lines.size() ? lines[line] : std::string_view();
+    return {make_diagnostic(Range{{line, byte_column(line_text, column)}, {line, byte_column(line_text, column + 1)}},
+                            DiagnosticSeverity::Error, error.message)};
   }
   std::vector<Diagnostic> out;
   // One index for every position placed below: converting each from the

@@ -1,9 +1,11 @@
 #include "lirn/ide/semantic_tokens.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "lirn/syntax/keywords.hpp"
 #include "lirn/syntax/lexer.hpp"
+#include "lirn/text/utf8.hpp"
 
 namespace lirn {
 
@@ -39,19 +41,57 @@ std::optional<SemanticTokenType> type_of(const Token& token) {
 
 }  // namespace
 
+namespace {
+
+// Where the token that the lexer placed at (line, column), both 1-based and
+// counted in characters, starts: walked from `from`, a byte offset at
+// (from_line, from_column), over the white space the lexer skipped.
+std::size_t token_start(std::string_view text, std::size_t from, std::uint32_t from_line, std::uint32_t from_column,
+                        const Spanned& token) {
+  std::size_t at = from;
+  while (at < text.size() && (from_line != token.line || from_column != token.column)) {
+    if (text[at] == '\n') {
+      ++from_line;
+      from_column = 1;
+    } else {
+      ++from_column;
+    }
+    at += decode_utf8(text, at).width;
+  }
+  return at;
+}
+
+// The coloured end of a token: no further than its first line, and without
+// the trailing white space a comment drops.
+std::size_t token_end(std::string_view text, std::size_t start, std::size_t end) {
+  end = std::min(end, std::min(text.find('\n', start), text.size()));
+  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) --end;
+  return end;
+}
+
+}  // namespace
+
 std::vector<SemanticToken> semantic_tokens(std::string_view text) {
   std::vector<SemanticToken> out;
   Lexer lexer(text);
+  std::uint32_t line = 0;
+  std::size_t line_start = 0;  // byte offset where `line` begins
   while (true) {
+    const std::size_t from = lexer.offset();
+    const std::uint32_t from_line = lexer.line();
+    const std::uint32_t from_column = lexer.column();
     auto next = lexer.next_spanned();
     if (!next || next->token.is(TokenKind::Eof)) return out;
     auto type = type_of(next->token);
     if (!type) continue;
+    const std::size_t start = token_start(text, from, from_line, from_column, *next);
+    const std::size_t end = token_end(text, start, lexer.offset());
+    for (; line + 1 < next->line; ++line) line_start = text.find('\n', line_start) + 1;
     out.push_back(SemanticToken{
         static_cast<std::uint32_t>(*type),
-        next->line - 1,
-        next->column - 1,
-        static_cast<std::uint32_t>(display_text(next->token).size()),
+        line,
+        static_cast<std::uint32_t>(start - line_start),
+        static_cast<std::uint32_t>(end - start),
     });
   }
 }

@@ -37,7 +37,7 @@ TEST(CedarGrammarDiagnostics, PolicyGrammarErrors) {
       {"permit(principal is User in ?principal, action, resource) when { principal has a.b && x is T };", {}},
       {"permit(principal, action, resource) when { principal has a.b[[()]] };", {"Parse error"}},
       {"permit(principal, action, resource)[[]]", {"Missing: ;"}},
-      // Positions count characters.
+      // Columns count bytes.
       {"permit(principal, action, resource) when { \"\xC3\xA9\" has a.b[[()]] };", {"Parse error"}},
   };
   for (const Case& c : cases) {
@@ -45,7 +45,7 @@ TEST(CedarGrammarDiagnostics, PolicyGrammarErrors) {
     const Annotations a(c.marked);
     const auto got = cedar_ts_parse_diagnostics(a.code());
     EXPECT_EQ(messages(got), c.messages);
-    const auto ranges = a.ranges("", Column::Characters);
+    const auto ranges = a.ranges("", Column::Bytes);
     for (std::size_t i = 0; i < got.size() && i < ranges.size(); ++i) {
       EXPECT_EQ(got[i].range, ranges[i]);
       EXPECT_EQ(got[i].source, "lirn");

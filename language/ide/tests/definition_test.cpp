@@ -25,7 +25,7 @@ TEST(FindDefinition, CursorOnANameJumpsToItsRuleHeader) {
       {"just after the name, before a space", "allow [[readers]] if true;\ndeny x if readers^ == 1;\n"},
       {"underscore is part of the word", "allow [[can_read]] if true;\ndeny y if can_^read;\n"},
       {"dot ends the word", "deny [[ctx]] if true;\nallow z if ctx^.ip == 1;\n"},
-      {"multibyte characters before the cursor count once", "allow [[r]] if \"\xC3\xA9\xC3\xA9\" == r^;\n"},
+      {"multibyte characters before the cursor count their bytes", "allow [[r]] if \"\xC3\xA9\xC3\xA9\" == r^;\n"},
       // The header of a longer name sharing the prefix is not taken for the shorter one.
       {"prefix of an earlier rule", "allow reader if true;\ndeny [[read]] if false;\nallow q if read^;\n"},
       {"cursor at the end of the line", "allow readers if true;^\n"},
@@ -37,7 +37,7 @@ TEST(FindDefinition, CursorOnANameJumpsToItsRuleHeader) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const Annotations a(c.source);
-    const Position cursor = a.point();
+    const Position cursor = a.point("", Column::Bytes);
     const auto found = find_definition(a.code(), cursor.line, cursor.character);
     if (a.ranges("", Column::Bytes).empty()) {
       EXPECT_FALSE(found);
@@ -61,7 +61,7 @@ TEST(Definition, FindsRuleHeaders) {
       {"allow [[reader]] if x;\ndeny r if read^er;"},
       {"allow [[reader]] if x;\ndeny r if reader^ == 1;"},       // just after the name
       {"allow [[can_edit]] if x;\ndeny r if c^an_edit.y;"},      // "_" is a word character
-      {"allow [[a]] if x;\ndeny r if x == \"é\" or ^a.b;"},     // characters, not bytes
+      {"allow [[a]] if x;\ndeny r if x == \"é\" or ^a.b;"},     // bytes before the cursor
       {"allow reader if x;\nallow [[read]] if y;\ndeny r if re^ad;"},  // a longer name's header is not taken
       {"allow r if x;^"},                                        // end of line
       {"allow r if x;\ndeny s if ^ zz;"},                        // no word
@@ -71,7 +71,7 @@ TEST(Definition, FindsRuleHeaders) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.marked);
     const test::Annotations a(c.marked);
-    const Position cursor = a.point("", test::Column::Characters);
+    const Position cursor = a.point("", test::Column::Bytes);
     const auto found = find_definition(a.code(), cursor.line, cursor.character);
     if (a.ranges("").empty()) {
       EXPECT_FALSE(found.has_value());

@@ -26,7 +26,7 @@ TEST(KeywordHover, FindsTheKeywordAroundTheCursor) {
       {"x_[[^forall]]", "**forall**"},
       {"[[i^n]]\r\nx", "**in**"},  // "\r" is not part of the line
       {"in^\r\nx", ""},            // the "\r" is not a character of the line
-      {"é [[te^st]]", "**test**"},  // characters, not bytes, before the word
+      {"é [[te^st]]", "**test**"},  // bytes before the word
       {"Al^low r", ""},            // case-sensitive
       {"allow^", ""},              // cursor at the end of the line
       {"mo^d m {}", ""},
@@ -38,14 +38,14 @@ TEST(KeywordHover, FindsTheKeywordAroundTheCursor) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     const Annotations marked(c.source);
-    const auto hover = keyword_hover_at(marked.code(), marked.point());
+    const auto hover = keyword_hover_at(marked.code(), marked.point("", test::Column::Bytes));
     if (c.expected_prefix.empty()) {
       EXPECT_FALSE(hover.has_value());
       continue;
     }
     ASSERT_TRUE(hover.has_value());
     EXPECT_TRUE(hover->markdown.starts_with(c.expected_prefix)) << hover->markdown;
-    EXPECT_EQ(hover->range, marked.range());
+    EXPECT_EQ(hover->range, marked.range("", test::Column::Bytes));
   }
 }
 

@@ -118,7 +118,7 @@ TEST(Lint, DiagnosticsPointAtTheFirstForallAfterTheRuleHeader) {
     SCOPED_TRACE(std::string(c.marked));
     test::Annotations a(c.marked);
     const auto diags = lint_diagnostics(a.code(), parse_ok(a.code()));
-    const auto expected = a.ranges();
+    const auto expected = a.ranges("", test::Column::Bytes);
     ASSERT_GE(diags.size(), 1u);
     for (const auto& d : diags) {
       EXPECT_EQ(d.range, expected.front());

@@ -44,13 +44,14 @@ TEST(SemanticTokens, TypesPositionsAndLengths) {
       {"< > <= != true null on",
        {{kOperator, 0, 0, 1}, {kOperator, 0, 2, 1}, {kOperator, 0, 4, 2}, {kOperator, 0, 7, 2},
         {kKeyword, 0, 10, 4}, {kKeyword, 0, 15, 4}, {kKeyword, 0, 20, 2}}},
-      // Lengths are those of the display text, not of the source span.
-      {"1.50 7.0 -2", {{kNumber, 0, 0, 3}, {kNumber, 0, 5, 1}, {kNumber, 0, 9, 2}}},
-      {R"("a\tb" "é")", {{kString, 0, 0, 5}, {kString, 0, 7, 4}}},
-      {"//x\n// hi there\n//   padded   ", {{kComment, 0, 0, 4}, {kComment, 1, 0, 11}, {kComment, 2, 0, 9}}},
-      // Starts count characters, lengths count bytes.
-      {"é x", {{kProperty, 0, 0, 2}, {kProperty, 0, 2, 1}}},
-      {"\"é\" x", {{kString, 0, 0, 4}, {kProperty, 0, 4, 1}}},
+      // A token covers its source text, however it displays; a comment
+      // without its trailing white space.
+      {"1.50 7.0 -2", {{kNumber, 0, 0, 4}, {kNumber, 0, 5, 3}, {kNumber, 0, 9, 2}}},
+      {R"("a\tb" "é")", {{kString, 0, 0, 6}, {kString, 0, 7, 4}}},
+      {"//x\n// hi there\n//   padded   ", {{kComment, 0, 0, 3}, {kComment, 1, 0, 11}, {kComment, 2, 0, 11}}},
+      // Starts and lengths count bytes.
+      {"é x", {{kProperty, 0, 0, 2}, {kProperty, 0, 3, 1}}},
+      {"\"é\" x", {{kString, 0, 0, 4}, {kProperty, 0, 5, 1}}},
       {"a\r\nb", {{kProperty, 0, 0, 1}, {kProperty, 1, 0, 1}}},
       // A lexical error ends the list; the tokens before it stay.
       {"allow x = y", {{kKeyword, 0, 0, 5}, {kProperty, 0, 6, 1}}},

@@ -35,9 +35,9 @@ TEST(SyntaxDiagnostics, Table) {
                                              "2:2-2:3 E Unterminated string literal"}},
       {"allow r if x == \"a\\\";", {"0:16-0:21 E Unterminated string literal"}},
       {"allow r if x == \"a\\\\\";", {}},
-      // Byte columns in the string check, character columns for grammar errors.
+      // Columns count bytes.
       {"allow r if x == \"é", {"0:16-0:19 E Unterminated string literal"}},
-      {"allow r if x == \"é\" y;", {"0:20-0:21 E Parse error"}},
+      {"allow r if x == \"é\" y;", {"0:21-0:22 E Parse error"}},
       {"// this is a comment\n", {}},
       {"mod { // x y z\n};\n// }}} ((\n", {}},
       {"allow r", {"0:7-0:7 E Missing: ;"}},

@@ -19,12 +19,8 @@ Json command_action(const CommandCodeAction& action) {
 
 // The diagnostic a quick fix resolves: the first lint diagnostic about a
 // `forall` that the editor sent along, if any.
-const Json* fixed_diagnostic(const Json& params) {
-  const auto context = params.find("context");
-  if (context == params.end() || !context->is_object()) return nullptr;
-  const auto diagnostics = context->find("diagnostics");
-  if (diagnostics == context->end() || !diagnostics->is_array()) return nullptr;
-  for (const auto& diagnostic : *diagnostics) {
+const Json* fixed_diagnostic(const Json& diagnostics) {
+  for (const auto& diagnostic : diagnostics) {
     if (!diagnostic.is_object()) continue;
     const auto source = diagnostic.find("source");
     const auto message = diagnostic.find("message");
@@ -36,10 +32,12 @@ const Json* fixed_diagnostic(const Json& params) {
   return nullptr;
 }
 
-Json quick_fix(const LspCodeAction& fix, const std::string& uri, const Json* diagnostic) {
+Json quick_fix(const LspCodeAction& fix, const std::string& uri, const Json* diagnostic,
+               const ClientPositions& positions) {
   Json edits = Json::array();
   for (const auto& edit : fix.edits) {
-    edits.push_back(to_json(TextEdit{{{edit.line, edit.start_col}, {edit.line, edit.end_col}}, edit.new_text}));
+    const Range range{{edit.line, edit.start_col}, {edit.line, edit.end_col}};
+    edits.push_back(to_json(TextEdit{positions.to_client(range), edit.new_text}));
   }
   Json action{{"title", fix.title},
               {"kind", "quickfix"},
@@ -51,13 +49,14 @@ Json quick_fix(const LspCodeAction& fix, const std::string& uri, const Json* dia
 
 }  // namespace
 
-Reply handle_code_action(LirnLanguageServer& server, const Json& params) {
-  const auto uri = document_uri(params);
+Reply handle_code_action(LirnLanguageServer& server, const CodeActionParams& params) {
+  const auto& uri = params.uri;
   Json actions = Json::array();
   for (const auto& action : cedar_code_actions(uri)) actions.push_back(command_action(action));
-  const Json* diagnostic = fixed_diagnostic(params);
+  const Json* diagnostic = fixed_diagnostic(params.diagnostics);
   server.documents().with_text(uri, [&](std::string_view text) {
-    for (const auto& fix : code_actions(text)) actions.push_back(quick_fix(fix, uri, diagnostic));
+    const ClientPositions positions = server.positions(text);
+    for (const auto& fix : code_actions(text)) actions.push_back(quick_fix(fix, uri, diagnostic, positions));
     return true;
   });
   if (actions.empty()) return Json();

@@ -6,16 +6,18 @@
 
 namespace lirn::server {
 
-Reply handle_definition(LirnLanguageServer& server, const Json& params) {
-  const auto uri = document_uri(params);
-  const auto position = position_param(params);
-  const auto location = server.documents().with_text(uri, [&](std::string_view text) {
-    return find_definition(text, position.line, position.character);
+Reply handle_definition(LirnLanguageServer& server, const PositionParams& params) {
+  const auto& uri = params.uri;
+  const auto& position = params.position;
+  const auto location = server.documents().with_text(uri, [&](std::string_view text) -> Json {
+    const ClientPositions positions = server.positions(text);
+    const Position at = positions.from_client(position);
+    const auto found = find_definition(text, at.line, at.character);
+    if (!found) return Json();
+    const Range range{{found->line, found->start_column}, {found->line, found->end_column}};
+    return Json{{"uri", uri}, {"range", to_json(positions.to_client(range))}};
   });
-  if (!location || !*location) return Json();
-  const auto& found = **location;
-  return Json{{"uri", uri},
-              {"range", to_json(Range{{found.line, found.start_column}, {found.line, found.end_column}})}};
+  return location ? *location : Json();
 }
 
 }  // namespace lirn::server

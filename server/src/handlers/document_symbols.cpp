@@ -20,11 +20,12 @@ std::vector<DocumentSymbol> outline(const std::string& uri, std::string_view tex
 
 }  // namespace
 
-Reply handle_document_symbol(LirnLanguageServer& server, const Json& params) {
-  const auto uri = document_uri(params);
+Reply handle_document_symbol(LirnLanguageServer& server, const DocumentParams& params) {
+  const auto& uri = params.uri;
   auto symbols = server.documents().with_text(uri, [&](std::string_view text) {
+    const ClientPositions positions = server.positions(text);
     Json out = Json::array();
-    for (const auto& symbol : outline(uri, text)) out.push_back(to_json(symbol));
+    for (const auto& symbol : outline(uri, text)) out.push_back(to_json(symbol, positions));
     return out;
   });
   if (!symbols) return Json();

@@ -1,7 +1,5 @@
 // The command lirn.convertCedarToLirn: converts an open Cedar policy file
 // and asks the editor to create the Lirn file beside it.
-#include <chrono>
-
 #include "handlers/handlers.hpp"
 #include "lirn/ide/cedar_conversion.hpp"
 #include "lirn/ide/document_kind.hpp"
@@ -11,10 +9,7 @@
 namespace lirn::server {
 namespace {
 
-// How long the command waits for the editor to answer the edit request. The
-// answer is not used; the bound only keeps a silent editor from holding a
-// worker forever.
-constexpr auto kApplyEditWait = std::chrono::seconds(30);
+constexpr std::string_view kCreateFailedMessage = "Failed to create the converted file";
 
 enum class MessageType { Error = 1, Info = 3 };
 
@@ -22,10 +17,9 @@ void show(LirnLanguageServer& server, MessageType type, std::string_view message
   server.client().notify("window/showMessage", {{"type", static_cast<int>(type)}, {"message", message}});
 }
 
-std::string first_string_argument(const Json& params) {
-  const auto arguments = params.find("arguments");
-  if (arguments == params.end() || !arguments->is_array() || arguments->empty()) return {};
-  const auto& first = arguments->front();
+std::string first_string_argument(const Json& arguments) {
+  if (arguments.empty()) return {};
+  const auto& first = arguments.front();
   return first.is_string() ? first.get<std::string>() : std::string();
 }
 
@@ -38,13 +32,35 @@ Json create_file_edit(const std::string& target, const std::string& text) {
   return {{"documentChanges", Json::array({create, insert})}};
 }
 
+// Why the editor did not create the file, or nothing when it did. An
+// error, `applied: false` and an answer of another shape all count as not
+// done, so success is never shown for a file that may not exist.
+std::optional<std::string> apply_edit_failure(const jsonrpc::Reply& answer) {
+  if (!answer) return answer.error().message;
+  if (!answer->is_object()) return "unexpected answer";
+  const auto applied = answer->find("applied");
+  if (applied != answer->end() && applied->is_boolean() && applied->get<bool>()) return std::nullopt;
+  const auto reason = answer->find("failureReason");
+  return reason != answer->end() && reason->is_string() ? reason->get<std::string>() : std::string();
+}
+
+void report_created(LirnLanguageServer& server, const std::string& target_path, const jsonrpc::Reply& answer) {
+  const auto failure = apply_edit_failure(answer);
+  if (!failure) {
+    show(server, MessageType::Info, conversion_done_message(target_path));
+  } else if (failure->empty()) {
+    show(server, MessageType::Error, kCreateFailedMessage);
+  } else {
+    show(server, MessageType::Error, std::string(kCreateFailedMessage) + ": " + *failure);
+  }
+}
+
 }  // namespace
 
-Reply handle_execute_command(LirnLanguageServer& server, const Json& params) {
-  const auto command = params.find("command");
-  if (command == params.end() || *command != kConvertCedarCommand) return Json();
+Reply handle_execute_command(LirnLanguageServer& server, const ExecuteCommandParams& params) {
+  if (params.command != kConvertCedarCommand) return Json();
 
-  const std::string argument = first_string_argument(params);
+  const std::string argument = first_string_argument(params.arguments);
   const auto source = parse_uri(argument);
   if (!source) {
     show(server, MessageType::Error, kInvalidUriMessage);
@@ -59,8 +75,7 @@ Reply handle_execute_command(LirnLanguageServer& server, const Json& params) {
     return Json();
   }
   const Uri target = sibling_uri(*source, *target_name);
-  // The text is copied so that no lock is held while converting or while
-  // waiting for the editor.
+  // The text is copied so that no lock is held while converting.
   const auto text = server.documents().copy_text(source->text);
   if (!text) {
     show(server, MessageType::Error, kDocumentNotFoundMessage);
@@ -71,10 +86,12 @@ Reply handle_execute_command(LirnLanguageServer& server, const Json& params) {
     show(server, MessageType::Error, converted.error());
     return Json();
   }
-  auto answer = server.client().request("workspace/applyEdit",
-                                        {{"edit", create_file_edit(target.text, *converted)}});
-  answer.wait_for(kApplyEditWait);
-  show(server, MessageType::Info, conversion_done_message(target.path));
+  // The outcome is shown when the editor answers; the command itself is
+  // done, so no worker waits for an editor that may never answer.
+  server.client().request("workspace/applyEdit", {{"edit", create_file_edit(target.text, *converted)}},
+                          [&server, path = target.path](jsonrpc::Reply answer) {
+                            report_created(server, path, answer);
+                          });
   return Json();
 }
 

@@ -1,13 +1,24 @@
 // initialize and initialized: the fixed capabilities and the greeting.
 #include "handlers/handlers.hpp"
+#include "lirn/ide/semantic_tokens.hpp"
 #include "server_info.hpp"
 
 namespace lirn::server {
 namespace {
 
-Json capabilities() {
+// The legend is the encoder's own table, so an index the encoder writes
+// always names the type the editor colours.
+Json semantic_token_legend() {
+  Json types = Json::array();
+  for (const auto name : kSemanticTokenTypeNames) types.push_back(name);
+  return {{"tokenTypes", std::move(types)}, {"tokenModifiers", Json::array()}};
+}
+
+Json capabilities(PositionEncoding encoding) {
   return {
-      {"textDocumentSync", 1},  // full text on every change
+      {"positionEncoding", encoding_name(encoding)},
+      // Incremental: each change sends only the edited ranges.
+      {"textDocumentSync", 2},
       {"hoverProvider", true},
       {"completionProvider", Json::object()},
       {"definitionProvider", true},
@@ -16,24 +27,33 @@ Json capabilities() {
       {"documentFormattingProvider", true},
       {"executeCommandProvider", {{"commands", {"lirn.convertCedarToLirn"}}}},
       {"semanticTokensProvider",
-       {{"legend",
-         {{"tokenTypes",
-           {"keyword", "function", "variable", "property", "operator", "string", "number", "comment"}},
-          {"tokenModifiers", Json::array()}}},
-        {"full", true}}},
+       {{"legend", semantic_token_legend()}, {"full", true}}},
   };
+}
+
+// An unknown value means no trace, as for a client that sends none.
+jsonrpc::Trace trace_level(const std::string& value) {
+  if (value == "messages") return jsonrpc::Trace::Messages;
+  if (value == "verbose") return jsonrpc::Trace::Verbose;
+  return jsonrpc::Trace::Off;
 }
 
 }  // namespace
 
-// The client's parameters are not read: the answer is the same for every
-// editor.
-Reply handle_initialize(LirnLanguageServer&, const Json&) {
-  return Json{{"capabilities", capabilities()},
+// The capabilities are the same for every editor but for the position
+// unit; the client's trace setting is kept.
+Reply handle_initialize(LirnLanguageServer& server, const InitializeParams& params) {
+  server.connection().set_trace(trace_level(params.trace));
+  server.set_encoding(negotiate_encoding(params.position_encodings));
+  return Json{{"capabilities", capabilities(server.encoding())},
               {"serverInfo", {{"name", kServerName}, {"version", kServerVersion}}}};
 }
 
-void handle_initialized(LirnLanguageServer& server, const Json&) {
+void handle_set_trace(LirnLanguageServer& server, const SetTraceParams& params) {
+  server.connection().set_trace(trace_level(params.value));
+}
+
+void handle_initialized(LirnLanguageServer& server) {
   server.client().notify("window/logMessage", {{"type", 3}, {"message", "Lirn LSP initialized"}});
 }
 

@@ -6,17 +6,19 @@
 
 namespace lirn::server {
 
-Reply handle_hover(LirnLanguageServer& server, const Json& params) {
-  const auto position = position_param(params);
-  const auto hover = server.documents().with_text(
-      document_uri(params), [&](std::string_view text) { return keyword_hover_at(text, position); });
-  if (!hover || !*hover) return Json();
-  return Json{{"contents", {{"kind", "markdown"}, {"value", (*hover)->markdown}}},
-              {"range", to_json((*hover)->range)}};
+Reply handle_hover(LirnLanguageServer& server, const PositionParams& params) {
+  const auto hover = server.documents().with_text(params.uri, [&](std::string_view text) -> Json {
+    const ClientPositions positions = server.positions(text);
+    const auto found = keyword_hover_at(text, positions.from_client(params.position));
+    if (!found) return Json();
+    return Json{{"contents", {{"kind", "markdown"}, {"value", found->markdown}}},
+                {"range", to_json(positions.to_client(found->range))}};
+  });
+  return hover ? *hover : Json();
 }
 
 // The same list everywhere: the document and position are not read.
-Reply handle_completion(LirnLanguageServer&, const Json&) {
+Reply handle_completion(LirnLanguageServer&) {
   Json items = Json::array();
   for (const auto& item : keyword_completions()) {
     Json json{{"label", item.label}, {"kind", static_cast<int>(item.kind)}, {"detail", item.detail}};

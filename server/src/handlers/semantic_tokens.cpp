@@ -9,15 +9,30 @@
 #include "protocol_json.hpp"
 
 namespace lirn::server {
+namespace {
 
-Reply handle_semantic_tokens(LirnLanguageServer& server, const Json& params) {
-  const auto uri = document_uri(params);
+// A token's start and length in the editor's unit. Tokens never span lines,
+// so start and end stay on one line of the editor's too.
+SemanticToken to_client(const SemanticToken& token, const ClientPositions& positions) {
+  const Position start = positions.to_client(Position{token.line, token.start});
+  const Position end = positions.to_client(Position{token.line, token.start + token.length});
+  const std::uint32_t length = end.line == start.line ? end.character - start.character : 0;
+  return SemanticToken{token.token_type, start.line, start.character, length};
+}
+
+}  // namespace
+
+Reply handle_semantic_tokens(LirnLanguageServer& server, const DocumentParams& params) {
+  const auto& uri = params.uri;
   const DocumentKind kind = document_kind(uri);
   if (kind == DocumentKind::CedarSchema) return Json();
-  const auto data = server.documents().with_text(
-      uri, [cedar = kind == DocumentKind::CedarPolicy](std::string_view text) {
-        return encode_semantic_tokens(cedar ? cedar_semantic_tokens(text) : semantic_tokens(text));
-      });
+  const auto data = server.documents().with_text(uri, [&server, cedar = kind == DocumentKind::CedarPolicy](
+                                                            std::string_view text) {
+    auto tokens = cedar ? cedar_semantic_tokens(text) : semantic_tokens(text);
+    const ClientPositions positions = server.positions(text);
+    for (auto& token : tokens) token = to_client(token, positions);
+    return encode_semantic_tokens(tokens);
+  });
   if (!data) return Json();
   return Json{{"data", *data}};
 }

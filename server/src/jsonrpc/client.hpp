@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -42,9 +42,14 @@ class Client {
   // and otherwise ignored.
   void notify(const std::string& method, Json params);
 
-  // Sends a request; the future is fulfilled when the editor answers, or
-  // with an error once the connection has closed.
-  std::future<Reply> request(const std::string& method, Json params);
+  // Called once with the editor's answer: on the reader thread when it
+  // arrives, or with an error when the connection closes first (or the
+  // request cannot be sent). It must be quick and must not wait for the
+  // editor, since the reader handles no other message meanwhile.
+  using AnswerHandler = std::function<void(Reply)>;
+
+  // Sends a request and returns at once; nobody waits for the answer.
+  void request(const std::string& method, Json params, AnswerHandler on_answer);
 
   // Called by the reader for every response message. Unknown ids are ignored.
   void deliver(const Json& id, Reply reply);
@@ -56,7 +61,7 @@ class Client {
   Output& output_;
   std::mutex mutex_;
   std::int64_t next_id_ = 1;
-  std::map<std::int64_t, std::promise<Reply>> pending_;
+  std::map<std::int64_t, AnswerHandler> pending_;
   bool closed_ = false;
 };
 

@@ -26,15 +26,17 @@ void Connection::on_notification(const std::string& method, NotificationHandler 
 }
 
 void Connection::post(std::function<void()> task) {
-  pool_.post([task = std::move(task)] {
+  pool_.post(
+      [this, task = std::move(task)] {
     try {
       task();
     } catch (const std::exception& e) {
-      std::cerr << "background task failed: " << e.what() << '\n';
+      log_.error(std::string("background task failed: ") + e.what());
     } catch (...) {
-      std::cerr << "background task failed\n";
+      log_.error("background task failed");
     }
-  });
+  },
+      true);
 }
 
 int Connection::run() {
@@ -42,18 +44,20 @@ int Connection::run() {
   while (running) {
     auto result = reader_.next();
     if (auto* frame = std::get_if<Frame>(&result)) {
-      if (frame->skipped_garbage) std::cerr << "skipped bytes that were not a message header\n";
+      if (frame->skipped_garbage) log_.error("skipped bytes that were not a message header");
       running = handle_body(frame->body);
     } else if (auto* error = std::get_if<FrameError>(&result)) {
-      std::cerr << "dropped a message: " << error->message << '\n';
+      log_.error("dropped a message: " + error->message);
       if (error->too_large) respond_error(nullptr, error_code::kInvalidRequest, error->message);
     } else {
-      if (std::get<FrameEnd>(result).truncated) std::cerr << "input ended inside a message\n";
+      if (std::get<FrameEnd>(result).truncated) log_.error("input ended inside a message");
       running = false;
     }
   }
+  stopping_ = true;
   client_.close();
-  pool_.drain_and_stop();
+  stopped_cleanly_ = pool_.stop_within(kStopGrace);
+  if (!stopped_cleanly_) log_.info("ending with an analysis still running");
   return exit_status_;
 }
 
@@ -67,7 +71,7 @@ bool Connection::handle_body(const std::string& body) {
     return handle_message(*parsed);
   } catch (const std::exception& e) {
     // A member of an unexpected JSON kind deep in a message; drop it.
-    std::cerr << "dropped a malformed message: " << e.what() << '\n';
+    log_.error(std::string("dropped a malformed message: ") + e.what());
     return true;
   }
 }
@@ -112,17 +116,15 @@ bool Connection::handle_message(const Json& message) {
 void Connection::handle_request(const Json& id, const std::string& method, const Json& params) {
   if (method == "initialize") {
     if (state_ != State::Uninitialized) {
-      std::cerr << "received duplicate `initialize` request, ignoring\n";
+      log_.error("received duplicate `initialize` request, ignoring");
       respond_error(id, error_code::kInvalidRequest, "Invalid request");
       return;
     }
     // Answered on the reader thread, so no later message is handled before
     // the server is initialised.
     const auto handler = requests_.find(method);
-    run_request(id, method, params, handler != requests_.end() ? handler->second
-                                                                : [](const Json&) -> Reply {
-                                                                    return Json::object();
-                                                                  });
+    const RequestHandler fallback = [](const Json&) -> Reply { return Json::object(); };
+    run_request(id, method, params, handler != requests_.end() ? handler->second : fallback, trace_);
     state_ = State::Initialized;
     return;
   }
@@ -149,11 +151,13 @@ void Connection::handle_request(const Json& id, const std::string& method, const
     std::lock_guard lock(cancel_mutex_);
     in_flight_[id_key(id)] = flag;
   }
-  pool_.post([this, id, method, params, flag, &handler = handler->second] {
+  // The trace setting when the request arrived decides whether it is
+  // traced, however late it runs.
+  pool_.post([this, id, method, params, flag, &handler = handler->second, trace = trace_.load()] {
     if (flag->load()) {
       respond_error(id, error_code::kRequestCancelled, "Request cancelled");
     } else {
-      run_request(id, method, params, handler);
+      run_request(id, method, params, handler, trace);
     }
     std::lock_guard lock(cancel_mutex_);
     in_flight_.erase(id_key(id));
@@ -173,10 +177,12 @@ bool Connection::handle_notification(const std::string& method, const Json& para
   }
   const auto handler = notifications_.find(method);
   if (handler == notifications_.end()) return true;
+  const auto started = std::chrono::steady_clock::now();
   try {
     handler->second(params);
+    record("notification", method, Json(), std::chrono::steady_clock::now() - started, trace_);
   } catch (const std::exception& e) {
-    std::cerr << "notification " << method << " failed: " << e.what() << '\n';
+    log_.error("notification " + method + " failed: " + e.what());
   }
   return true;
 }
@@ -187,8 +193,9 @@ void Connection::cancel(const Json& id) {
 }
 
 void Connection::run_request(const Json& id, const std::string& method, const Json& params,
-                             const RequestHandler& handler) {
+                             const RequestHandler& handler, Trace trace) {
   Reply reply;
+  const auto started = std::chrono::steady_clock::now();
   try {
     reply = handler(params);
   } catch (const nlohmann::json::exception& e) {
@@ -200,7 +207,20 @@ void Connection::run_request(const Json& id, const std::string& method, const Js
   } catch (...) {
     reply = tl::make_unexpected(ResponseError{error_code::kInternalError, "Internal error in " + method});
   }
+  const bool failed = !reply;
   respond(id, std::move(reply));
+  record(failed ? "request (failed)" : "request", method, id, std::chrono::steady_clock::now() - started, trace);
+}
+
+void Connection::record(std::string_view kind, const std::string& method, const Json& id,
+                        std::chrono::steady_clock::duration took, Trace trace) {
+  if (!log_.enabled(Log::Level::Debug) && trace == Trace::Off) return;
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+  std::string line = std::string(kind) + " " + method;
+  if (!id.is_null()) line += " id " + serialise(id);
+  line += " took " + std::to_string(micros / 1000) + "." + std::to_string(micros % 1000 / 100) + " ms";
+  log_.debug(line);
+  if (trace != Trace::Off) client_.notify("$/logTrace", {{"message", line}});
 }
 
 void Connection::respond(const Json& id, Reply reply) {
@@ -210,7 +230,7 @@ void Connection::respond(const Json& id, Reply reply) {
   } else {
     message["error"] = {{"code", reply.error().code}, {"message", reply.error().message}};
   }
-  if (!output_.send(message)) std::cerr << "failed to send response\n";
+  if (!output_.send(message)) log_.error("failed to send response");
 }
 
 void Connection::respond_error(const Json& id, int code, const std::string& message) {

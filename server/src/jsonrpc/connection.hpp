@@ -6,14 +6,17 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <iostream>
 #include <string>
 
 #include "jsonrpc/client.hpp"
 #include "jsonrpc/framing.hpp"
+#include "jsonrpc/log.hpp"
 #include "jsonrpc/output.hpp"
 #include "jsonrpc/worker_pool.hpp"
 
@@ -23,6 +26,13 @@ using RequestHandler = std::function<Reply(const Json& params)>;
 using NotificationHandler = std::function<void(const Json& params)>;
 
 inline constexpr std::size_t kWorkerThreads = 4;
+
+// How long the end of the session waits for a running analysis before the
+// process ends without it.
+inline constexpr std::chrono::milliseconds kStopGrace{500};
+
+// What the editor asked to see of the server's work in `$/logTrace`.
+enum class Trace { Off, Messages, Verbose };
 
 class Connection {
  public:
@@ -35,13 +45,24 @@ class Connection {
   // with heavy work hands it to post().
   void on_notification(const std::string& method, NotificationHandler handler);
 
+  // Background work (an analysis): dropped if still queued when the
+  // session ends.
   void post(std::function<void()> task);
   Client& client() { return client_; }
+  Log& log() { return log_; }
+  void set_trace(Trace trace) { trace_ = trace; }
 
   // Serves until `exit` or the end of the input; returns the process exit
   // status (0 after `shutdown` was answered or at the end of input, 1 for
-  // `exit` without `shutdown`). Queued work finishes before it returns.
+  // `exit` without `shutdown`). Queued requests are still answered, queued
+  // analyses are dropped, and running ones get kStopGrace to finish.
   int run();
+
+  // True once the session is ending: running work should stop early.
+  bool stopping() const { return stopping_; }
+  // False when run() returned while a task was still running; the process
+  // must then end without waiting for it.
+  bool stopped_cleanly() const { return stopped_cleanly_; }
 
  private:
   enum class State { Uninitialized, Initialized, ShutDown };
@@ -54,9 +75,13 @@ class Connection {
   void respond(const Json& id, Reply reply);
   void respond_error(const Json& id, int code, const std::string& message);
   void run_request(const Json& id, const std::string& method, const Json& params,
-                   const RequestHandler& handler);
+                   const RequestHandler& handler, Trace trace);
   void cancel(const Json& id);
+  // The debug log line and `$/logTrace` for one handled message.
+  void record(std::string_view kind, const std::string& method, const Json& id,
+              std::chrono::steady_clock::duration took, Trace trace);
 
+  Log log_{std::cerr};
   Output output_;
   Client client_;
   FrameReader reader_;
@@ -65,6 +90,9 @@ class Connection {
   std::map<std::string, NotificationHandler> notifications_;
   State state_ = State::Uninitialized;
   int exit_status_ = 0;
+  std::atomic<Trace> trace_ = Trace::Off;
+  std::atomic<bool> stopping_ = false;
+  bool stopped_cleanly_ = true;
 
   // Requests queued or running, by id, so $/cancelRequest can stop those
   // that have not started yet.

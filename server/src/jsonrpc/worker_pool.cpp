@@ -27,8 +27,18 @@ void return_free_memory() {
 
 WorkerPool::WorkerPool(std::size_t threads) {
   try {
-    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    for (std::size_t i = 0; i < threads; ++i) {
+      {
+        std::lock_guard lock(mutex_);
+        ++live_threads_;
+      }
+      threads_.emplace_back([this] { work(); });
+    }
   } catch (...) {
+    {
+      std::lock_guard lock(mutex_);
+      live_threads_ = threads_.size();
+    }
     drain_and_stop();
     throw;
   }
@@ -36,11 +46,11 @@ WorkerPool::WorkerPool(std::size_t threads) {
 
 WorkerPool::~WorkerPool() { drain_and_stop(); }
 
-void WorkerPool::post(std::function<void()> task) {
+void WorkerPool::post(std::function<void()> task, bool discardable) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    queue_.push_back(std::move(task));
+    queue_.push_back(Task{std::move(task), discardable});
   }
   ready_.notify_one();
 }
@@ -57,10 +67,22 @@ void WorkerPool::drain_and_stop() {
   threads_.clear();
 }
 
+bool WorkerPool::stop_within(std::chrono::milliseconds grace) {
+  {
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    std::erase_if(queue_, [](const Task& task) { return task.discardable; });
+    ready_.notify_all();
+    if (!finished_.wait_for(lock, grace, [this] { return live_threads_ == 0; })) return false;
+  }
+  drain_and_stop();
+  return true;
+}
+
 void WorkerPool::work() {
   bool last_to_finish = false;
   for (;;) {
-    std::function<void()> task;
+    Task task;
     {
       std::unique_lock lock(mutex_);
       const auto has_work = [this] { return stopping_ || !queue_.empty(); };
@@ -73,12 +95,15 @@ void WorkerPool::work() {
         lock.lock();
       }
       ready_.wait(lock, has_work);
-      if (queue_.empty()) return;
+      if (queue_.empty()) {
+        if (--live_threads_ == 0) finished_.notify_all();
+        return;
+      }
       task = std::move(queue_.front());
       queue_.pop_front();
       ++running_;
     }
-    task();
+    task.run();
     std::lock_guard lock(mutex_);
     last_to_finish = --running_ == 0 && queue_.empty();
   }

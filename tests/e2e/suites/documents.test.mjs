@@ -56,30 +56,31 @@ test('completion is the same fixed list everywhere', async () => {
   assert.deepStrictEqual(first[12], { label: 'context', kind: 6, detail: 'Request context' });
 });
 
-test('change stores the last entry as the whole text; close forgets the document', async () => {
+test('change applies whole texts and ranges in order; close forgets the document', async () => {
   const uri = 'file:///change.lirn';
   await client.openAndWait(uri, 'deny x if y;');
   const since = client.notifications.length;
   client.notify('textDocument/didChange', {
     textDocument: { uri, version: 2 },
     contentChanges: [
-      { text: 'first' },
-      { range: { start: { line: 0, character: 0 }, end: { line: 0, character: 1 } }, text: 'allow z if w;' },
+      { text: 'deny x if y;\nfirst' },
+      // On the text the first change left.
+      { range: { start: { line: 1, character: 0 }, end: { line: 1, character: 5 } }, text: 'allow z if w;' },
     ],
   });
   // Wait for the new text's last publish (its coverage warning names rule z):
   // the opened text's own republish may still arrive after `since`.
   const namesZ = (p) => p.uri === uri && p.diagnostics.some((d) => d.message.includes("'z'"));
   await client.waitFor('textDocument/publishDiagnostics', { predicate: namesZ, since });
-  assert.equal((await hover(uri, 0, 2)).range.end.character, 5); // "allow" now, not "deny"
+  assert.equal((await hover(uri, 1, 2)).range.end.character, 5); // "allow" now, not "first"
   // An empty change list publishes nothing and keeps the text.
   const before = client.received('textDocument/publishDiagnostics', uri).length;
   client.notify('textDocument/didChange', { textDocument: { uri, version: 3 }, contentChanges: [] });
-  assert.ok(await hover(uri, 0, 2));
+  assert.ok(await hover(uri, 1, 2));
   assert.equal(client.received('textDocument/publishDiagnostics', uri).length, before);
 
   client.notify('textDocument/didClose', { textDocument: { uri } });
-  assert.equal(await hover(uri, 0, 2), null);
+  assert.equal(await hover(uri, 1, 2), null);
 });
 
 test('after a burst of changes the editor ends on the diagnostics of the last text', async () => {

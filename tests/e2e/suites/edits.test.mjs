@@ -2,6 +2,7 @@
 // action), formatting and the conversion command.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { ResponseError } from 'vscode-languageserver-protocol';
 import { Client } from '../support/client.mjs';
 
 let client;
@@ -100,10 +101,11 @@ test('the conversion command asks the editor to create the converted file', asyn
   const requests = [];
   client.requestHandlers['workspace/applyEdit'] = (params) => {
     requests.push(params);
-    return { applied: false }; // a refusal is not noticed
+    return { applied: true };
   };
   const since = client.notifications.length;
   assert.equal(await execute('lirn.convertCedarToLirn', [uri]), null);
+  await client.waitFor('window/showMessage', { since });
   const target = 'file:///w/my%20dir/photos-converted.lirn';
   assert.equal(requests.length, 1);
   const [create, insert] = requests[0].edit.documentChanges;
@@ -117,6 +119,35 @@ test('the conversion command asks the editor to create the converted file', asyn
   const order = client.notifications.slice(since).map((n) => n.method);
   assert.deepStrictEqual(order, ['workspace/applyEdit', 'window/showMessage']);
   assert.deepStrictEqual(shown(since), [{ type: 3, message: 'Converted to /w/my%20dir/photos-converted.lirn' }]);
+  delete client.requestHandlers['workspace/applyEdit'];
+});
+
+test('a refused or failed edit is reported as a failure, not as converted', async () => {
+  const uri = 'file:///w/refused.cedar';
+  await client.openAndWait(uri, 'permit(principal, action, resource);');
+  const cases = [
+    { answer: { applied: false, failureReason: 'read-only folder' }, message: 'Failed to create the converted file: read-only folder' },
+    { answer: { applied: false }, message: 'Failed to create the converted file' },
+    { answer: new ResponseError(-32603, 'disk full'), message: 'Failed to create the converted file: disk full' },
+    { answer: 'yes', message: 'Failed to create the converted file: unexpected answer' },
+  ];
+  for (const c of cases) {
+    client.requestHandlers['workspace/applyEdit'] = () => c.answer;
+    const since = client.notifications.length;
+    await execute('lirn.convertCedarToLirn', [uri]);
+    assert.deepStrictEqual(await client.waitFor('window/showMessage', { since }), { type: 1, message: c.message });
+  }
+  delete client.requestHandlers['workspace/applyEdit'];
+});
+
+test('an editor that never answers the edit request holds up no other request', async () => {
+  const uri = 'file:///w/silent.cedar';
+  await client.openAndWait(uri, 'permit(principal, action, resource);');
+  client.requestHandlers['workspace/applyEdit'] = () => new Promise(() => {});
+  for (let i = 0; i < 6; i++) assert.equal(await execute('lirn.convertCedarToLirn', [uri]), null);
+  const started = Date.now();
+  assert.ok(Array.isArray(await client.request('textDocument/documentSymbol', { textDocument: { uri } })));
+  assert.ok(Date.now() - started < 2000);
   delete client.requestHandlers['workspace/applyEdit'];
 });
 

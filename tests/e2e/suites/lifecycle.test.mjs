@@ -5,7 +5,8 @@ import { Client, frame, runRaw } from '../support/client.mjs';
 
 const expectedInitializeResult = {
   capabilities: {
-    textDocumentSync: 1,
+    positionEncoding: 'utf-16',
+    textDocumentSync: 2,
     hoverProvider: true,
     completionProvider: {},
     definitionProvider: true,
@@ -39,7 +40,7 @@ test('initialize answers the fixed capabilities and initialized logs once', asyn
   }
 });
 
-test('the result does not depend on what the client sends', async () => {
+test('the result depends on what the client sends only through the position encoding', async () => {
   const rich = {
     processId: 1,
     rootUri: 'file:///w',
@@ -48,7 +49,9 @@ test('the result does not depend on what the client sends', async () => {
     workspaceFolders: [{ uri: 'file:///w', name: 'w' }],
   };
   const { messages } = await runRaw(frame(JSON.stringify({ jsonrpc: '2.0', id: 1, method: 'initialize', params: rich })));
-  assert.deepStrictEqual(messages[0].result, expectedInitializeResult);
+  const utf8 = structuredClone(expectedInitializeResult);
+  utf8.capabilities.positionEncoding = 'utf-8';
+  assert.deepStrictEqual(messages[0].result, utf8);
 });
 
 const message = (id, method, params = {}) =>
@@ -133,4 +136,63 @@ test('$/cancelRequest is accepted: the request is answered or cancelled', async 
   } finally {
     client.kill();
   }
+});
+
+test('exit with many analyses queued ends the process within a second', async () => {
+  const client = await Client.initialized();
+  const rules = Array.from({ length: 3000 }, (_, i) => `allow r${i} if principal.role == "x${i}" and resource.id != "y";`).join('\n');
+  for (let i = 0; i < 30; i++) client.open(`file:///w/big${i}.lirn`, `${rules}\n// ${i}\n`);
+  await client.request('shutdown', null);
+  const started = Date.now();
+  client.notify('exit');
+  assert.equal(await client.server.exited, 0);
+  const limit = process.env.LIRN_SANITIZED ? 5000 : 1000;
+  assert.ok(Date.now() - started < limit, `took ${Date.now() - started} ms`);
+  client.kill();
+});
+
+test('the command line: --version, --help, --stdio and --log', async () => {
+  const { execFile } = await import('node:child_process');
+  const { serverPath } = await import('../support/client.mjs');
+  const run = (args, input = '') =>
+    new Promise((resolve) => {
+      const child = execFile(serverPath(), args, (error, stdout, stderr) =>
+        resolve({ code: error ? error.code : 0, stdout, stderr }));
+      child.stdin.end(input);
+    });
+  const version = await run(['--version']);
+  assert.equal(version.code, 0);
+  assert.match(version.stdout, /^lirn-lsp \d+\.\d+\.\d+\n$/);
+  const help = await run(['--help']);
+  assert.equal(help.code, 0);
+  assert.match(help.stdout, /--log=error\|info\|debug/);
+  assert.equal((await run(['--bogus'])).code, 2);
+
+  const session = Buffer.concat([
+    message(1, 'initialize'),
+    message(2, 'textDocument/completion'),
+    message(3, 'shutdown'),
+    message(undefined, 'exit'),
+  ]);
+  const debug = await run(['--stdio', '--log=debug'], session);
+  assert.equal(debug.code, 0);
+  assert.match(debug.stdout, /"id":2,"jsonrpc":"2.0","result":\[/);
+  assert.match(debug.stderr, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z \[debug\] request textDocument\/completion id 2 took [\d.]+ ms$/m);
+  const quiet = await run(['--log=error'], session);
+  assert.equal(quiet.stderr, '');
+});
+
+test('$/setTrace turns $/logTrace on and off', async () => {
+  const { messages } = await runRaw(Buffer.concat([
+    message(1, 'initialize'),
+    message(undefined, '$/setTrace', { value: 'messages' }),
+    message(2, 'textDocument/completion'),
+    message(undefined, '$/setTrace', { value: 'off' }),
+    message(3, 'textDocument/completion'),
+    message(4, 'shutdown'),
+    message(undefined, 'exit'),
+  ]));
+  const traces = messages.filter((m) => m.method === '$/logTrace').map((m) => m.params.message);
+  assert.equal(traces.filter((t) => /^request textDocument\/completion id 2 took [\d.]+ ms$/.test(t)).length, 1);
+  assert.ok(!traces.some((t) => t.includes('id 3')));
 });

@@ -20,7 +20,8 @@ test('tokens of a Lirn file, delta-encoded', async () => {
     },
     { text: '', data: [] },
     { text: 'a\r\nb', data: [0, 0, 1, 3, 0, 1, 0, 1, 3, 0] },
-    { text: 'é x', data: [0, 0, 2, 3, 0, 0, 2, 1, 3, 0] }, // starts in characters, lengths in bytes
+    { text: 'é x', data: [0, 0, 1, 3, 0, 0, 2, 1, 3, 0] }, // UTF-16 units, the protocol's default
+    { text: '"😀" x', data: [0, 0, 4, 5, 0, 0, 5, 1, 3, 0] },
   ];
   for (const [i, c] of cases.entries()) {
     const uri = `file:///tokens${i}.lirn`;

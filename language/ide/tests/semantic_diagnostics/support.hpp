@@ -40,7 +40,7 @@ inline void expect_cases(const std::vector<Case>& cases) {
     SCOPED_TRACE(c.marked);
     const Annotations source(std::string(kSchema) + std::string(c.marked));
     const auto diagnostics = diagnose(source.code());
-    const auto ranges = source.ranges();
+    const auto ranges = source.ranges("", test::Column::Bytes);
     ASSERT_EQ(diagnostics.size(), c.messages.size());
     ASSERT_EQ(ranges.size(), c.messages.size());
     for (std::size_t i = 0; i < diagnostics.size(); ++i) {

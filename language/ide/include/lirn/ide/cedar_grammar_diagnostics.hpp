@@ -12,7 +12,7 @@ namespace lirn {
 
 // Policy file, generated grammar: every syntax error of the grammar parse,
 // except unexpected-token errors that cover only comments and white space.
-// Source "lirn"; characters count Unicode scalar values.
+// Source "lirn"; columns count bytes.
 std::vector<Diagnostic> cedar_ts_parse_diagnostics(std::string_view text);
 
 // Schema file: as cedar_ts_parse_diagnostics, with the schema grammar.

@@ -25,7 +25,7 @@ struct RuleLocation {
 std::optional<std::size_t> find_rule_header(std::string_view line, std::string_view name);
 
 // The header of the rule named by the word at (line, character), with
-// `character` counting Unicode scalar values. Nothing when the position is
+// `character` a byte column. Nothing when the position is
 // outside the text, no word is there, or no rule has that name.
 std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t line, std::uint32_t character);
 

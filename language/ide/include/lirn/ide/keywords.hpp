@@ -31,12 +31,13 @@ const std::vector<CompletionItem>& keyword_completions();
 
 struct KeywordHover {
   std::string_view markdown;
-  Range range;  // characters count Unicode scalar values
+  Range range;  // byte columns
 };
 
 // The keyword under (or just before) the cursor and its explanation. Word
 // characters are Unicode alphabetic or numeric characters; "_" is not one.
-// `position.character` counts Unicode scalar values within the line.
+// `position.character` is a byte column; one inside a character means that
+// character.
 std::optional<KeywordHover> keyword_hover_at(std::string_view text, Position position);
 
 }  // namespace lirn

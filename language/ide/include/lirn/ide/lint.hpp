@@ -54,8 +54,8 @@ std::optional<std::size_t> find_rule_header(std::string_view text, std::string_v
 
 // The warnings of `program` as editor diagnostics over `text` (source "lirn",
 // severity Warning, code "W001", data {"suggestion", "lint_code"}). Each one
-// covers the first "forall" after its rule's header, six characters long,
-// columns in characters; line 0, columns 0 to 6 when either is not found.
+// covers the first "forall" after its rule's header, six bytes long,
+// columns in bytes; line 0, columns 0 to 6 when either is not found.
 std::vector<Diagnostic> lint_diagnostics(std::string_view text, const Program& program);
 
 }  // namespace lirn

@@ -27,8 +27,7 @@ inline constexpr std::array<std::string_view, 8> kSemanticTokenTypeNames = {
     "keyword", "function", "variable", "property", "operator", "string", "number", "comment",
 };
 
-// One token in absolute form: 0-based line, start in characters (Unicode
-// scalar values) within the line, length in bytes.
+// One token in absolute form: 0-based line, start and length in bytes.
 struct SemanticToken {
   std::uint32_t token_type = 0;
   std::uint32_t line = 0;
@@ -38,10 +37,9 @@ struct SemanticToken {
 };
 
 // The coloured tokens of a Lirn text in lexer order. Tokens up to the first
-// lexical error are kept; the error itself adds nothing. The length of a
-// token is the byte length of its display text, which differs from its
-// source span for numbers with redundant digits, strings with escapes and
-// trimmed comments.
+// lexical error are kept; the error itself adds nothing. A token covers its
+// source text up to the end of its line (a comment without its trailing
+// white space).
 std::vector<SemanticToken> semantic_tokens(std::string_view text);
 
 // The protocol's data array: per token delta line, delta start (relative to

@@ -13,9 +13,8 @@ namespace lirn {
 
 std::vector<Diagnostic> parse_diagnostics(std::string_view text);
 
-// One grammar error as an editor diagnostic: positions count characters
-// (Unicode scalar values) within the line; offsets past the text clamp to
-// its end.
+// One grammar error as an editor diagnostic: columns count bytes within
+// the line; offsets past the text clamp to its end.
 Diagnostic ts_error_to_diagnostic(const grammar::GrammarError& error, std::string_view text);
 
 }  // namespace lirn

@@ -1,7 +1,8 @@
 // Editor-neutral records shared by the editor features: diagnostics, outline
 // entries and text edits. They mirror the Language Server Protocol's
-// records but know nothing of JSON; the server converts them. What a
-// position's `character` counts (characters or bytes) is fixed per feature.
+// records but know nothing of JSON; the server converts them. Lines are
+// split at "\n" and a position's `character` counts bytes within its line;
+// the server converts to the editor's unit.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // Position-marked sources for editor-feature tests: "^" marks a cursor and
 // "[[...]]" an expected range; `$name^` and `$name[[...]]` name them. The
-// markers are stripped and positions are given in the unit the feature under
-// test counts (Unicode scalar values or bytes within the line).
+// markers are stripped and positions are given in the unit asked for:
+// Unicode scalar values, bytes or UTF-16 code units within the line (lines
+// split at "\n").
 #pragma once
 
 #include <cctype>
@@ -16,7 +17,7 @@
 
 namespace lirn::test {
 
-enum class Column { Characters, Bytes };
+enum class Column { Characters, Bytes, Utf16 };
 
 class Annotations {
  public:
@@ -79,7 +80,9 @@ class Annotations {
         ++pos.line;
         pos.character = 0;
       } else if (unit == Column::Bytes || (byte & 0xC0) != 0x80) {
-        ++pos.character;
+        // A four-byte sequence lies outside the Basic Multilingual Plane:
+        // two UTF-16 code units.
+        pos.character += unit == Column::Utf16 && byte >= 0xF0 ? 2 : 1;
       }
     }
     return pos;

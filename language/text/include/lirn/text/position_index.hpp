@@ -1,5 +1,5 @@
-// Fast byte offset to editor position conversion for analyses that place
-// many diagnostics in one text. Pure, thread-safe once built.
+// Fast byte offset to (line, byte column) conversion for analyses that
+// place many diagnostics in one text. Pure, thread-safe once built.
 #pragma once
 
 #include <cstddef>
@@ -11,15 +11,13 @@
 namespace lirn {
 
 // Remembers where each line of a text starts, so a position costs a binary
-// search plus a walk over one line instead of a walk from the start of the
-// text. Gives exactly what byte_offset_to_position gives; the text must
-// outlive the index.
+// search instead of a count from the start of the text. Gives exactly what
+// byte_offset_to_position gives; the text must outlive the index.
 class PositionIndex {
  public:
   explicit PositionIndex(std::string_view text);
 
-  // (line, character) of `offset`, `character` counting Unicode scalar
-  // values since the last "\n".
+  // (line, byte column) of `offset`, lines split at "\n".
   Position position(std::size_t offset) const;
 
  private:

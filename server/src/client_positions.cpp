@@ -1,0 +1,64 @@
+#include "client_positions.hpp"
+
+#include <cstdint>
+
+namespace lirn::server {
+namespace {
+
+constexpr std::uint32_t kEndOfLine = UINT32_MAX;
+
+std::uint32_t saturate(std::size_t value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value); }
+
+}  // namespace
+
+std::string_view encoding_name(PositionEncoding encoding) {
+  switch (encoding) {
+    case PositionEncoding::Utf8: return "utf-8";
+    case PositionEncoding::Utf16: return "utf-16";
+    case PositionEncoding::Utf32: return "utf-32";
+  }
+  return "utf-16";
+}
+
+PositionEncoding negotiate_encoding(const std::vector<std::string>& offered) {
+  for (const auto& name : offered) {
+    for (const auto encoding : {PositionEncoding::Utf8, PositionEncoding::Utf16, PositionEncoding::Utf32}) {
+      if (name == encoding_name(encoding)) return encoding;
+    }
+  }
+  return PositionEncoding::Utf16;
+}
+
+ClientPositions::ClientPositions(std::string_view text, PositionEncoding encoding)
+    : encoding_(encoding), library_(text, LineBreaks::Newline), client_(text, LineBreaks::Any) {}
+
+std::size_t ClientPositions::library_offset(Position library) const {
+  return library_.offset(library, PositionEncoding::Utf8);
+}
+
+Position ClientPositions::offset_to_client(std::size_t offset) const { return client_.position(offset, encoding_); }
+
+// Features may place a range's end past its line or past the last line
+// (the whole-document edit, an underline of a fixed width); such an end
+// stays past it by as much, which editors read as the end.
+Position ClientPositions::to_client(Position library) const {
+  const std::size_t last_line = library_.line_count() - 1;
+  if (library.line > last_line) {
+    return {saturate(client_.line_count() - 1 + (library.line - last_line)), library.character};
+  }
+  const std::size_t line_start = library_.offset({library.line, 0}, PositionEncoding::Utf8);
+  const std::size_t line_length = library_.offset({library.line, kEndOfLine}, PositionEncoding::Utf8) - line_start;
+  Position out = offset_to_client(library_offset(library));
+  if (library.character > line_length) out.character = saturate(out.character + (library.character - line_length));
+  return out;
+}
+
+Range ClientPositions::to_client(Range library) const { return {to_client(library.start), to_client(library.end)}; }
+
+std::size_t ClientPositions::client_offset(Position client) const { return client_.offset(client, encoding_); }
+
+Position ClientPositions::from_client(Position client) const {
+  return library_.position(client_offset(client), PositionEncoding::Utf8);
+}
+
+}  // namespace lirn::server

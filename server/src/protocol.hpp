@@ -1,0 +1,94 @@
+// The typed parameters of every method the server handles, decoded from the
+// raw JSON in one place. A handler receives a struct whose fields are known
+// to be present and of the right kind; anything else is answered with
+// Invalid params before a handler runs. Pure functions, thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "jsonrpc/client.hpp"
+#include "jsonrpc/json_body.hpp"
+#include "lirn/text/position.hpp"
+
+namespace lirn::server {
+
+using jsonrpc::Json;
+using jsonrpc::ResponseError;
+
+template <typename T>
+using Decoded = tl::expected<T, ResponseError>;
+
+// initialize: only what changes the answer.
+struct InitializeParams {
+  // `capabilities.general.positionEncodings`, in the client's order of
+  // preference; empty when the client offers none.
+  std::vector<std::string> position_encodings;
+  std::string trace = "off";
+};
+
+struct DidOpenParams {
+  std::string uri;
+  std::string text;
+};
+
+// One entry of didChange's `contentChanges`: the whole text when `range` is
+// absent, otherwise the replacement of that range.
+struct ContentChange {
+  std::optional<Range> range;
+  std::string text;
+};
+
+struct DidChangeParams {
+  std::string uri;
+  std::vector<ContentChange> changes;
+};
+
+// Requests and notifications that name only a document: didClose,
+// documentSymbol, formatting and semantic tokens.
+struct DocumentParams {
+  std::string uri;
+};
+
+// Hover, definition and completion.
+struct PositionParams {
+  std::string uri;
+  Position position;
+};
+
+struct CodeActionParams {
+  std::string uri;
+  Range range;
+  // The editor's diagnostics for the range, as sent: a quick fix names the
+  // one it resolves by echoing it back unchanged.
+  Json diagnostics = Json::array();
+};
+
+struct ExecuteCommandParams {
+  std::string command;
+  Json arguments = Json::array();
+};
+
+struct SetTraceParams {
+  std::string value;  // "off", "messages" or "verbose"
+};
+
+Decoded<InitializeParams> decode_initialize(const Json& params);
+Decoded<DidOpenParams> decode_did_open(const Json& params);
+Decoded<DidChangeParams> decode_did_change(const Json& params);
+Decoded<DocumentParams> decode_document(const Json& params);
+Decoded<PositionParams> decode_position(const Json& params);
+Decoded<CodeActionParams> decode_code_action(const Json& params);
+Decoded<ExecuteCommandParams> decode_execute_command(const Json& params);
+Decoded<SetTraceParams> decode_set_trace(const Json& params);
+
+// A protocol position component: a JSON integer from 0 to 2^31 - 1 (the
+// protocol's `uinteger` range). Fractions, negatives, larger values and
+// other kinds are refused rather than rounded or wrapped.
+std::optional<std::uint32_t> decode_uinteger(const Json& value);
+
+}  // namespace lirn::server

@@ -20,7 +20,8 @@
 
 namespace {
 
-// Writes a program from the choices in `in`; every branch is bounded, and
+// Writes a program from the choices in `in`; every branch is bounded (an
+// exhausted input gives 0, which ends every loop), and
 // nesting stops at a small depth so the texts stay readable when minimised.
 class ProgramWriter {
  public:
@@ -28,7 +29,7 @@ class ProgramWriter {
 
   std::string program() {
     if (in_.ConsumeBool()) out_ += "use schema;";
-    while (in_.ConsumeIntegralInRange(0, 3) == 0) item("import"), string_literal(), item(";");
+    while (in_.ConsumeIntegralInRange(0, 3) == 3) item("import"), string_literal(), item(";");
     for (int items = 0; items < 6 && in_.remaining_bytes() > 0; ++items) {
       switch (in_.ConsumeIntegralInRange(0, 4)) {
         case 0: mod_block(); break;
@@ -55,7 +56,7 @@ class ProgramWriter {
   }
   // Now and then a token that should not be there, or one left out.
   void maybe_break() {
-    if (in_.ConsumeIntegralInRange(0, 60) != 0) return;
+    if (in_.ConsumeIntegralInRange(0, 60) != 60) return;
     static constexpr std::string_view kNoise[] = {";", "{", "}", "(", ")", ",", "@", "\"", "==", "if", "1.2.3", "/"};
     gap();
     out_ += kNoise[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kNoise) - 1)];
@@ -181,7 +182,7 @@ class ProgramWriter {
       case 2: item("Set"), item("<"), type_ref(depth + 1), item(">"); break;
       default: item("{"), fields(depth + 1), item("}"); break;
     }
-    while (in_.ConsumeIntegralInRange(0, 3) == 0) item("|"), item(in_.ConsumeBool() ? "null" : "Long");
+    while (in_.ConsumeIntegralInRange(0, 3) == 3) item("|"), item(in_.ConsumeBool() ? "null" : "Long");
   }
 
   void fields(int depth) {
@@ -216,7 +217,7 @@ class ProgramWriter {
             for (int j = in_.ConsumeIntegralInRange(0, 3); j > 0; --j) {
               if (in_.ConsumeBool()) {
                 item(in_.ConsumeBool() ? "actor" : "resource"), name();
-                while (in_.ConsumeIntegralInRange(0, 2) == 0) item("|"), name();
+                while (in_.ConsumeIntegralInRange(0, 2) == 2) item("|"), name();
               } else {
                 item("context"), item("{"), fields(0), item("}");
               }

@@ -24,13 +24,29 @@ function commaList(name, rule) {
   return optional(f(name, seq(rule, repeat(seq(',', rule)))));
 }
 
+// The word comparison operators: infix words between a path and a pattern.
+const WORD_OPERATORS = [
+  ['ContainsAll', 'containsAll'],
+  ['ContainsAny', 'containsAny'],
+  ['IsInRange', 'isInRange'],
+  ['IsIpv4', 'isIpv4'],
+  ['IsIpv6', 'isIpv6'],
+  ['IsLoopback', 'isLoopback'],
+  ['IsMulticast', 'isMulticast'],
+  ['LessThan', 'lessThan'],
+  ['LessThanOrEqual', 'lessThanOrEqual'],
+  ['GreaterThan', 'greaterThan'],
+  ['GreaterThanOrEqual', 'greaterThanOrEqual'],
+];
+
 module.exports = grammar({
   name: 'lirn',
 
   word: $ => $.LirnIdent,
 
   extras: $ => [
-    /[ \t\n\x0B\x0C\r]/,
+    // Any Unicode white space separates tokens, as in the compiler.
+    /\p{White_Space}/,
     // A line comment is a real (hidden) token: a bare pattern here would be
     // merged into the whitespace skipping, where the lexer may stop inside
     // the comment and read its words as tokens.
@@ -59,13 +75,14 @@ module.exports = grammar({
 
     UseSchema: $ => seq(f('_use_kw', 'use'), f('_schema_kw', 'schema'), f('_semi', ';')),
 
+    // The `;` after an item and after the block may be left out.
     ModDef: $ => seq(
       f('_mod_kw', 'mod'),
       optional(f('name', $.LirnIdent)),
       f('_lbrace', '{'),
-      repeat(f('items', $.ModItem)),
+      repeat(seq(f('items', $.ModItem), optional(';'))),
       f('_rbrace', '}'),
-      f('_semi', ';'),
+      optional(f('_semi', ';')),
     ),
 
     ModItem: $ => choice($.ModItem_Entity, $.ModItem_Abstract, $.ModItem_Action),
@@ -78,10 +95,7 @@ module.exports = grammar({
       f('name', $.LirnIdent),
       optional(f('in_clause', $.InClause)),
       optional(f('is_clause', $.IsClause)),
-      f('_lbrace', '{'),
-      repeat(f('fields', $.SchemaField)),
-      f('_rbrace', '}'),
-      f('_semi', ';'),
+      optional(seq(f('_lbrace', '{'), repeat(f('fields', $.SchemaField)), f('_rbrace', '}'))),
     ),
 
     EntityKind: $ => choice($.EntityKind_Actor, $.EntityKind_Resource),
@@ -94,20 +108,18 @@ module.exports = grammar({
     AbstractDef: $ => seq(
       f('_abstract_kw', 'abstract'),
       f('name', $.LirnIdent),
-      f('_lbrace', '{'),
-      repeat(f('fields', $.SchemaField)),
-      f('_rbrace', '}'),
-      f('_semi', ';'),
+      optional(seq(f('_lbrace', '{'), repeat(f('fields', $.SchemaField)), f('_rbrace', '}'))),
     ),
 
     ActionDef: $ => seq(
       f('_action_kw', 'action'),
-      f('name', $.LirnString),
-      f('_appliesto_kw', 'appliesTo'),
-      f('_lbrace', '{'),
-      repeat(f('clauses', $.ActionClause)),
-      f('_rbrace', '}'),
-      f('_semi', ';'),
+      f('name', choice($.LirnString, $.LirnIdent)),
+      optional(seq(
+        f('_appliesto_kw', 'appliesTo'),
+        f('_lbrace', '{'),
+        repeat(f('clauses', $.ActionClause)),
+        f('_rbrace', '}'),
+      )),
     ),
 
     ActionClause: $ => choice($.ActionClause_TypesClause, $.ActionClause_ContextClause),
@@ -115,9 +127,10 @@ module.exports = grammar({
     ActionClause_ContextClause: $ => f('0', $.ActionContextClause),
 
     ActionTypesClause: $ => seq(
-      f('kind', $.LirnIdent),
-      repeat(f('types', $.ActionTypeRef)),
-      f('_comma', ','),
+      f('kind', $.EntityKind),
+      f('types', $.LirnIdent),
+      repeat(seq(f('_pipe', '|'), f('types', $.LirnIdent))),
+      optional(f('_comma', ',')),
     ),
 
     ActionContextClause: $ => seq(
@@ -125,28 +138,34 @@ module.exports = grammar({
       f('_lbrace', '{'),
       repeat(f('fields', $.SchemaField)),
       f('_rbrace', '}'),
+      optional(f('_comma', ',')),
     ),
-
-    ActionTypeRef: $ => choice($.ActionTypeRef_Named, $.ActionTypeRef_Pipe),
-    ActionTypeRef_Named: $ => f('0', $.LirnIdent),
-    ActionTypeRef_Pipe: $ => seq(f('0', '|'), f('1', $.LirnIdent)),
 
     SchemaField: $ => seq(
       f('name', $.LirnIdent),
       optional(f('optional', '?')),
       f('ty', $.SchemaTypeRef),
-      f('_comma', ','),
+      optional(f('_comma', ',')),
     ),
 
-    SchemaTypeRef: $ => choice($.SchemaTypeRef_Named, $.SchemaTypeRef_SetOf),
-    SchemaTypeRef_Named: $ => f('0', $.LirnIdent),
+    // `A | B | null`: the first member may be any type, the others are names.
+    SchemaTypeRef: $ => choice($.SchemaTypeRef_Union, $._SchemaTypeAtom),
+    _SchemaTypeAtom: $ => choice($.SchemaTypeRef_Named, $.SchemaTypeRef_SetOf, $.SchemaTypeRef_Record),
+    SchemaTypeRef_Named: $ => f('0', $._TypeName),
     SchemaTypeRef_SetOf: $ => seq(f('0', 'Set'), f('1', '<'), f('2', $.SchemaTypeRef), f('3', '>')),
+    SchemaTypeRef_Record: $ => seq(f('0', '{'), repeat(f('fields', $.SchemaField)), f('2', '}')),
+    SchemaTypeRef_Union: $ => seq(
+      f('first', alias($._SchemaTypeAtom, $.SchemaTypeRef)),
+      repeat1(seq(f('_pipe', '|'), f('rest', $._TypeName))),
+    ),
+    // A bare `Set` and `null` are type names too.
+    _TypeName: $ => choice($.LirnIdent, alias('Set', $.LirnIdent), alias('null', $.LirnIdent)),
 
     AssertDef: $ => seq(
       f('_assert_kw', 'assert'),
       f('name', $.LirnIdent),
       optional(f('type_params', $.AssertTypeParams)),
-      optional(f('body', $.RuleBody)),
+      f('body', $.AssertBody),
       f('_semi', ';'),
     ),
 
@@ -158,6 +177,9 @@ module.exports = grammar({
     ),
     AssertTypeParam: $ => f('name', $.LirnIdent),
     AssertTypeParamTail: $ => seq(f('_comma', ','), f('name', $.LirnIdent)),
+
+    // `assert A if …` and `assert A is …` mean the same.
+    AssertBody: $ => seq(f('_kw', choice('if', 'is')), f('expr', $.Expr)),
 
     TestBlock: $ => seq(
       f('_test_kw', 'test'),
@@ -172,30 +194,40 @@ module.exports = grammar({
     TestItem_ExpectSimple: $ => f('0', $.ExpectSimple),
     TestItem_ExpectBlock: $ => f('0', $.ExpectBlock),
 
+    // `principal { id: "a" }`, or the shorthand `principal "a"` for the id.
     TestEntity: $ => seq(
       f('kind', $.LirnIdent),
-      f('_lbrace', '{'),
-      repeat(f('fields', $.TestField)),
-      f('_rbrace', '}'),
+      choice(
+        seq(f('_lbrace', '{'), repeat(f('fields', $.TestField)), f('_rbrace', '}')),
+        f('value', alias($._TestScalarOrArray, $.TestValue)),
+      ),
     ),
 
+    // Commas are kept in the records, so formatting keeps the text's own.
     TestField: $ => seq(
       f('key', $.LirnIdent),
       f('_colon', ':'),
       f('value', $.TestValue),
-      f('_comma', ','),
+      optional(f('comma', ',')),
     ),
 
-    TestValue: $ => choice(
+    TestValue: $ => choice($._TestScalarOrArray, $.TestValue_Object),
+    _TestScalarOrArray: $ => choice(
       $.TestValue_StringLit,
       $.TestValue_NumberLit,
       $.TestValue_True,
       $.TestValue_False,
+      $.TestValue_Null,
+      $.TestValue_Array,
     ),
     TestValue_StringLit: $ => f('0', $.LirnString),
     TestValue_NumberLit: $ => f('0', $.LirnNumber),
     TestValue_True: $ => f('0', 'true'),
     TestValue_False: $ => f('0', 'false'),
+    TestValue_Null: $ => f('0', 'null'),
+    TestValue_Object: $ => seq(f('0', '{'), repeat(f('fields', $.TestField)), f('2', '}')),
+    TestValue_Array: $ => seq(f('0', '['), repeat(f('items', $.TestArrayItem)), f('2', ']')),
+    TestArrayItem: $ => seq(f('value', $.TestValue), optional(f('comma', ','))),
 
     ExpectSimple: $ => seq(f('_expect_kw', 'expect'), f('effect', $.Effect)),
 
@@ -206,11 +238,12 @@ module.exports = grammar({
       f('_rbrace', '}'),
     ),
 
-    ExpectEntry: $ => seq(f('effect', $.Effect), f('name', $.LirnIdent), f('_comma', ',')),
+    ExpectEntry: $ => seq(f('effect', $.Effect), f('name', $.LirnIdent), optional(f('comma', ','))),
 
+    // A rule without a name is named after its effect.
     RuleDef: $ => seq(
       f('effect', $.Effect),
-      f('name', $.LirnIdent),
+      optional(f('name', choice($.LirnIdent, $.LirnString))),
       optional(f('body', $.RuleBody)),
       f('_semi', ';'),
     ),
@@ -221,34 +254,64 @@ module.exports = grammar({
     Effect_Allow: $ => f('0', 'allow'),
     Effect_Deny: $ => f('0', 'deny'),
 
-    Expr: $ => choice(
-      $.Expr_Or,
-      $.Expr_And,
+    // Conditions in three levels: `or` chains of `and` chains of single
+    // conditions. A chain is one node with all its operands, so a long
+    // chain is flat, not nested; only parentheses, `not` and quantifiers nest.
+    Expr: $ => choice($.Expr_Or, $._AndLevel),
+    _AndLevel: $ => choice($.Expr_And, $._Condition),
+    _Condition: $ => choice(
       $.Expr_Not,
       $.Expr_Group,
       $.Expr_Compare,
       $.Expr_InExpr,
+      $.Expr_PathIn,
+      $.Expr_InList,
       $.Expr_Forall,
       $.Expr_Exists,
       $.Expr_IsType,
       $.Expr_Has,
+      $.Expr_HasPrefix,
+      $.Expr_Like,
+      $.Expr_QualifiedRef,
       $.Expr_Ref,
     ),
-    Expr_Or: $ => prec.left(1, seq(f('0', $.Expr), f('1', 'or'), f('2', $.Expr))),
-    Expr_And: $ => prec.left(2, seq(f('0', $.Expr), f('1', 'and'), f('2', $.Expr))),
-    // No precedence: the operand extends over any following `and`/`or`.
-    Expr_Not: $ => seq(f('0', 'not'), f('1', $.Expr)),
+    // Right-leaning, so that a chain inside a quantifier's body keeps going
+    // rather than ending the quantifier.
+    Expr_Or: $ => prec.right(1, seq(
+      f('operands', alias($._AndLevel, $.Expr)),
+      repeat1(seq(f('_or', 'or'), f('operands', alias($._AndLevel, $.Expr)))),
+    )),
+    Expr_And: $ => prec.right(2, seq(
+      f('operands', alias($._Condition, $.Expr)),
+      repeat1(seq(f('_and', 'and'), f('operands', alias($._Condition, $.Expr)))),
+    )),
+    // `not` applies to the single condition after it.
+    Expr_Not: $ => seq(f('0', 'not'), f('1', alias($._Condition, $.Expr))),
     Expr_Group: $ => seq(f('0', '('), f('1', $.Expr), f('2', ')')),
     Expr_Compare: $ => seq(f('0', $.Path), f('1', $.CompareOp), f('2', $.Pattern)),
-    Expr_InExpr: $ => seq(f('0', $.Pattern), f('1', 'in'), f('2', $.Path)),
-    Expr_Forall: $ => seq(
+    // A value on the left: `"admin" in principal.roles`.
+    Expr_InExpr: $ => seq(f('0', alias($._LiteralPattern, $.Pattern)), f('1', 'in'), f('2', $.Path)),
+    // A path on the left: `principal.role in context.allowed`.
+    Expr_PathIn: $ => seq(f('0', $.Path), f('1', 'in'), f('2', $.Path)),
+    // Commas between the values may be left out.
+    Expr_InList: $ => seq(
+      f('0', $.Path), f('1', 'in'), f('_lbracket', '['), repeat(f('values', $.ListItem)), f('_rbracket', ']'),
+    ),
+    ListItem: $ => seq(f('value', $.Pattern), optional(f('comma', ','))),
+    // The body extends as far as it can, over any `and` and `or`.
+    Expr_Forall: $ => prec.right(seq(
       f('0', 'forall'), f('1', $.LirnIdent), f('2', 'in'), f('3', $.Path), f('4', ':'), f('5', $.Expr),
-    ),
-    Expr_Exists: $ => seq(
+    )),
+    Expr_Exists: $ => prec.right(seq(
       f('0', 'exists'), f('1', $.LirnIdent), f('2', 'in'), f('3', $.Path), f('4', ':'), f('5', $.Expr),
-    ),
+    )),
     Expr_IsType: $ => seq(f('0', $.Path), f('1', 'is'), f('2', $.LirnIdent)),
-    Expr_Has: $ => seq(f('0', $.Path), f('1', 'has'), f('2', $.LirnIdent)),
+    // `a has b.c`: the path after `has` continues the one before it.
+    Expr_Has: $ => seq(f('0', $.Path), f('1', 'has'), f('2', $.Path)),
+    Expr_HasPrefix: $ => seq(f('0', 'has'), f('1', $.Path)),
+    Expr_Like: $ => seq(f('0', $.Path), f('1', 'like'), f('2', $.LirnString)),
+    // `q: name`, a reference to an assert through its qualifier.
+    Expr_QualifiedRef: $ => seq(f('0', $.LirnIdent), f('1', ':'), f('2', $.LirnIdent)),
     Expr_Ref: $ => f('0', $.Path),
 
     CompareOp: $ => choice(
@@ -258,6 +321,7 @@ module.exports = grammar({
       $.CompareOp_Ge,
       $.CompareOp_Lt,
       $.CompareOp_Gt,
+      ...WORD_OPERATORS.map(([name]) => $['CompareOp_' + name]),
     ),
     CompareOp_Eq: $ => f('0', '=='),
     CompareOp_Ne: $ => f('0', '!='),
@@ -265,15 +329,31 @@ module.exports = grammar({
     CompareOp_Ge: $ => f('0', '>='),
     CompareOp_Lt: $ => f('0', '<'),
     CompareOp_Gt: $ => f('0', '>'),
+    ...Object.fromEntries(WORD_OPERATORS.map(([name, word]) => ['CompareOp_' + name, _ => f('0', word)])),
 
-    Path: $ => seq(f('head', $.LirnIdent), repeat(f('segments', $.PathSegment))),
+    // A path takes every segment that follows it: in a list without commas
+    // `[a [0]]` holds the path `a[0]`.
+    Path: $ => prec.right(seq(f('head', $.LirnIdent), repeat(f('segments', $.PathSegment)))),
 
-    PathSegment: $ => choice($.PathSegment_Field, $.PathSegment_Index, $.PathSegment_Variable),
+    PathSegment: $ => choice(
+      $.PathSegment_Field,
+      $.PathSegment_DotIndex,
+      $.PathSegment_Index,
+      $.PathSegment_Variable,
+    ),
     PathSegment_Field: $ => seq(f('0', '.'), f('1', $.LirnIdent)),
-    PathSegment_Index: $ => seq(f('0', '['), f('1', $.LirnDigits), f('2', ']')),
-    PathSegment_Variable: $ => seq(f('0', '['), f('1', $.LirnIdent), f('2', ']')),
+    PathSegment_DotIndex: $ => seq(f('0', '.'), f('1', $.LirnNumber)),
+    PathSegment_Index: $ => seq(f('0', '['), f('1', $.LirnNumber), f('2', ']')),
+    // `[name]`, or `[a.b.0]`, a path held in a variable.
+    PathSegment_Variable: $ => seq(
+      f('0', '['),
+      f('1', $.LirnIdent),
+      repeat(seq(f('_dot', '.'), f('rest', choice($.LirnIdent, $.LirnNumber)))),
+      f('2', ']'),
+    ),
 
-    Pattern: $ => choice(
+    Pattern: $ => choice($._LiteralPattern, $.Pattern_PathRef),
+    _LiteralPattern: $ => choice(
       $.Pattern_StringLit,
       $.Pattern_NumberLit,
       $.Pattern_True,
@@ -282,7 +362,6 @@ module.exports = grammar({
       $.Pattern_Wildcard,
       $.Pattern_Object,
       $.Pattern_Array,
-      $.Pattern_PathRef,
     ),
     Pattern_StringLit: $ => f('0', $.LirnString),
     Pattern_NumberLit: $ => f('0', $.LirnNumber),
@@ -294,13 +373,16 @@ module.exports = grammar({
     Pattern_Array: $ => seq(f('0', '['), commaList('1', $.Pattern), f('2', ']')),
     Pattern_PathRef: $ => f('0', $.Path),
 
-    ObjectField: $ => seq(f('key', $.LirnIdent), f('_colon', ':'), f('value', $.Pattern)),
+    ObjectField: $ => seq(f('key', choice($.LirnIdent, $.LirnString)), f('_colon', ':'), f('value', $.Pattern)),
 
     _comment: _ => token(seq('//', /[^\n]*/)),
 
-    LirnIdent: _ => /[A-Za-z_][A-Za-z0-9_]*/,
-    LirnString: _ => /"([^"\\]|\\[^\n])*"/,
-    LirnNumber: _ => /-?[0-9]+(\.[0-9]+)?([eE][+-]?[0-9]+)?/,
-    LirnDigits: _ => /[0-9]+/,
+    // Letters of any script start a name; `_` starts one only when a letter
+    // or digit follows (a lone `_` is the wildcard).
+    LirnIdent: _ => /[\p{Alphabetic}][\p{Alphabetic}\p{N}_]*|_[\p{Alphabetic}\p{N}][\p{Alphabetic}\p{N}_]*/,
+    // A string may span lines; a backslash escapes any character, a line feed too.
+    LirnString: _ => /"([^"\\]|\\(.|\n))*"/,
+    // `1.` is a number; `-` belongs to the number only right before a digit.
+    LirnNumber: _ => /-?[0-9]+(\.[0-9]*)?([eE][+-]?[0-9]+)?/,
   },
 });

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "lirn/syntax/keywords.hpp"
 #include "lirn/text/lines.hpp"
 
 namespace lirn {
@@ -31,9 +32,12 @@ std::string_view effect_text(const grammar::Effect& effect) {
   return std::holds_alternative<grammar::Effect::Allow>(effect.node) ? "allow" : "deny";
 }
 
+// In the order of the record's alternatives: the symbols, then the words.
 std::string_view op_text(const grammar::CompareOp& op) {
-  static constexpr std::string_view kTexts[] = {"==", "!=", "<=", ">=", "<", ">"};
-  return kTexts[op.node.index()];
+  static constexpr std::string_view kSymbols[] = {"==", "!=", "<=", ">=", "<", ">"};
+  const std::size_t index = op.node.index();
+  if (index < std::size(kSymbols)) return kSymbols[index];
+  return kOperatorWords[index - std::size(kSymbols)].word;
 }
 
 // Whole numbers within the signed 64-bit range print as integers, others in
@@ -52,13 +56,30 @@ std::string number_text(double value) {
 }
 
 std::string test_value_text(const grammar::TestValue& value) {
-  if (const auto* s = std::get_if<grammar::TestValue::StringLit>(&value.node)) return s->text;
-  if (const auto* n = std::get_if<grammar::TestValue::NumberLit>(&value.node)) return number_text(n->value);
-  return std::holds_alternative<grammar::TestValue::True>(value.node) ? "true" : "false";
+  using V = grammar::TestValue;
+  if (const auto* s = std::get_if<V::StringLit>(&value.node)) return s->text;
+  if (const auto* n = std::get_if<V::NumberLit>(&value.node)) return number_text(n->value);
+  if (std::holds_alternative<V::True>(value.node)) return "true";
+  if (std::holds_alternative<V::False>(value.node)) return "false";
+  if (std::holds_alternative<V::Null>(value.node)) return "null";
+  // Commas stay where the text has them.
+  std::string out;
+  if (const auto* o = std::get_if<V::Object>(&value.node)) {
+    if (o->fields.empty()) return "{}";
+    for (const auto& field : o->fields) {
+      out += (out.empty() ? "" : " ") + field.key + ": " + test_value_text(*field.value) + (field.comma ? "," : "");
+    }
+    return "{ " + out + " }";
+  }
+  for (const auto& item : std::get<V::Array>(value.node).items) {
+    out += (out.empty() ? "" : " ") + test_value_text(item.value) + (item.comma ? "," : "");
+  }
+  return "[" + out + "]";
 }
 
 std::string rule_text(const grammar::RuleDef& rule) {
-  std::string out = std::string(effect_text(rule.effect)) + " " + rule.name;
+  std::string out(effect_text(rule.effect));
+  if (rule.name) out += " " + *rule.name;
   if (!rule.body) return out + ";\n";
   return out + " if\n" + std::string(kIndent) + format_expr(rule.body->expr, 0) + ";\n";
 }
@@ -69,8 +90,14 @@ std::string test_text(const grammar::TestBlock& test) {
   const std::string in2 = in1 + in1;
   for (const auto& item : test.items) {
     if (const auto* e = std::get_if<grammar::TestItem::Entity>(&item.node)) {
+      if (e->entity.value) {
+        out += in1 + e->entity.kind + " " + test_value_text(*e->entity.value) + "\n";
+        continue;
+      }
       out += in1 + e->entity.kind + " {\n";
-      for (const auto& field : e->entity.fields) out += in2 + field.key + ": " + test_value_text(field.value) + ",\n";
+      for (const auto& field : e->entity.fields) {
+        out += in2 + field.key + ": " + test_value_text(*field.value) + (field.comma ? ",\n" : "\n");
+      }
       out += in1 + "}\n";
     } else if (const auto* s = std::get_if<grammar::TestItem::ExpectSimple>(&item.node)) {
       out += in1 + "expect " + std::string(effect_text(s->expect.effect)) + "\n";
@@ -78,7 +105,7 @@ std::string test_text(const grammar::TestBlock& test) {
       const auto& block = std::get<grammar::TestItem::ExpectBlock>(item.node).expect;
       out += in1 + "expect {\n";
       for (const auto& entry : block.entries) {
-        out += in2 + std::string(effect_text(entry.effect)) + " " + entry.name + ",\n";
+        out += in2 + std::string(effect_text(entry.effect)) + " " + entry.name + (entry.comma ? ",\n" : "\n");
       }
       out += in1 + "}\n";
     }
@@ -189,10 +216,15 @@ std::string format_path(const grammar::Path& path) {
   for (const auto& segment : path.segments) {
     if (const auto* f = std::get_if<grammar::PathSegment::Field>(&segment.node)) {
       out += "." + f->name;
+    } else if (const auto* d = std::get_if<grammar::PathSegment::DotIndex>(&segment.node)) {
+      out += "." + number_text(d->index);
     } else if (const auto* i = std::get_if<grammar::PathSegment::Index>(&segment.node)) {
-      out += "[" + std::to_string(i->index) + "]";
+      out += "[" + number_text(i->index) + "]";
     } else {
-      out += "[" + std::get<grammar::PathSegment::Variable>(segment.node).name + "]";
+      const auto& variable = std::get<grammar::PathSegment::Variable>(segment.node);
+      out += "[" + variable.name;
+      for (const auto& part : variable.rest) out += "." + part;
+      out += "]";
     }
   }
   return out;
@@ -221,15 +253,26 @@ std::string format_pattern(const grammar::Pattern& pattern) {
   return "[" + out + "]";
 }
 
+namespace {
+
+// One operand per line, the operator ending each line but the last. Built by
+// appending, so a chain of any length takes linear time.
+std::string format_chain(const std::vector<grammar::Expr>& operands, std::string_view op, std::size_t depth) {
+  const std::string separator = " " + std::string(op) + "\n" + indent(depth) + std::string(kIndent);
+  std::string out;
+  for (std::size_t i = 0; i < operands.size(); ++i) {
+    if (i > 0) out += separator;
+    out += format_expr(operands[i], depth);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string format_expr(const grammar::Expr& expr, std::size_t depth) {
   using E = grammar::Expr;
-  const std::string continuation = "\n" + indent(depth) + std::string(kIndent);
-  if (const auto* e = std::get_if<E::Or>(&expr.node)) {
-    return format_expr(*e->left, depth) + " or" + continuation + format_expr(*e->right, depth);
-  }
-  if (const auto* e = std::get_if<E::And>(&expr.node)) {
-    return format_expr(*e->left, depth) + " and" + continuation + format_expr(*e->right, depth);
-  }
+  if (const auto* e = std::get_if<E::Or>(&expr.node)) return format_chain(e->operands, "or", depth);
+  if (const auto* e = std::get_if<E::And>(&expr.node)) return format_chain(e->operands, "and", depth);
   if (const auto* e = std::get_if<E::Not>(&expr.node)) return "not " + format_expr(*e->operand, depth);
   if (const auto* e = std::get_if<E::Group>(&expr.node)) return "(" + format_expr(*e->inner, depth) + ")";
   if (const auto* e = std::get_if<E::Compare>(&expr.node)) {
@@ -238,6 +281,16 @@ std::string format_expr(const grammar::Expr& expr, std::size_t depth) {
   if (const auto* e = std::get_if<E::InExpr>(&expr.node)) {
     return format_pattern(e->element) + " in " + format_path(e->container);
   }
+  if (const auto* e = std::get_if<E::PathIn>(&expr.node)) {
+    return format_path(e->element) + " in " + format_path(e->container);
+  }
+  if (const auto* e = std::get_if<E::InList>(&expr.node)) {
+    std::string values;
+    for (const auto& item : e->values) {
+      values += (values.empty() ? "" : " ") + format_pattern(item.value) + (item.comma ? "," : "");
+    }
+    return format_path(e->path) + " in [" + values + "]";
+  }
   if (const auto* e = std::get_if<E::Forall>(&expr.node)) {
     return "forall " + e->variable + " in " + format_path(e->path) + ": " + format_expr(*e->body, depth + 1);
   }
@@ -245,7 +298,10 @@ std::string format_expr(const grammar::Expr& expr, std::size_t depth) {
     return "exists " + e->variable + " in " + format_path(e->path) + ": " + format_expr(*e->body, depth + 1);
   }
   if (const auto* e = std::get_if<E::IsType>(&expr.node)) return format_path(e->path) + " is " + e->type_name;
-  if (const auto* e = std::get_if<E::Has>(&expr.node)) return format_path(e->path) + " has " + e->field;
+  if (const auto* e = std::get_if<E::Has>(&expr.node)) return format_path(e->path) + " has " + format_path(e->field);
+  if (const auto* e = std::get_if<E::HasPrefix>(&expr.node)) return "has " + format_path(e->path);
+  if (const auto* e = std::get_if<E::Like>(&expr.node)) return format_path(e->path) + " like " + e->pattern;
+  if (const auto* e = std::get_if<E::QualifiedRef>(&expr.node)) return e->qualifier + ": " + e->name;
   return format_path(std::get<E::Ref>(expr.node).path);
 }
 

@@ -50,18 +50,36 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kHoverTe
      "**expect** - Specifies the expected effect (`allow` or `deny`) for a test case."},
 }};
 
+// The comparison words explained from their one-line summaries in the
+// keyword table; built once, read-only afterwards.
+const std::vector<std::string>& operator_word_hovers() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> out;
+    for (const OperatorWord& word : kOperatorWords) {
+      out.push_back("**" + std::string(word.word) + "** - Comparison operator, written between a path and a pattern: " +
+                    std::string(word.summary) + ".");
+    }
+    return out;
+  }();
+  return texts;
+}
+
 }  // namespace
 
 std::optional<std::string_view> keyword_hover(std::string_view word) {
   for (const auto& [keyword, text] : kHoverTexts) {
     if (keyword == word) return text;
   }
+  for (std::size_t i = 0; i < std::size(kOperatorWords); ++i) {
+    if (kOperatorWords[i].word == word) return operator_word_hovers()[i];
+  }
   return std::nullopt;
 }
 
 const std::vector<CompletionItem>& keyword_completions() {
   using K = CompletionItemKind;
-  static const std::vector<CompletionItem> items{
+  static const std::vector<CompletionItem> items = [] {
+    std::vector<CompletionItem> out{
       {keyword_text(TokenKind::Allow), K::Keyword, "Permit access rule",
        "allow ${1:rule_name} if\n    ${2:condition};"},
       {keyword_text(TokenKind::Deny), K::Keyword, "Deny access rule",
@@ -81,7 +99,10 @@ const std::vector<CompletionItem>& keyword_completions() {
       {"context", K::Variable, "Request context", std::nullopt},
       {keyword_text(TokenKind::Test), K::Snippet, "Inline test block",
        "test \"${1:test name}\" {\n    ${2:input_json}\n    expect ${3|allow,deny|}\n}"},
-  };
+    };
+    for (const OperatorWord& word : kOperatorWords) out.push_back({word.word, K::Operator, word.summary, std::nullopt});
+    return out;
+  }();
   return items;
 }
 

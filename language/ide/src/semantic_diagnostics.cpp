@@ -35,8 +35,8 @@ void check_grammar_expr_field_access(const grammar::Expr& expr, const PositionIn
         [&](const auto& e) {
           using E = std::decay_t<decltype(e)>;
           if constexpr (std::is_same_v<E, grammar::Expr::Or> || std::is_same_v<E, grammar::Expr::And>) {
-            push(e.right);  // left first in the output
-            push(e.left);
+            // Pushed last to first, so the first operand's findings come first.
+            for (auto it = e.operands.rbegin(); it != e.operands.rend(); ++it) stack.push_back(&*it);
           } else if constexpr (std::is_same_v<E, grammar::Expr::Not>) {
             push(e.operand);
           } else if constexpr (std::is_same_v<E, grammar::Expr::Group>) {
@@ -48,6 +48,14 @@ void check_grammar_expr_field_access(const grammar::Expr& expr, const PositionIn
           } else if constexpr (std::is_same_v<E, grammar::Expr::InExpr>) {
             check_path(e.container);
             check_pattern_path(e.element);
+          } else if constexpr (std::is_same_v<E, grammar::Expr::PathIn>) {
+            check_path(e.container);
+            check_path(e.element);
+          } else if constexpr (std::is_same_v<E, grammar::Expr::InList>) {
+            check_path(e.path);
+            for (const auto& item : e.values) check_pattern_path(item.value);
+          } else if constexpr (std::is_same_v<E, grammar::Expr::Like>) {
+            check_path(e.path);
           } else if constexpr (std::is_same_v<E, grammar::Expr::Forall> ||
                                std::is_same_v<E, grammar::Expr::Exists>) {
             check_path(e.path);
@@ -91,9 +99,7 @@ std::vector<Diagnostic> semantic_diagnostics(std::string_view text,
       check_grammar_expr_field_access(body, positions, tables, collect_grammar_is_type_guards(body), out);
     } else if (const auto* assert_item = std::get_if<grammar::TopLevelItem::Assert>(&item.node)) {
       const TypeGuards guards = assert_guards(assert_item->def, tables);
-      if (assert_item->def.body) {
-        check_grammar_expr_field_access(assert_item->def.body->expr, positions, tables, guards, out);
-      }
+      check_grammar_expr_field_access(assert_item->def.body.expr, positions, tables, guards, out);
     }
   }
   for (auto& lint : lint_diagnostics(text, *program)) out.push_back(std::move(lint));

@@ -11,9 +11,21 @@ namespace lirn {
 
 namespace {
 
+// Whether a token can end a path: a comparison word right after one is an
+// operator, anywhere else a name.
+bool ends_path(TokenKind kind) {
+  switch (kind) {
+    case TokenKind::Ident: case TokenKind::RBracket: case TokenKind::Number: case TokenKind::Actor:
+    case TokenKind::Resource: case TokenKind::Action: case TokenKind::Schema:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The colour of a token, or nothing for tokens left uncoloured (punctuation
 // and the keywords the table marks so).
-std::optional<SemanticTokenType> type_of(const Token& token) {
+std::optional<SemanticTokenType> type_of(const Token& token, TokenKind previous) {
   if (const Keyword* keyword = find_keyword(token.kind)) {
     switch (keyword->highlight) {
       case KeywordHighlight::Keyword: return SemanticTokenType::Keyword;
@@ -24,6 +36,7 @@ std::optional<SemanticTokenType> type_of(const Token& token) {
   using K = TokenKind;
   switch (token.kind) {
     case K::Ident:
+      if (ends_path(previous) && find_operator_word(token.text)) return SemanticTokenType::Operator;
       if (token.text == "context" || token.text == "principal") return SemanticTokenType::Variable;
       return SemanticTokenType::Property;
     case K::EqEq: case K::NotEq: case K::LtEq: case K::GtEq: case K::Lt: case K::Gt:
@@ -76,13 +89,15 @@ std::vector<SemanticToken> semantic_tokens(std::string_view text) {
   Lexer lexer(text);
   std::uint32_t line = 0;
   std::size_t line_start = 0;  // byte offset where `line` begins
+  TokenKind previous = TokenKind::Eof;
   while (true) {
     const std::size_t from = lexer.offset();
     const std::uint32_t from_line = lexer.line();
     const std::uint32_t from_column = lexer.column();
     auto next = lexer.next_spanned();
     if (!next || next->token.is(TokenKind::Eof)) return out;
-    auto type = type_of(next->token);
+    auto type = type_of(next->token, previous);
+    if (!next->token.is(TokenKind::Comment)) previous = next->token.kind;
     if (!type) continue;
     const std::size_t start = token_start(text, from, from_line, from_column, *next);
     const std::size_t end = token_end(text, start, lexer.offset());

@@ -1,11 +1,11 @@
 #include "lirn/ide/syntax_diagnostics.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "lirn/syntax/grammar/program.hpp"
 #include "lirn/ide/semantic_diagnostics.hpp"
-#include "lirn/text/lines.hpp"
 #include "lirn/text/positions.hpp"
 
 namespace lirn {
@@ -23,56 +23,47 @@ Diagnostic make_diagnostic(Range range, DiagnosticSeverity severity, std::string
   return d;
 }
 
-// A line left inside a string literal, or the open quote's byte offset.
-std::optional<std::size_t> unterminated_string_start(std::string_view line) {
-  bool inside = false;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"') {
-      if (!inside) start = i;
-      inside = !inside;
-    } else if (c == '\\' && inside) {
-      if (i + 1 == line.size()) return start;
-      ++i;  // the escaped character cannot close the string
-      // Skip the rest of a multi-byte escaped character as well.
-      while (i + 1 < line.size() && (static_cast<unsigned char>(line[i + 1]) & 0xC0) == 0x80) ++i;
-    }
-  }
-  if (inside) return start;
-  return std::nullopt;
-}
+// What a lexical scan of the text finds before the grammar runs: which
+// bytes lie in `//` comments, and the opening quote of a string that never
+// closes. Strings may span lines and a backslash escapes any character, the
+// line feed included, exactly as the compiler reads them; a `//` inside a
+// string is text, and a `"` inside a comment is comment.
+struct LexicalScan {
+  std::vector<bool> in_comment;
+  std::optional<std::size_t> unterminated_string;
+};
 
-// Cheap line-by-line check that runs before the grammar: a string left open
-// swallows the rest of the file in the grammar, which gives poor errors.
-std::vector<Diagnostic> unterminated_strings(std::string_view text) {
-  std::vector<Diagnostic> out;
-  const std::vector<std::string_view> lines = split_lines(text);
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    if (auto start = unterminated_string_start(lines[n])) {
-      const auto line = static_cast<std::uint32_t>(n);
-      out.push_back(make_diagnostic(Range{{line, static_cast<std::uint32_t>(*start)},
-                                          {line, static_cast<std::uint32_t>(lines[n].size())}},
-                                    DiagnosticSeverity::Error, "Unterminated string literal"));
-    }
-  }
-  return out;
-}
-
-// Marks every byte that lies in a `//` comment (strings are not considered).
-std::vector<bool> comment_bytes(std::string_view text) {
-  std::vector<bool> in_comment(text.size(), false);
-  for (std::size_t i = 0; i + 1 < text.size();) {
-    if (text[i] == '/' && text[i + 1] == '/') {
+LexicalScan scan_text(std::string_view text) {
+  LexicalScan scan;
+  scan.in_comment.assign(text.size(), false);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '"') {
+      const std::size_t open = i++;
+      while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+      if (i >= text.size()) {
+        scan.unterminated_string = open;
+        return scan;
+      }
+      ++i;
+    } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') {
       const std::size_t end = std::min(text.find('\n', i), text.size());
-      std::fill(in_comment.begin() + static_cast<std::ptrdiff_t>(i),
-                in_comment.begin() + static_cast<std::ptrdiff_t>(end), true);
-      i = end + 1;
+      std::fill(scan.in_comment.begin() + static_cast<std::ptrdiff_t>(i),
+                scan.in_comment.begin() + static_cast<std::ptrdiff_t>(end), true);
+      i = end;
     } else {
       ++i;
     }
   }
-  return in_comment;
+  return scan;
+}
+
+// A string left open swallows the rest of the file in the grammar, which
+// gives poor errors: report the opening quote up to the end of its line.
+Diagnostic unterminated_string(std::string_view text, std::size_t open) {
+  const std::size_t line_end = std::min(text.find('\n', open), text.size());
+  return make_diagnostic(Range{byte_offset_to_position(text, open), byte_offset_to_position(text, line_end)},
+                         DiagnosticSeverity::Error, "Unterminated string literal");
 }
 
 bool ignorable_byte(char c) {
@@ -80,11 +71,13 @@ bool ignorable_byte(char c) {
 }
 
 // An Unexpected error made only of comment text and whitespace is tree-sitter
-// tripping over a comment, not a fault the user can see.
+// tripping over a comment, not a fault the user can see. An empty error is
+// never of that kind: it marks a place where something is wrong.
 bool only_comments(const grammar::GrammarError& error, std::string_view text,
                    const std::vector<bool>& in_comment) {
   const std::size_t start = std::min<std::size_t>(error.start_byte, text.size());
   const std::size_t end = std::min<std::size_t>(error.end_byte, text.size());
+  if (start >= end) return false;
   for (std::size_t i = start; i < end; ++i) {
     if (!in_comment[i] && !ignorable_byte(text[i])) return false;
   }
@@ -118,23 +111,33 @@ Diagnostic ts_error_to_diagnostic(const grammar::GrammarError& error, std::strin
                          DiagnosticSeverity::Error, error_message(error));
 }
 
+// The grammar's errors worth showing: those made only of comments are
+// dropped, unless nothing else is left, since a file with a syntax error must
+// never look clean.
+std::vector<const grammar::GrammarError*> reported_errors(const std::vector<grammar::GrammarError>& errors,
+                                                          std::string_view text,
+                                                          const std::vector<bool>& in_comment) {
+  std::vector<const grammar::GrammarError*> kept;
+  for (const auto& error : errors) {
+    if (error.kind == grammar::GrammarErrorKind::Unexpected && only_comments(error, text, in_comment)) continue;
+    kept.push_back(&error);
+  }
+  if (kept.empty() && !errors.empty()) kept.push_back(&errors.front());
+  return kept;
+}
+
 std::vector<Diagnostic> parse_diagnostics(std::string_view text) {
-  if (auto unterminated = unterminated_strings(text); !unterminated.empty()) return unterminated;
+  const LexicalScan scan = scan_text(text);
+  if (scan.unterminated_string) return {unterminated_string(text, *scan.unterminated_string)};
 
   const grammar::GrammarParse parsed = grammar::parse_grammar(text);
-  const std::vector<bool> in_comment = comment_bytes(text);
+  const auto kept = reported_errors(parsed.errors, text, scan.in_comment);
   std::vector<Diagnostic> out;
-  std::size_t kept = 0;
-  for (const auto& error : parsed.errors) {
-    if (error.kind == grammar::GrammarErrorKind::Unexpected &&
-        (error.start_byte >= error.end_byte || only_comments(error, text, in_comment))) {
-      continue;
-    }
-    ++kept;
-    if (out.size() < kMaxReportedErrors) out.push_back(ts_error_to_diagnostic(error, text));
+  for (std::size_t i = 0; i < kept.size() && i < kMaxReportedErrors; ++i) {
+    out.push_back(ts_error_to_diagnostic(*kept[i], text));
   }
-  if (kept > kMaxReportedErrors) {
-    const std::size_t more = kept - kMaxReportedErrors;
+  if (kept.size() > kMaxReportedErrors) {
+    const std::size_t more = kept.size() - kMaxReportedErrors;
     Diagnostic summary = out.back();
     summary.severity = DiagnosticSeverity::Hint;
     summary.message = "...and " + std::to_string(more) + (more == 1 ? " more error" : " more errors") +

@@ -47,8 +47,10 @@ TEST(InlineTests, RequestOfATest) {
       {R"(test "t" { principal { role: "a" } principal { id: "b" } expect deny })",
        R"({"principal": {"id": "b"}, "principal.role": "a", "principal.id": "b"})"},
       {R"(test "t" { principal { id: "a", id: "b" } expect deny })", R"({"principal": {"id": "b"}, "principal.id": "b"})"},
-      {R"(test "t" { resource { } context [1, {k: null}] expect deny })", R"({"resource": {}, "context": [1.0, {"k": null}]})"},
-      {R"(test "t" { principal { age: 5 } expect deny })", R"({"principal": {"age": 5.0}, "principal.age": 5.0})"},
+      {R"(test "t" { resource { } context [1, {k: null}] expect deny })", R"({"resource": {}, "context": [1, {"k": null}]})"},
+      {R"(test "t" { principal { age: 5 } expect deny })", R"({"principal": {"age": 5}, "principal.age": 5})"},
+      {R"(test "t" { principal { age: 2.5, big: 1e300 } expect deny })",
+       R"({"principal": {"age": 2.5, "big": 1e300}, "principal.age": 2.5, "principal.big": 1e300})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.test_block);
@@ -95,9 +97,9 @@ TEST(InlineTests, PerRuleExpectations) {
       // The first rule of a repeated name decides.
       {"allow a if principal.x == \"y\";\nallow a;\ntest \"t\" { expect { allow a } }\n", false,
        "rule 'a': expected Allow, got Deny"},
-      // Test values are floats, pattern literals integers: only ordering compares by value.
-      {"allow r if principal.age == 5;\ntest \"t\" { principal { age: 5 } expect allow }\n", false,
-       "expected Allow, got Deny"},
+      // A number means the same in a test as in a rule.
+      {"allow r if principal.age == 5;\ntest \"t\" { principal { age: 5 } expect allow }\n", true, ""},
+      {"allow r if principal.n == -3;\ntest \"t\" { principal { n: -3.0 } expect allow }\n", true, ""},
       {"allow r if principal.age >= 5;\ntest \"t\" { principal { age: 5 } expect allow }\n", true, ""},
       {"allow a if principal.role == \"x\";\ntest \"t\" { expect deny }\n", true, ""},
       {"allow a;\ndeny d if principal.x == 1.5;\ntest \"t\" { principal { x: 1.5 } expect allow }\n", false,

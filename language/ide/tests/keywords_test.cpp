@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lirn/syntax/keywords.hpp"
+
 #include "lirn/testing/annotations.hpp"
 
 namespace lirn {
@@ -34,6 +36,7 @@ TEST(KeywordHover, FindsTheKeywordAroundTheCursor) {
       {" ^ allow", ""},
       {"allow\n^", ""},            // past the last line
       {"allowed^ x", ""},
+      {"allow r if context.ip [[isLoop^back]] _;", "**isLoopback** - Comparison operator"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -68,7 +71,13 @@ TEST(KeywordCompletion, FixedListInOrder) {
   for (const auto& item : items) labels.push_back(item.label);
   EXPECT_EQ(labels, (std::vector<std::string_view>{"allow", "deny", "if", "and", "or", "not", "in",
                                                    "forall", "exists", "principal", "action",
-                                                   "resource", "context", "test"}));
+                                                   "resource", "context", "test", "containsAll",
+                                                   "containsAny", "isInRange", "isIpv4", "isIpv6", "isLoopback",
+                                                   "isMulticast", "lessThan", "lessThanOrEqual", "greaterThan",
+                                                   "greaterThanOrEqual"}));
+  // The comparison words come from the keyword table, with its summary.
+  EXPECT_EQ(items[14].kind, CompletionItemKind::Operator);
+  EXPECT_EQ(items[14].detail, kOperatorWords[0].summary);
   EXPECT_EQ(items[13].kind, CompletionItemKind::Snippet);
   EXPECT_EQ(items[13].insert_text,
             "test \"${1:test name}\" {\n    ${2:input_json}\n    expect ${3|allow,deny|}\n}");

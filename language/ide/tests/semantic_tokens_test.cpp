@@ -53,6 +53,11 @@ TEST(SemanticTokens, TypesPositionsAndLengths) {
       {"é x", {{kProperty, 0, 0, 2}, {kProperty, 0, 3, 1}}},
       {"\"é\" x", {{kString, 0, 0, 4}, {kProperty, 0, 5, 1}}},
       {"a\r\nb", {{kProperty, 0, 0, 1}, {kProperty, 1, 0, 1}}},
+      // A comparison word is an operator after a path, a name elsewhere.
+      {"a[0] isInRange lessThan x.y isLoopback _",
+       {{kProperty, 0, 0, 1}, {kNumber, 0, 2, 1}, {kOperator, 0, 5, 9}, {kOperator, 0, 15, 8},
+        {kProperty, 0, 24, 1}, {kProperty, 0, 26, 1}, {kOperator, 0, 28, 10}}},
+      {"if lessThan", {{kKeyword, 0, 0, 2}, {kProperty, 0, 3, 8}}},
       // A lexical error ends the list; the tokens before it stay.
       {"allow x = y", {{kKeyword, 0, 0, 5}, {kProperty, 0, 6, 1}}},
       {"deny \"open", {{kKeyword, 0, 0, 4}}},

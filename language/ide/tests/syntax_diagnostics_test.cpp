@@ -1,5 +1,5 @@
 // Syntax diagnostics of Lirn files: unterminated strings, grammar errors with
-// the comment filter, the cap of five plus a summary, and positions.
+// the comment filter (comments and strings told apart by a lexical scan), the cap of five plus a summary, and positions.
 #include "lirn/ide/syntax_diagnostics.hpp"
 
 #include <gtest/gtest.h>
@@ -30,9 +30,11 @@ TEST(SyntaxDiagnostics, Table) {
   const std::string bad = "allow r if a ==;";
   const Case cases[] = {
       {"allow r if x == \"abc;", {"0:16-0:21 E Unterminated string literal"}},
-      // The string check knows nothing of comments; every open line counts.
-      {"// don't say \"hi\nallow r;\nx \"", {"0:13-0:16 E Unterminated string literal",
-                                             "2:2-2:3 E Unterminated string literal"}},
+      // A quote in a comment is comment; a string left open is reported once.
+      {"// don't say \"hi\nallow r;\nx \"", {"2:2-2:3 E Unterminated string literal"}},
+      // Strings span lines, and `//` inside one is text: the error after it counts.
+      {"allow r if x == \"a\nb\";", {}},
+      {"allow r if context.u == \"http://x\" and ;", {"0:35-0:38 E Parse error"}},
       {"allow r if x == \"a\\\";", {"0:16-0:21 E Unterminated string literal"}},
       {"allow r if x == \"a\\\\\";", {}},
       // Columns count bytes.
@@ -41,9 +43,6 @@ TEST(SyntaxDiagnostics, Table) {
       {"// this is a comment\n", {}},
       {"mod { // x y z\n};\n// }}} ((\n", {}},
       {"allow r", {"0:7-0:7 E Missing: ;"}},
-      {"allow r if a[99999999999];",
-       {"0:13-0:24 E Failed to extract PathSegment :: Index.1: TypeConversion(number too large to fit "
-        "in target type)"}},
       {repeat_lines(bad, 5),
        {"0:13-0:15 E Parse error", "1:13-1:15 E Parse error", "2:13-2:15 E Parse error",
         "3:13-3:15 E Parse error", "4:13-4:15 E Parse error"}},

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "lirn/syntax/keywords.hpp"
+#include "lirn/syntax/numbers.hpp"
 #include "lirn/syntax/parser.hpp"
 #include "parser_internal.hpp"
 
@@ -22,27 +24,6 @@ constexpr const char* kExprDepthMessage = "Expression nesting depth exceeded (ma
 bool is_root_name(const std::string& name) {
   return name == "principal" || name == "action" || name == "resource" || name == "context" ||
          name == "actor";
-}
-
-// Index from a number token: truncated toward zero, saturating at both ends
-// (negative values and NaN give 0).
-std::uint64_t number_to_index(double value) {
-  if (!(value > 0)) return 0;
-  if (value >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(value);
-}
-
-// A pattern number: integral values of magnitude up to 2^63 become JSON
-// integers (2^63 saturates to the largest signed value; non-negative ones are
-// stored unsigned), other finite values floats, non-finite values null.
-Json number_literal(double value) {
-  if (!std::isfinite(value)) return Json(nullptr);
-  constexpr double kTwoTo63 = 9223372036854775808.0;
-  if (std::trunc(value) != value || std::fabs(value) > kTwoTo63) return Json(value);
-  const std::int64_t integer = value >= kTwoTo63 ? std::numeric_limits<std::int64_t>::max()
-                                                 : static_cast<std::int64_t>(value);
-  if (integer >= 0) return Json(static_cast<std::uint64_t>(integer));
-  return Json(integer);
 }
 
 ExprAst make_not(ExprAst operand) { return ExprAst{ExprAst::Not{Box<ExprAst>(std::move(operand))}}; }
@@ -136,6 +117,12 @@ std::optional<CompareOpAst> Parser::try_parse_op() {
     case TokenKind::Gt: op = CompareOpAst::Gt; break;
     case TokenKind::LtEq: op = CompareOpAst::Le; break;
     case TokenKind::GtEq: op = CompareOpAst::Ge; break;
+    case TokenKind::Ident: {
+      const OperatorWord* word = find_operator_word(current().token.text);
+      if (!word) return std::nullopt;
+      op = word->op;
+      break;
+    }
     default: return std::nullopt;
   }
   bump();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "lirn/syntax/numbers.hpp"
 #include "lirn/syntax/parser.hpp"
 #include "parser_internal.hpp"
 
@@ -375,7 +376,8 @@ Parser::Result<Json> Parser::parse_test_value() {
   return parse_test_value_inner();
 }
 
-// Numbers in test values are always floats; object keys are identifiers and
+// Numbers in test values mean what they mean in a rule's pattern, so a test
+// value `5` equals the rule's literal `5`; object keys are identifiers and
 // a repeated key replaces the earlier value.
 Parser::Result<Json> Parser::parse_test_value_inner() {
   const Token& token = current().token;
@@ -386,7 +388,7 @@ Parser::Result<Json> Parser::parse_test_value_inner() {
       return value;
     }
     case TokenKind::Number: {
-      Json value(token.number);
+      Json value = number_literal(token.number);
       bump();
       return value;
     }

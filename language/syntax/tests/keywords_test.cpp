@@ -45,12 +45,13 @@ TEST(Keywords, AgreeWithTheGeneratedGrammar) {
   for (const auto& node : node_types) {
     const std::string type = node.at("type");
     if (node.at("named").get<bool>()) continue;
-    if (std::all_of(type.begin(), type.end(),
-                    [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+    if (!type.empty() && std::isalpha(static_cast<unsigned char>(type[0])) &&
+        std::all_of(type.begin(), type.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
       grammar_words.insert(type);
   }
   std::set<std::string> table_words;
   for (const Keyword& keyword : kKeywords) table_words.emplace(keyword.word);
+  for (const OperatorWord& word : kOperatorWords) table_words.emplace(word.word);
 
   std::set<std::string> only_in_grammar;
   for (const auto& word : grammar_words)
@@ -60,9 +61,8 @@ TEST(Keywords, AgreeWithTheGeneratedGrammar) {
     if (!grammar_words.contains(word)) only_in_table.insert(word);
 
   EXPECT_EQ(only_in_grammar, (std::set<std::string>{"Set", "appliesTo", "context"}));
-  // `on` is reserved without a construct yet; the generated grammar does not
-  // read `like` conditions yet. A change to either shows up here.
-  EXPECT_EQ(only_in_table, (std::set<std::string>{"like", "on"}));
+  // `on` is reserved without a construct yet; a change shows up here.
+  EXPECT_EQ(only_in_table, (std::set<std::string>{"on"}));
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(ParserItems, TestBlocksRead) {
       {"test \"t\" { expect allow expect deny }", "test \"t\"\n  expect deny"},
       {"test \"values\" { resource { id: \"d\", n: 5, tags: [\"x\" 1, true], meta: {k: 1, k: null, j: {}} } "
        "context {} action [] expect deny }",
-       "test \"values\"\n  resource {id: \"d\", n: 5.0, tags: [\"x\",1.0,true], meta: {\"j\":{},\"k\":null}}\n"
+       "test \"values\"\n  resource {id: \"d\", n: 5, tags: [\"x\",1,true], meta: {\"j\":{},\"k\":null}}\n"
        "  context {}\n  action = []\n  expect deny"},
       {"allow; test \"a\" { expect allow } deny; test \"b\" { principal 1.5 expect deny }",
        "allow allow\ndeny deny\ntest \"a\"\n  expect allow\ntest \"b\"\n  principal = 1.5\n  expect deny"},

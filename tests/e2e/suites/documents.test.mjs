@@ -48,6 +48,8 @@ test('completion is the same fixed list everywhere', async () => {
   assert.deepStrictEqual(cedar, first);
   assert.deepStrictEqual(first.map((i) => i.label), [
     'allow', 'deny', 'if', 'and', 'or', 'not', 'in', 'forall', 'exists', 'principal', 'action', 'resource', 'context', 'test',
+    'containsAll', 'containsAny', 'isInRange', 'isIpv4', 'isIpv6', 'isLoopback', 'isMulticast',
+    'lessThan', 'lessThanOrEqual', 'greaterThan', 'greaterThanOrEqual',
   ]);
   assert.deepStrictEqual(first[0], {
     label: 'allow', kind: 14, detail: 'Permit access rule', insertText: 'allow ${1:rule_name} if\n    ${2:condition};', insertTextFormat: 2,

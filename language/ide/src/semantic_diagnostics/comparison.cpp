@@ -46,6 +46,10 @@ std::optional<std::string> mismatch_message(const ResolvedType& left, const Reso
 
 void check_comparison(const grammar::Expr::Compare& compare, const PositionIndex& positions, const SchemaTables& tables,
                       const TypeGuards& guards, std::vector<Diagnostic>& out) {
+  // The word operators (`containsAny`, `isInRange`, …) compare a value with
+  // something of another type by design.
+  constexpr std::size_t kSymbolOperators = 6;
+  if (compare.op.node.index() >= kSymbolOperators) return;
   const ResolvedType left = resolve_path_type(compare.path, guards, tables);
   const ResolvedType right = pattern_type(compare.pattern, guards, tables);
   const auto is_unknown = [](const ResolvedType& t) { return std::holds_alternative<ResolvedType::Unknown>(t.node); };

@@ -25,8 +25,8 @@ TypeGuards assert_guards(const grammar::AssertDef& assert_def, const SchemaTable
 
 namespace lirn {
 
-// `and` chains in the grammar's tree are as deep as they are long, so both
-// walks below keep their own stack.
+// Conditions nest as deep as the text does, so both walks below keep their
+// own stack.
 TypeGuards collect_grammar_is_type_guards(const grammar::Expr& expr) {
   TypeGuards guards;
   std::vector<const grammar::Expr*> stack{&expr};
@@ -34,10 +34,9 @@ TypeGuards collect_grammar_is_type_guards(const grammar::Expr& expr) {
     const grammar::Expr* current = stack.back();
     stack.pop_back();
     if (const auto* conjunction = std::get_if<grammar::Expr::And>(&current->node)) {
-      // Right pushed first: the left operand's guards are set first and the
-      // right one's replace them.
-      if (conjunction->right.has_value()) stack.push_back(&*conjunction->right);
-      if (conjunction->left.has_value()) stack.push_back(&*conjunction->left);
+      // Pushed last to first: the first operand's guards are set first and
+      // later ones replace them.
+      for (auto it = conjunction->operands.rbegin(); it != conjunction->operands.rend(); ++it) stack.push_back(&*it);
     } else if (const auto* is_type = std::get_if<grammar::Expr::IsType>(&current->node)) {
       if (!is_type->path.segments.empty()) continue;
       const std::string& head = is_type->path.head.value;

@@ -141,8 +141,9 @@ TSSymbol resolve_symbol(const TSLanguage* language, std::string_view kind) {
   return ts_language_symbol_for_name(language, kind.data(), static_cast<std::uint32_t>(kind.size()), true);
 }
 
-Extractor::Extractor(std::string_view text, TSNode root)
-    : text_(text), language_(ts_node_language(root)), cursor_(ts_tree_cursor_new(root)) {
+Extractor::Extractor(std::string_view text, TSNode root, int max_depth)
+    : max_depth(max_depth),
+      text_(text), language_(ts_node_language(root)), cursor_(ts_tree_cursor_new(root)) {
   children_.reserve(256);
 }
 

@@ -29,11 +29,24 @@ LIRN_VARIANT(CompareOp, Le);
 LIRN_VARIANT(CompareOp, Ge);
 LIRN_VARIANT(CompareOp, Lt);
 LIRN_VARIANT(CompareOp, Gt);
+LIRN_VARIANT(CompareOp, ContainsAll);
+LIRN_VARIANT(CompareOp, ContainsAny);
+LIRN_VARIANT(CompareOp, IsInRange);
+LIRN_VARIANT(CompareOp, IsIpv4);
+LIRN_VARIANT(CompareOp, IsIpv6);
+LIRN_VARIANT(CompareOp, IsLoopback);
+LIRN_VARIANT(CompareOp, IsMulticast);
+LIRN_VARIANT(CompareOp, LessThan);
+LIRN_VARIANT(CompareOp, LessThanOrEqual);
+LIRN_VARIANT(CompareOp, GreaterThan);
+LIRN_VARIANT(CompareOp, GreaterThanOrEqual);
 
 LIRN_ENUM(PathSegment);
 LIRN_VARIANT(PathSegment, Field, field("1", &PathSegment::Field::name));
+LIRN_VARIANT(PathSegment, DotIndex, field("1", &PathSegment::DotIndex::index));
 LIRN_VARIANT(PathSegment, Index, field("1", &PathSegment::Index::index));
-LIRN_VARIANT(PathSegment, Variable, field("1", &PathSegment::Variable::name));
+LIRN_VARIANT(PathSegment, Variable, field("1", &PathSegment::Variable::name),
+             field("rest", &PathSegment::Variable::rest));
 
 LIRN_RECORD(Path, field("head", &Path::head), field("segments", &Path::segments));
 LIRN_RECORD(ObjectField, field("key", &ObjectField::key), field("value", &ObjectField::value));
@@ -50,21 +63,27 @@ LIRN_VARIANT(Pattern, Array, field("1", &Pattern::Array::items));
 LIRN_VARIANT(Pattern, PathRef, field("0", &Pattern::PathRef::path));
 
 LIRN_ENUM(Expr);
-LIRN_VARIANT(Expr, Or, field("0", &Expr::Or::left), field("2", &Expr::Or::right));
-LIRN_VARIANT(Expr, And, field("0", &Expr::And::left), field("2", &Expr::And::right));
+LIRN_VARIANT(Expr, Or, field("operands", &Expr::Or::operands));
+LIRN_VARIANT(Expr, And, field("operands", &Expr::And::operands));
 LIRN_VARIANT(Expr, Not, field("1", &Expr::Not::operand));
 LIRN_VARIANT(Expr, Group, field("1", &Expr::Group::inner));
 LIRN_VARIANT(Expr, Compare, field("0", &Expr::Compare::path), field("1", &Expr::Compare::op),
              field("2", &Expr::Compare::pattern));
 LIRN_VARIANT(Expr, InExpr, field("0", &Expr::InExpr::element), field("2", &Expr::InExpr::container));
+LIRN_VARIANT(Expr, PathIn, field("0", &Expr::PathIn::element), field("2", &Expr::PathIn::container));
+LIRN_VARIANT(Expr, InList, field("0", &Expr::InList::path), field("values", &Expr::InList::values));
 LIRN_VARIANT(Expr, Forall, field("1", &Expr::Forall::variable), field("3", &Expr::Forall::path),
              field("5", &Expr::Forall::body));
 LIRN_VARIANT(Expr, Exists, field("1", &Expr::Exists::variable), field("3", &Expr::Exists::path),
              field("5", &Expr::Exists::body));
 LIRN_VARIANT(Expr, IsType, field("0", &Expr::IsType::path), field("2", &Expr::IsType::type_name));
 LIRN_VARIANT(Expr, Has, field("0", &Expr::Has::path), field("2", &Expr::Has::field));
+LIRN_VARIANT(Expr, HasPrefix, field("1", &Expr::HasPrefix::path));
+LIRN_VARIANT(Expr, Like, field("0", &Expr::Like::path), field("2", &Expr::Like::pattern));
+LIRN_VARIANT(Expr, QualifiedRef, field("0", &Expr::QualifiedRef::qualifier), field("2", &Expr::QualifiedRef::name));
 LIRN_VARIANT(Expr, Ref, field("0", &Expr::Ref::path));
 
+LIRN_RECORD(ListItem, field("value", &ListItem::value), field("comma", &ListItem::comma));
 LIRN_RECORD(RuleBody, field("expr", &RuleBody::expr));
 LIRN_RECORD(RuleDef, field("effect", &RuleDef::effect), field("name", &RuleDef::name),
             field("body", &RuleDef::body));
@@ -74,6 +93,9 @@ LIRN_RECORD(UseSchema);
 LIRN_ENUM(SchemaTypeRef);
 LIRN_VARIANT(SchemaTypeRef, Named, field("0", &SchemaTypeRef::Named::name));
 LIRN_VARIANT(SchemaTypeRef, SetOf, field("2", &SchemaTypeRef::SetOf::element));
+LIRN_VARIANT(SchemaTypeRef, Record, field("fields", &SchemaTypeRef::Record::fields));
+LIRN_VARIANT(SchemaTypeRef, Union, field("first", &SchemaTypeRef::Union::first),
+             field("rest", &SchemaTypeRef::Union::rest));
 LIRN_RECORD(SchemaField, field("name", &SchemaField::name), field("optional", &SchemaField::optional),
             field("ty", &SchemaField::ty));
 
@@ -87,9 +109,6 @@ LIRN_RECORD(EntityDef, field("kind", &EntityDef::kind), field("name", &EntityDef
             field("fields", &EntityDef::fields));
 LIRN_RECORD(AbstractDef, field("name", &AbstractDef::name), field("fields", &AbstractDef::fields));
 
-LIRN_ENUM(ActionTypeRef);
-LIRN_VARIANT(ActionTypeRef, Named, field("0", &ActionTypeRef::Named::name));
-LIRN_VARIANT(ActionTypeRef, Pipe, field("1", &ActionTypeRef::Pipe::name));
 LIRN_RECORD(ActionTypesClause, field("kind", &ActionTypesClause::kind),
             field("types", &ActionTypesClause::types));
 LIRN_RECORD(ActionContextClause, field("fields", &ActionContextClause::fields));
@@ -116,10 +135,17 @@ LIRN_VARIANT(TestValue, StringLit, field("0", &TestValue::StringLit::text));
 LIRN_VARIANT(TestValue, NumberLit, field("0", &TestValue::NumberLit::value));
 LIRN_VARIANT(TestValue, True);
 LIRN_VARIANT(TestValue, False);
-LIRN_RECORD(TestField, field("key", &TestField::key), field("value", &TestField::value));
-LIRN_RECORD(TestEntity, field("kind", &TestEntity::kind), field("fields", &TestEntity::fields));
+LIRN_VARIANT(TestValue, Null);
+LIRN_VARIANT(TestValue, Object, field("fields", &TestValue::Object::fields));
+LIRN_VARIANT(TestValue, Array, field("items", &TestValue::Array::items));
+LIRN_RECORD(TestField, field("key", &TestField::key), field("value", &TestField::value),
+            field("comma", &TestField::comma));
+LIRN_RECORD(TestArrayItem, field("value", &TestArrayItem::value), field("comma", &TestArrayItem::comma));
+LIRN_RECORD(TestEntity, field("kind", &TestEntity::kind), field("fields", &TestEntity::fields),
+            field("value", &TestEntity::value));
 LIRN_RECORD(ExpectSimple, field("effect", &ExpectSimple::effect));
-LIRN_RECORD(ExpectEntry, field("effect", &ExpectEntry::effect), field("name", &ExpectEntry::name));
+LIRN_RECORD(ExpectEntry, field("effect", &ExpectEntry::effect), field("name", &ExpectEntry::name),
+            field("comma", &ExpectEntry::comma));
 LIRN_RECORD(ExpectBlock, field("entries", &ExpectBlock::entries));
 LIRN_ENUM(TestItem);
 LIRN_VARIANT(TestItem, Entity, field("0", &TestItem::Entity::entity));
@@ -145,8 +171,18 @@ struct Describe<Program> {
 #undef LIRN_RECORD
 #undef LIRN_VARIANT
 
+namespace {
+
+// The compiler's parser allows 256 levels each of conditions, patterns,
+// values and types, and one level of a text can take up to four records
+// (`not (` is Expr, Not, Expr, Group; an object pattern three): every text it
+// accepts must fit.
+constexpr int kLirnMaxRecordDepth = 1536;
+
+}  // namespace
+
 GrammarParse parse_grammar(std::string_view text) {
-  auto parsed = parse_typed<Program>(tree_sitter_lirn(), text);
+  auto parsed = parse_typed<Program>(tree_sitter_lirn(), text, kLirnMaxRecordDepth);
   return GrammarParse{std::move(parsed.value), std::move(parsed.errors)};
 }
 
@@ -155,6 +191,32 @@ std::string_view strip_quotes(std::string_view text) {
     return text.substr(1, text.size() - 2);
   }
   return text;
+}
+
+std::string string_value(std::string_view token) {
+  if (token.size() < 2 || token.front() != '"' || token.back() != '"') return std::string(token);
+  const std::string_view inner = token.substr(1, token.size() - 2);
+  std::string out;
+  out.reserve(inner.size());
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] != '\\' || i + 1 == inner.size()) {
+      out += inner[i];
+      continue;
+    }
+    const char escaped = inner[++i];
+    switch (escaped) {
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      default: out += escaped; break;  // multi-byte characters follow byte by byte
+    }
+  }
+  return out;
+}
+
+std::string rule_name(const RuleDef& rule) {
+  if (rule.name) return string_value(*rule.name);
+  return std::holds_alternative<Effect::Allow>(rule.effect.node) ? "allow" : "deny";
 }
 
 }  // namespace lirn::grammar

@@ -6,6 +6,8 @@
 
 #include "lirn/syntax/grammar/program.hpp"
 #include "lirn/syntax/json/text.hpp"
+#include "lirn/syntax/keywords.hpp"
+#include "lirn/syntax/parser.hpp"
 
 namespace lirn::grammar {
 namespace {
@@ -42,8 +44,17 @@ std::string text(const PatternAst& pattern) {
   return "[" + out + "]";
 }
 
-std::string text(const ExprAst& expr) {
+std::string op_text(CompareOpAst op) {
   static const char* const kOps[] = {"==", "!=", "<", ">", "<=", ">="};
+  const auto index = static_cast<std::size_t>(op);
+  if (index < std::size(kOps)) return kOps[index];
+  for (const auto& word : kOperatorWords) {
+    if (word.op == op) return std::string(word.word);
+  }
+  return "?";
+}
+
+std::string text(const ExprAst& expr) {
   auto list = [](const char* name, const std::vector<ExprAst>& operands) {
     std::string out = std::string(name) + "(";
     for (std::size_t i = 0; i < operands.size(); ++i) out += (i ? ", " : "") + text(operands[i]);
@@ -53,9 +64,15 @@ std::string text(const ExprAst& expr) {
   if (const auto* e = std::get_if<ExprAst::And>(&expr.node)) return list("and", e->operands);
   if (const auto* e = std::get_if<ExprAst::Not>(&expr.node)) return "not(" + text(*e->operand) + ")";
   if (const auto* e = std::get_if<ExprAst::Compare>(&expr.node)) {
-    return text(e->path) + " " + kOps[static_cast<int>(e->op)] + " " + text(e->pattern);
+    return text(e->path) + " " + op_text(e->op) + " " + text(e->pattern);
   }
   if (const auto* e = std::get_if<ExprAst::In>(&expr.node)) return text(e->element) + " in " + text(e->container);
+  if (const auto* e = std::get_if<ExprAst::InList>(&expr.node)) {
+    std::string values;
+    for (const auto& value : e->values) values += (values.empty() ? "" : ", ") + text(value);
+    return text(e->path) + " in list[" + values + "]";
+  }
+  if (const auto* e = std::get_if<ExprAst::Like>(&expr.node)) return text(e->path) + " like " + e->pattern;
   if (const auto* e = std::get_if<ExprAst::Has>(&expr.node)) return "has(" + text(e->path) + ")";
   if (const auto* e = std::get_if<ExprAst::Forall>(&expr.node)) {
     return "forall " + e->variable + " in " + text(e->path) + ": " + text(*e->body);
@@ -64,7 +81,7 @@ std::string text(const ExprAst& expr) {
     return "exists " + e->variable + " in " + text(e->path) + ": " + text(*e->body);
   }
   if (const auto* e = std::get_if<ExprAst::IsType>(&expr.node)) return text(e->path) + " is " + e->type_name;
-  if (const auto* e = std::get_if<ExprAst::Ref>(&expr.node)) return "ref(" + e->name + ")";
+  if (const auto* e = std::get_if<ExprAst::Ref>(&expr.node)) return "ref(" + e->qualifier.value_or("") + ":" + e->name + ")";
   return "?";
 }
 
@@ -82,34 +99,121 @@ TEST(GrammarToAst, RuleBodies) {
     std::string_view expected;
   };
   const Case cases[] = {
-      {"allow r if a or b and c;", "or(ref(a), and(ref(b), ref(c)))"},
-      {"allow r if a or b or c;", "or(ref(a), ref(b), ref(c))"},
-      {"allow r if a or (b or c);", "or(ref(a), or(ref(b), ref(c)))"},
-      {"allow r if a and b and c or d;", "or(and(ref(a), ref(b), ref(c)), ref(d))"},
-      {"allow r if not a and b;", "not(and(ref(a), ref(b)))"},
-      {"allow r if forall x in p.items: a or b;", "forall x in p.items: or(ref(a), ref(b))"},
+      {"allow r if a or b and c;", "or(a == true, and(b == true, c == true))"},
+      {"allow r if a or b or c;", "or(a == true, b == true, c == true)"},
+      {"allow r if a or (b or c);", "or(a == true, or(b == true, c == true))"},
+      {"allow r if a and b and c or d;", "or(and(a == true, b == true, c == true), d == true)"},
+      // `not` takes the one condition after it; a pair cancels.
+      {"allow r if not a and b;", "and(not(a == true), b == true)"},
+      {"allow r if not not a;", "a == true"},
+      {"allow r if forall x in p.items: a or b;", "forall x in p.items: or(a == true, b == true)"},
       {"allow r if exists x in p: x.n >= 1.5;", "exists x in p: x.n >= 1.5"},
-      {"allow r if x == 5;", "x == 5.0"},
-      {"allow r if x != -2e1;", "x != -20.0"},
+      {"allow r if x == 5;", "x == 5"},
+      {"allow r if x != -2e1;", "x != -20"},
       {"allow r if x == 1e999;", "x == null"},
-      {R"(allow r if x == "a\"b";)", R"(x == "a\\\"b")"},
-      {"allow r if x == y;", "x == &y"},
+      {R"(allow r if x == "a\"b\n";)", R"(x == "a\"b\n")"},
+      {"allow r if x == y;", "x == ?y"},
+      {"allow r if x == resource.owner;", "x == &resource.owner"},
       {"allow r if x < _ ;", "x < _"},
-      {"allow r if x == {a: 1, b: [true, false, null]};", "x == {a: 1.0, b: [true, false, null]}"},
-      {"allow r if x == [];", "x == []"},
-      {R"("a" in principal.roles;)", "<errors>"},
+      {"allow r if x == {a: 1, \"b c\": [true, false, null]};", "x == {a: 1, b c: [true, false, null]}"},
       {R"(allow r if "a" in principal.roles;)", R"("a" in principal.roles)"},
-      {"allow r if a.b[0];", "ref(a.b.)"},
-      {"allow r if a[0][k].c > 1;", "a[0][$k].c > 1.0"},
+      {"allow r if a.b[0];", "a.b[0] == true"},
+      {"allow r if a[0][k].c > 1;", "a[0][$k].c > 1"},
+      {"allow r if a.0[-1][1.5][1e30] == 1.;", "a[0][0][1][18446744073709551615] == 1"},
+      {"allow r if a[b.c.2] == 1;", "a[$@path:b.c.2] == 1"},
       {"allow r if principal has email;", "has(principal.email)"},
+      {"allow r if principal has address.city;", "has(principal.address.city)"},
+      {"allow r if has context.email;", "has(context.email)"},
       {"allow r if resource is Document;", "resource is Document"},
-      {"allow test if principal.action == \"x\";", R"(principal.action == "x")"},
-      {"allow r if a.0;", "<errors>"},
-      {"allow r if x like \"a*\";", "<errors>"},
+      {"allow r if x like \"a*\";", "x like a*"},
+      {"allow r if x in [1 \"a\", y];", "x in list[1, \"a\", ?y]"},
+      {"allow r if x in y.z;", "&x in y.z"},
+      {"allow r if q: name;", "ref(q:name)"},
+      {"allow r if context.src isInRange \"10.0.0.0/8\";", "context.src isInRange \"10.0.0.0/8\""},
+      {"allow r if principal.roles containsAny [\"a\",\"b\"];", "principal.roles containsAny [\"a\", \"b\"]"},
+      {"allow r if context.ip isLoopback _;", "context.ip isLoopback _"},
+      {"allow r if x.n greaterThanOrEqual y.m;", "x.n greaterThanOrEqual &y.m"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     EXPECT_EQ(body_text(c.source), c.expected);
+  }
+}
+
+std::string rules_text(const lirn::Program& program) {
+  std::string out;
+  for (const auto& rule : program.rules) {
+    out += std::string(rule.effect == EffectAst::Allow ? "allow " : "deny ") + rule.name;
+    if (rule.body) out += " if " + text(*rule.body);
+    out += ";\n";
+  }
+  for (const auto& import : program.imports) out += "import " + import + ";\n";
+  return out;
+}
+
+// Both readers of one text: every program the compiler's parser accepts is
+// read by the grammar without an error and into the same rules. One case
+// per kind of text where the two once disagreed.
+TEST(GrammarToAst, AcceptsWhatTheParserAcceptsWithTheSameRules) {
+  const std::string_view cases[] = {
+      // Unicode white space between tokens, names in any script.
+      "allow\u2003r if\u00a0résumé.größe == 1;",
+      "allow if a;",
+      "deny;",
+      "allow \"my rule\" if a;",
+      "allow \"a \\\"quoted\\\" name\";",
+      "allow r if has context.email and a has b.c;",
+      "allow r if x like \"*.pdf\" or y in [\"a\" \"b\", c,];",
+      "allow r if q: name and not not x;",
+      "allow r if a[b.c] == 1. and a.0 == a[-3] and a[1.5] == a[99999999999999999999999];",
+      "allow r if x == {\"key with space\": 1, k: _};",
+      "allow r if x == \"multi\nline\" and y == \"back\\\nslash\";",
+      "allow r if x == 1; // a \"quote in a comment",
+      "allow r if x == \"http://x\" and y;",
+      "allow r if context.src isInRange \"10.0.0.0/8\" and principal.roles containsAll [\"a\"] "
+      "and context.ip isIpv4 _ and context.ip isIpv6 _ and context.ip isMulticast _ "
+      "and d lessThan e and d lessThanOrEqual e and d greaterThan e;",
+      "allow r if forall x in p: x.a == 1 and x.b or exists y in q: y;",
+      // An operator word elsewhere is a name.
+      "allow lessThan if containsAll.isIpv4 lessThan x.greaterThan;",
+      "use schema;\nimport \"a.lirn\";\nimport \"b.lirn\";\nallow r;",
+      "mod m { actor U { a String b Long | null, c { d Set } e? Set<String> } } allow r;",
+      "mod { resource D in F is T; abstract T; actor A {}; abstract B { x String } }",
+      "mod m { action read appliesTo { actor U | V resource D context { } } action \"w\" action x; }",
+      "mod m { action \"a\" appliesTo { context { ip String, }, actor U, } };",
+      "assert A is a;\nassert B<T, U> if principal.x == 1;\nallow r if A;",
+      "test \"t\" { principal \"alice\" resource 5 action [1 2] context null expect allow }",
+      "test \"t\" { principal { n: null l: [1, 2,] o: {a: 1 b: {c: true}} } expect { allow r deny s, } }",
+      "test \"t\" { expect allow expect deny }",
+  };
+  for (const std::string_view source : cases) {
+    SCOPED_TRACE(source);
+    const auto compiled = Parser::parse_with_tests(source);
+    ASSERT_TRUE(compiled.has_value()) << compiled.error().message;
+    const GrammarParse parsed = parse_grammar(source);
+    EXPECT_TRUE(parsed.errors.empty()) << parsed.errors.size() << " errors, first at byte "
+                                       << parsed.errors.front().start_byte;
+    ASSERT_TRUE(parsed.program);
+    EXPECT_EQ(rules_text(parsed.program->to_ast()), rules_text(*compiled));
+  }
+}
+
+// A chain of any length is one flat node: no nesting bound applies.
+TEST(GrammarToAst, LongChainsAreFlat) {
+  for (const std::string_view op : {" or ", " and "}) {
+    std::string source = "allow r if a0";
+    const int terms = 20000;
+    for (int i = 1; i < terms; ++i) source += std::string(op) + "a" + std::to_string(i);
+    source += ";";
+    const GrammarParse parsed = parse_grammar(source);
+    ASSERT_TRUE(parsed.errors.empty());
+    ASSERT_TRUE(parsed.program);
+    const auto ast = parsed.program->to_ast();
+    ASSERT_EQ(ast.rules.size(), 1u);
+    const auto& body = ast.rules[0].body->node;
+    const auto count = op == " or " ? std::get<ExprAst::Or>(body).operands.size()
+                                    : std::get<ExprAst::And>(body).operands.size();
+    EXPECT_EQ(count, static_cast<std::size_t>(terms));
   }
 }
 
@@ -145,7 +249,7 @@ TEST(GrammarRecords, SchemaAndTests) {
   const GrammarParse parsed = parse_grammar(R"(mod shop {
   actor User in Org is Named { tags? Set<Set<String>>, };
   abstract Named { name String, };
-  action "read" appliesTo { actor User | Admin Guest, context { ip String, } };
+  action "read" appliesTo { actor User | Admin | Guest, context { ip String, } };
 };
 assert owner<T, U> if x;
 test "t" { principal { id: "a", n: 2, ok: true, } expect { allow r, deny s, } }
@@ -170,10 +274,8 @@ test "t" { principal { id: "a", n: 2, ok: true, } expect { allow r, deny s, } }
   EXPECT_EQ(action.name, "\"read\"");
   ASSERT_EQ(action.clauses.size(), 2u);
   const auto& types = std::get<ActionClause::TypesClause>(action.clauses[0].node).clause;
-  EXPECT_EQ(types.kind, "actor");
-  ASSERT_EQ(types.types.size(), 3u);
-  EXPECT_EQ(std::get<ActionTypeRef::Pipe>(types.types[1].node).name, "Admin");
-  EXPECT_EQ(std::get<ActionTypeRef::Named>(types.types[2].node).name, "Guest");
+  EXPECT_TRUE(std::holds_alternative<EntityKind::Actor>(types.kind.node));
+  EXPECT_EQ(types.types, (std::vector<std::string>{"User", "Admin", "Guest"}));
 
   const AssertDef& assert_def = std::get<TopLevelItem::Assert>(items[1].node).def;
   EXPECT_EQ(assert_def.type_params->first.name, "T");
@@ -183,7 +285,7 @@ test "t" { principal { id: "a", n: 2, ok: true, } expect { allow r, deny s, } }
   ASSERT_EQ(test.items.size(), 2u);
   const TestEntity& entity = std::get<TestItem::Entity>(test.items[0].node).entity;
   ASSERT_EQ(entity.fields.size(), 3u);
-  EXPECT_EQ(std::get<TestValue::NumberLit>(entity.fields[1].value.node).value, 2.0);
+  EXPECT_EQ(std::get<TestValue::NumberLit>(entity.fields[1].value->node).value, 2.0);
   const ExpectBlock& expect = std::get<TestItem::ExpectBlock>(test.items[1].node).expect;
   ASSERT_EQ(expect.entries.size(), 2u);
   EXPECT_EQ(expect.entries[1].name, "s");
@@ -219,14 +321,9 @@ TEST(GrammarErrors, KindsRangesAndOrder) {
   };
   const Case cases[] = {
       {"allow r", {"Missing ; @7-7"}, true},
-      {"mod { actor User { name String, }; }", {"Missing ; @36-36"}, true},
-      {"mod { actor User { name String }; };", {"Missing , @30-30"}, true},
-      // Two faults in one block: recovery wraps the block in one ERROR node.
-      {"mod { actor User { name String } }", {"Unexpected @0-34"}, true},
+      {"mod { actor User { name } }", {"Unexpected @19-23"}, true},
       {"allow r if (a or ) b;", {"Unexpected @17-18", "Missing ) @20-20"}, true},
-      {"allow r if x == 1; allow r if a[99999999999];",
-       {"PathSegment :: Index.1: TypeConversion(number too large to fit in target type) @32-43"},
-       false},
+      {"allow r if x == 1; allow r if a[1e99999999999];", {}, true},
       {"// allow x;\n", {}, true},
   };
   for (const auto& c : cases) {
@@ -249,6 +346,14 @@ TEST(GrammarErrors, DeepNestingIsBounded) {
   ASSERT_EQ(parsed.errors.size(), 1u);
   EXPECT_EQ(parsed.errors[0].kind, GrammarErrorKind::Extraction);
   EXPECT_NE(parsed.errors[0].reason.find("FieldExtraction { message: nesting deeper"), std::string::npos);
+
+  // A text nested as deep as the compiler's parser allows reads without an
+  // error, although it takes more than 600 records.
+  std::string deepest = "allow r if not (not (x == ";
+  for (int i = 0; i < 249; ++i) deepest += "{a: ";
+  deepest += "1" + std::string(249, '}') + "));";
+  ASSERT_TRUE(Parser::parse(deepest).has_value());
+  EXPECT_TRUE(parse_grammar(deepest).errors.empty());
 
   std::string nots = "allow r if ";
   for (int i = 0; i < 100; ++i) nots += "not (";

@@ -1,5 +1,5 @@
-// The reserved words of Lirn as one table (from keywords.def), for every
-// part that needs to know them. Pure, constant data; thread-safe.
+// The reserved words of Lirn and its comparison words as tables (from
+// keywords.def), for every part that needs to know them. Pure, constant data; thread-safe.
 #pragma once
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "lirn/syntax/ast.hpp"
 #include "lirn/syntax/lexer.hpp"
 
 namespace lirn {
@@ -25,8 +26,27 @@ inline constexpr Keyword kKeywords[] = {
 #define LIRN_KEYWORD(word, kind, highlight) \
   {#word, TokenKind::kind, #kind, KeywordHighlight::highlight},
 #include "lirn/syntax/keywords.def"
-#undef LIRN_KEYWORD
 };
+
+// A comparison operator written as a word. The word is an operator only
+// right after a path; anywhere else it is an ordinary name.
+struct OperatorWord {
+  std::string_view word;
+  CompareOpAst op;
+  std::string_view summary;  // one line for hover and completion
+};
+
+inline constexpr OperatorWord kOperatorWords[] = {
+#define LIRN_OPERATOR_WORD(word, op, summary) {#word, CompareOpAst::op, summary},
+#include "lirn/syntax/keywords.def"
+};
+
+// The operator word spelled exactly `word`, if any.
+constexpr const OperatorWord* find_operator_word(std::string_view word) {
+  const auto it = std::find_if(std::begin(kOperatorWords), std::end(kOperatorWords),
+                               [&](const OperatorWord& w) { return w.word == word; });
+  return it == std::end(kOperatorWords) ? nullptr : it;
+}
 
 // The keyword spelled exactly `word` (case-sensitive), if any.
 constexpr const Keyword* find_keyword(std::string_view word) {

@@ -115,7 +115,8 @@ struct GrammarError {
 };
 
 // Records nested deeper than this are not built: the walk stops with an
-// Extraction error instead of exhausting the stack on hostile input.
+// Extraction error instead of exhausting the stack on hostile input. A
+// grammar whose texts nest deeper may pass its own bound to `parse_typed`.
 inline constexpr int kMaxRecordDepth = 600;
 
 template <typename Root>
@@ -235,7 +236,7 @@ struct Child {
 // on return).
 class Extractor {
  public:
-  Extractor(std::string_view text, TSNode root);
+  Extractor(std::string_view text, TSNode root, int max_depth = kMaxRecordDepth);
   ~Extractor();
   Extractor(const Extractor&) = delete;
   Extractor& operator=(const Extractor&) = delete;
@@ -255,6 +256,7 @@ class Extractor {
   std::optional<GrammarError> take_error() { return std::move(error_); }
 
   int depth = 0;
+  const int max_depth;
 
  private:
   std::string_view text_;
@@ -423,10 +425,9 @@ bool extract_alternative(Extractor& ex, TSNode child, TSSymbol symbol, std::stri
 template <typename T>
 bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_view field, T& out) {
   constexpr const auto& desc = Describe<T>::desc;
-  if (ex.depth >= kMaxRecordDepth) {
+  if (ex.depth >= ex.max_depth) {
     ex.fail(node, owner, field,
-            "FieldExtraction { message: nesting deeper than " + std::to_string(kMaxRecordDepth) +
-                " levels }");
+            "FieldExtraction { message: nesting deeper than " + std::to_string(ex.max_depth) + " levels }");
     return false;
   }
   ++ex.depth;
@@ -476,14 +477,14 @@ std::vector<GrammarError> collect_syntax_errors(TSNode root);
 // A tree with syntax errors still yields a value when every record it needs
 // can be built.
 template <typename Root>
-TypedParse<Root> parse_typed(const TSLanguage* language, std::string_view text) {
+TypedParse<Root> parse_typed(const TSLanguage* language, std::string_view text, int max_depth = kMaxRecordDepth) {
   TypedParse<Root> result;
   TSTree* tree = detail::parse_tree(language, text);
   if (tree == nullptr) return result;
   const TSNode root = ts_tree_root_node(tree);
   if (ts_node_has_error(root)) result.errors = collect_syntax_errors(root);
   {
-    detail::Extractor ex(text, root);
+    detail::Extractor ex(text, root, max_depth);
     Root value{};
     if (detail::extract(ex, root, Describe<Root>::desc.display, "", value)) {
       result.value = std::move(value);

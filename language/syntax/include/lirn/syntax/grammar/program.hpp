@@ -19,6 +19,7 @@ namespace lirn::grammar {
 
 struct Expr;
 struct Pattern;
+struct ListItem;
 struct SchemaTypeRef;
 
 struct Effect {
@@ -27,6 +28,7 @@ struct Effect {
   std::variant<Allow, Deny> node;
 };
 
+// The symbols, then the word operators in the order of keywords.def.
 struct CompareOp {
   struct Eq {};
   struct Ne {};
@@ -34,20 +36,40 @@ struct CompareOp {
   struct Ge {};
   struct Lt {};
   struct Gt {};
-  std::variant<Eq, Ne, Le, Ge, Lt, Gt> node;
+  struct ContainsAll {};
+  struct ContainsAny {};
+  struct IsInRange {};
+  struct IsIpv4 {};
+  struct IsIpv6 {};
+  struct IsLoopback {};
+  struct IsMulticast {};
+  struct LessThan {};
+  struct LessThanOrEqual {};
+  struct GreaterThan {};
+  struct GreaterThanOrEqual {};
+  std::variant<Eq, Ne, Le, Ge, Lt, Gt, ContainsAll, ContainsAny, IsInRange, IsIpv4, IsIpv6, IsLoopback,
+               IsMulticast, LessThan, LessThanOrEqual, GreaterThan, GreaterThanOrEqual>
+      node;
 };
 
 struct PathSegment {
   struct Field {
     std::string name;
   };
-  struct Index {
-    std::uint32_t index = 0;
+  // `.0`; the number as written (it may be negative, fractional or huge).
+  struct DotIndex {
+    double index = 0;
   };
+  // `[0]`, with the same kind of number.
+  struct Index {
+    double index = 0;
+  };
+  // `[name]`, or `[a.b.0]` with `rest` holding the texts after the dots.
   struct Variable {
     std::string name;
+    std::vector<std::string> rest;
   };
-  std::variant<Field, Index, Variable> node;
+  std::variant<Field, DotIndex, Index, Variable> node;
 };
 
 struct Path {
@@ -56,7 +78,7 @@ struct Path {
 };
 
 struct ObjectField {
-  std::string key;
+  std::string key;  // an identifier, or a string token with its quotes
   Owned<Pattern> value;
 };
 
@@ -84,13 +106,12 @@ struct Pattern {
 };
 
 struct Expr {
+  // A chain is one record of all its operands (two or more), never nested.
   struct Or {
-    Owned<Expr> left;
-    Owned<Expr> right;
+    std::vector<Expr> operands;
   };
   struct And {
-    Owned<Expr> left;
-    Owned<Expr> right;
+    std::vector<Expr> operands;
   };
   struct Not {
     Owned<Expr> operand;
@@ -103,9 +124,20 @@ struct Expr {
     CompareOp op;
     Pattern pattern;
   };
+  // A value on the left: `"a" in p`; never a path.
   struct InExpr {
     Pattern element;
     Path container;
+  };
+  // `p in q`.
+  struct PathIn {
+    Path element;
+    Path container;
+  };
+  // `p in [v, w]`; commas may be left out.
+  struct InList {
+    Path path;
+    std::vector<ListItem> values;
   };
   struct Forall {
     std::string variable;
@@ -121,14 +153,35 @@ struct Expr {
     Path path;
     std::string type_name;
   };
+  // `p has f.g`: `field` continues `path`.
   struct Has {
     Path path;
-    std::string field;
+    Path field;
+  };
+  // `has p.f`.
+  struct HasPrefix {
+    Path path;
+  };
+  struct Like {
+    Path path;
+    std::string pattern;  // the string token, quotes and escapes included
+  };
+  struct QualifiedRef {
+    std::string qualifier;
+    std::string name;
   };
   struct Ref {
     Path path;
   };
-  std::variant<Or, And, Not, Group, Compare, InExpr, Forall, Exists, IsType, Has, Ref> node;
+  std::variant<Or, And, Not, Group, Compare, InExpr, PathIn, InList, Forall, Exists, IsType, Has, HasPrefix, Like,
+               QualifiedRef, Ref>
+      node;
+};
+
+// A value of an `in` list and whether a comma follows it.
+struct ListItem {
+  Pattern value;
+  bool comma = false;
 };
 
 struct RuleBody {
@@ -137,9 +190,13 @@ struct RuleBody {
 
 struct RuleDef {
   Effect effect;
-  std::string name;
+  std::optional<std::string> name;  // an identifier or a string token; absent: named after the effect
   std::optional<RuleBody> body;
 };
+
+// The rule's name as the compiler knows it: a string's text, or the effect's
+// word when the rule has no name.
+std::string rule_name(const RuleDef& rule);
 
 struct ImportDef {
   std::string path;  // the string token, quotes included
@@ -147,14 +204,24 @@ struct ImportDef {
 
 struct UseSchema {};
 
+struct SchemaField;
+
 struct SchemaTypeRef {
   struct Named {
-    std::string name;
+    std::string name;  // `null` and a bare `Set` are names too
   };
   struct SetOf {
     Owned<SchemaTypeRef> element;
   };
-  std::variant<Named, SetOf> node;
+  struct Record {
+    std::vector<SchemaField> fields;
+  };
+  // `A | B | null`.
+  struct Union {
+    Owned<SchemaTypeRef> first;
+    std::vector<std::string> rest;
+  };
+  std::variant<Named, SetOf, Record, Union> node;
 };
 
 struct SchemaField {
@@ -190,19 +257,10 @@ struct AbstractDef {
   std::vector<SchemaField> fields;
 };
 
-struct ActionTypeRef {
-  struct Named {
-    std::string name;
-  };
-  struct Pipe {
-    std::string name;
-  };
-  std::variant<Named, Pipe> node;
-};
-
+// `actor A | B`.
 struct ActionTypesClause {
-  std::string kind;
-  std::vector<ActionTypeRef> types;
+  EntityKind kind;
+  std::vector<std::string> types;
 };
 
 struct ActionContextClause {
@@ -220,7 +278,7 @@ struct ActionClause {
 };
 
 struct ActionDef {
-  std::string name;  // the string token, quotes included
+  std::string name;  // an identifier, or the string token with its quotes
   std::vector<ActionClause> clauses;
 };
 
@@ -258,8 +316,11 @@ struct AssertTypeParams {
 struct AssertDef {
   std::string name;
   std::optional<AssertTypeParams> type_params;
-  std::optional<RuleBody> body;
+  RuleBody body;  // written after `if` or `is`
 };
+
+struct TestField;
+struct TestArrayItem;
 
 struct TestValue {
   struct StringLit {
@@ -270,17 +331,33 @@ struct TestValue {
   };
   struct True {};
   struct False {};
-  std::variant<StringLit, NumberLit, True, False> node;
+  struct Null {};
+  struct Object {
+    std::vector<TestField> fields;
+  };
+  struct Array {
+    std::vector<TestArrayItem> items;
+  };
+  std::variant<StringLit, NumberLit, True, False, Null, Object, Array> node;
 };
 
+// Commas are optional in tests; the records keep them so formatting can.
 struct TestField {
   std::string key;
-  TestValue value;
+  Owned<TestValue> value;
+  bool comma = false;
 };
 
+struct TestArrayItem {
+  TestValue value;
+  bool comma = false;
+};
+
+// `kind { fields }`, or the shorthand `kind value`.
 struct TestEntity {
   std::string kind;
   std::vector<TestField> fields;
+  std::optional<TestValue> value;
 };
 
 struct ExpectSimple {
@@ -290,6 +367,7 @@ struct ExpectSimple {
 struct ExpectEntry {
   Effect effect;
   std::string name;
+  bool comma = false;
 };
 
 struct ExpectBlock {
@@ -357,6 +435,12 @@ GrammarParse parse_grammar(std::string_view text);
 // The text between the quotes when it starts and ends with `"` (and is at
 // least two bytes long); otherwise the text unchanged. Escapes stay as written.
 std::string_view strip_quotes(std::string_view text);
+
+// What a string token means: the text between the quotes with `\n`, `\r`
+// and `\t` decoded and any other escaped character standing for itself, as
+// the compiler reads it. A text without quotes (an identifier) is returned
+// as it is.
+std::string string_value(std::string_view token);
 
 // Conversions used by Program::to_ast, exposed for features that hold a
 // single expression or pattern.

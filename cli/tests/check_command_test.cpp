@@ -69,7 +69,7 @@ TEST(CheckCommand, ExitStatusAndColour) {
 }
 
 // A malformed byte must not pass as U+FFFD: it is an error at its own
-// position (columns count characters, each malformed byte as one).
+// position (columns count bytes, as in every diagnostic of the CLI).
 TEST(CheckCommand, ReportsInvalidUtf8AtItsPosition) {
   ScratchFolder scratch;
   scratch.write({{"a.lirn", "allow r if principal.name == \"\xc3\xa9t\xff\";\n"},
@@ -85,7 +85,7 @@ TEST(CheckCommand, ReportsInvalidUtf8AtItsPosition) {
     if (line.find("UTF-8") != std::string::npos) utf8_lines.push_back(line);
   }
   EXPECT_EQ(utf8_lines, (std::vector<std::string>{
-                            "a.lirn:1:33: error: Invalid UTF-8: byte 0xFF; save the file as UTF-8",
+                            "a.lirn:1:34: error: Invalid UTF-8: byte 0xFF; save the file as UTF-8",
                             "b.cedar:2:27: error: Invalid UTF-8: byte 0xC0 (2 malformed bytes in "
                             "all); save the file as UTF-8",
                             "c.cedarschema:2:4: error: Invalid UTF-8: byte 0xED (3 malformed bytes "

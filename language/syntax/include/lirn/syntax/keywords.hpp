@@ -63,9 +63,13 @@ constexpr const Keyword* find_keyword(TokenKind kind) {
 }
 
 // The spelling of a keyword kind ("allow" for TokenKind::Allow).
+// (A loop rather than find_keyword: GCC's UndefinedBehaviorSanitizer makes a
+// pointer's null test non-constant, and tables are built from this.)
 constexpr std::string_view keyword_text(TokenKind kind) {
-  const Keyword* keyword = find_keyword(kind);
-  return keyword ? keyword->word : std::string_view();
+  for (const Keyword& keyword : kKeywords) {
+    if (keyword.kind == kind) return keyword.word;
+  }
+  return {};
 }
 
 }  // namespace lirn

@@ -618,12 +618,16 @@ Result<std::vector<PatternAst>> literal_values(const CedarExpr::Set& set, std::s
   return values;
 }
 
-// `forall item in <subset>: item in [values]`: the named set holds nothing
-// outside the literal one.
+// `forall item in <subset>: (item == a or item == b)`: the named set holds
+// nothing outside the literal one (equalities rather than `item in [a, b]`,
+// which the Lirn grammar does not read inside a quantifier).
 Result<ExprAst> every_element_one_of(const CedarExpr& subset, const CedarExpr::Set& superset) {
   LIRN_TRY(auto path, expr_to_path(subset));
   LIRN_TRY(auto values, literal_values(superset, "containsAll"));
-  ExprAst body{ExprAst::InList{path_of({"item"}), std::move(values)}};
+  if (values.empty()) return compare(std::move(path), CompareOpAst::Eq, PatternAst{PatternAst::Array{}});
+  ExprAst::Or any;
+  for (auto& value : values) any.operands.push_back(compare(path_of({"item"}), CompareOpAst::Eq, std::move(value)));
+  ExprAst body = any.operands.size() == 1 ? std::move(any.operands.front()) : ExprAst{std::move(any)};
   return ExprAst{ExprAst::Forall{"item", std::move(path), std::move(body)}};
 }
 }  // namespace

@@ -115,7 +115,8 @@ TEST(CedarImport, Conditions) {
       {when("principal.roles.containsAll([\"a\"])"), "allow policy_0 if\n    principal.roles containsAll [\"a\"];\n"},
       {when("[\"a\", \"b\"].containsAny(context.tags)"), "allow policy_0 if\n    context.tags containsAny [\"a\", \"b\"];\n"},
       {when("[10, 20].containsAll(context.scores) && context.ok"),
-       "allow policy_0 if\n    (forall item in context.scores: item in [10, 20]) and\n        context.ok == true;\n"},
+       "allow policy_0 if\n    (forall item in context.scores: (item == 10 or item == 20)) and\n        context.ok == true;\n"},
+      {when("[].containsAll(context.scores)"), "allow policy_0 if\n    context.scores == [];\n"},
       // A clause that is not a boolean is an error in Cedar, and a policy
       // with an error never applies, under `when` and `unless` alike.
       {when("if true then 1 else context.a"), "allow policy_0 if\n    not _always == _;\n"},

@@ -642,6 +642,19 @@ std::optional<std::string> literal_argument(const CedarExpr& expr, std::string_v
   return text->value;
 }
 
+// Cedar's decimal text: an optional minus, digits, a point and one to four
+// digits. Other text is an error when the policy runs, which no constant
+// can stand for.
+bool is_cedar_decimal(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  const auto point = text.find('.');
+  if (point == std::string_view::npos || point == 0) return false;
+  const auto fraction = text.size() - point - 1;
+  if (fraction < 1 || fraction > 4) return false;
+  return std::all_of(text.begin(), text.end(), [&](char c) { return c == '.' || (c >= '0' && c <= '9'); }) &&
+         text.find('.', point + 1) == std::string_view::npos;
+}
+
 // A method of a constant IP address or decimal with constant arguments
 // (`decimal("1.5").lessThan(decimal("2.0"))`) has a constant value, which
 // Lirn's own operators compute. Nothing when the call is not of that kind.
@@ -649,7 +662,7 @@ std::optional<bool> constant_method(const CedarExpr::MethodCall& call) {
   const std::string& m = call.method;
   if (const auto address = literal_argument(*call.receiver, "ip")) {
     // Lirn's tests take one address; a range as receiver stays refused.
-    if (address->find('/') != std::string::npos) return std::nullopt;
+    if (address->find('/') != std::string::npos || !parse_ip_address(*address)) return std::nullopt;
     if (call.args.empty()) {
       if (m == "isIpv4") return is_ipv4(*address);
       if (m == "isIpv6") return is_ipv6(*address);
@@ -658,13 +671,13 @@ std::optional<bool> constant_method(const CedarExpr::MethodCall& call) {
       return std::nullopt;
     }
     auto range = call.args.size() == 1 ? literal_argument(call.args[0], "ip") : std::nullopt;
-    if (m != "isInRange" || !range) return std::nullopt;
+    if (m != "isInRange" || !range || !parse_ip_address(range->substr(0, range->find('/')))) return std::nullopt;
     if (range->find('/') == std::string::npos) *range += range->find(':') == std::string::npos ? "/32" : "/128";
     return ip_in_range(*address, *range);
   }
   const auto value = literal_argument(*call.receiver, "decimal");
   const auto other = call.args.size() == 1 ? literal_argument(call.args[0], "decimal") : std::nullopt;
-  if (!value || !other) return std::nullopt;
+  if (!value || !other || !is_cedar_decimal(*value) || !is_cedar_decimal(*other)) return std::nullopt;
   std::optional<Ordering> ordering;
   if (m == "lessThan") ordering = Ordering::Lt;
   if (m == "lessThanOrEqual") ordering = Ordering::Le;

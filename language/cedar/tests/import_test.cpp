@@ -242,6 +242,10 @@ TEST(CedarImport, UnwritableConditions) {
   const Case cases[] = {
       {when("ip(\"127.0.0.0/8\").isLoopback()"),
        "A method on the literal \"127.0.0.0/8\" has no Lirn form: Lirn tests attributes, not constants"},
+      // Constants Cedar itself would refuse when the policy runs are not folded.
+      {when("decimal(\"1e5\").lessThan(decimal(\"2.0\"))"),
+       "A method on the literal \"1e5\" has no Lirn form: Lirn tests attributes, not constants"},
+      {when("ip(\"1.2.3\").isIpv4()"), "A method on the literal \"1.2.3\" has no Lirn form: Lirn tests attributes, not constants"},
       {when("context has \"two words\""), "Name 'two words' cannot be written as a Lirn path segment"},
       {when("context has \"\""), "Name '' cannot be written as a Lirn path segment"},
       {when("context.test"), "Name 'test' cannot be written as a Lirn path segment"},

@@ -8,6 +8,7 @@
 #include "import_internal.hpp"
 #include "lirn/cedar/debug_text.hpp"
 #include "lirn/cedar/parser.hpp"
+#include "lirn/semantics/operators.hpp"
 #include "lirn/util/try.hpp"
 
 namespace lirn::cedar {
@@ -116,6 +117,9 @@ class Converter {
 
  private:
   Result<ExprAst> convert_node(const CedarExpr::IfThenElse& e, const CedarExpr&) {
+    if (const auto* known = std::get_if<CedarExpr::Bool>(&e.cond->node)) {
+      return convert(known->value ? *e.then_expr : *e.else_expr);
+    }
     LIRN_TRY(auto cond, convert(*e.cond));
     const auto* then_bool = std::get_if<CedarExpr::Bool>(&e.then_expr->node);
     const auto* else_bool = std::get_if<CedarExpr::Bool>(&e.else_expr->node);
@@ -169,10 +173,12 @@ class Converter {
     // order of `<` and friends).
     if (!expr_to_path(*e.lhs) && expr_to_path(*e.rhs)) {
       LIRN_TRY(auto path, expr_to_path(*e.rhs));
+      if (auto host = ip_host_equality(e.op, *e.lhs)) return in_host_range(std::move(path), *host, e.op);
       LIRN_TRY(auto pattern, expr_to_pattern(*e.lhs));
       return compare(std::move(path), compare_op(mirrored(e.op)), std::move(pattern));
     }
     if (auto path = expr_to_path(*e.lhs)) {
+      if (auto host = ip_host_equality(e.op, *e.rhs)) return in_host_range(std::move(*path), *host, e.op);
       LIRN_TRY(auto pattern, expr_to_pattern(*e.rhs));
       return compare(std::move(*path), compare_op(e.op), std::move(pattern));
     }
@@ -186,6 +192,12 @@ class Converter {
     // `principal in Group::"admins"` in a condition means what it means in
     // the scope.
     if (const auto* entity = std::get_if<CedarExpr::Entity>(&e.rhs->node)) {
+      // An entity is in itself; whether it is in another one is known only
+      // to the entity store, which a Lirn rule cannot consult.
+      if (const auto* member = std::get_if<CedarExpr::Entity>(&e.lhs->node)) {
+        if (same_entity(member->ref, entity->ref)) return bool_form(true);
+        return fail("Membership of one entity literal in another depends on the entity store");
+      }
       LIRN_TRY(auto member, expr_to_path(*e.lhs));
       return membership(std::move(member), entity->ref);
     }
@@ -293,6 +305,31 @@ class Converter {
     return fail("Record literals not supported as condition");
   }
 
+  // `x == ip("10.0.0.1")`: the host address of an equality or inequality
+  // with an IP literal that names one address (no prefix).
+  static std::optional<std::string> ip_host_equality(CedarRelOp op, const CedarExpr& value) {
+    if (op != CedarRelOp::Eq && op != CedarRelOp::Neq) return std::nullopt;
+    const auto* call = std::get_if<CedarExpr::ExtFun>(&value.node);
+    if (!call || call->name != "ip" || call->args.size() != 1) return std::nullopt;
+    const auto* text = std::get_if<CedarExpr::Str>(&call->args[0].node);
+    if (!text || text->value.find('/') != std::string::npos) return std::nullopt;
+    return text->value;
+  }
+
+  // An address equals a host exactly when it lies in the range holding only
+  // that host (/32, or /128 for IPv6); a string comparison would instead
+  // miss other spellings of the same address (`::1` and `0::1`).
+  static ExprAst in_host_range(PathAst path, const std::string& host, CedarRelOp op) {
+    const bool v6 = host.find(':') != std::string::npos;
+    ExprAst test = compare(std::move(path), CompareOpAst::IsInRange, literal(Json(host + (v6 ? "/128" : "/32"))));
+    if (op == CedarRelOp::Neq) return not_of(std::move(test));
+    return test;
+  }
+
+  static bool same_entity(const CedarEntityRef& a, const CedarEntityRef& b) {
+    return a.path == b.path && a.id == b.id;
+  }
+
   static CedarRelOp mirrored(CedarRelOp op) {
     switch (op) {
       case CedarRelOp::Lt: return CedarRelOp::Gt;
@@ -380,6 +417,28 @@ std::string rule_name(const CedarPolicy& policy, std::size_t index) {
   return "policy_" + std::to_string(index);
 }
 
+// The value of `expr` once `if true/false then … else …` has chosen its
+// branch.
+const CedarExpr& chosen_branch(const CedarExpr& expr) {
+  const CedarExpr* e = &expr;
+  while (const auto* ite = std::get_if<CedarExpr::IfThenElse>(&e->node)) {
+    const auto* known = std::get_if<CedarExpr::Bool>(&ite->cond->node);
+    if (!known) break;
+    e = known->value ? &*ite->then_expr : &*ite->else_expr;
+  }
+  return *e;
+}
+
+// A clause whose value is a number, string, entity, set or record is a type
+// error in Cedar, and a policy with an error never applies, whether the
+// clause is `when` or `unless`.
+bool clause_never_holds(const CedarCondition& clause) {
+  const auto& node = chosen_branch(clause.expr).node;
+  return std::holds_alternative<CedarExpr::Int>(node) || std::holds_alternative<CedarExpr::Str>(node) ||
+         std::holds_alternative<CedarExpr::Entity>(node) || std::holds_alternative<CedarExpr::Set>(node) ||
+         std::holds_alternative<CedarExpr::Record>(node);
+}
+
 Result<RuleAst> convert_policy(const CedarPolicy& policy, std::size_t index) {
   RuleAst rule;
   rule.name = rule_name(policy, index);
@@ -391,6 +450,10 @@ Result<RuleAst> convert_policy(const CedarPolicy& policy, std::size_t index) {
   LIRN_TRY(auto resource, principal_conditions(policy.scope.resource, "resource"));
   for (auto& c : resource) conditions.push_back(std::move(c));
   for (const auto& clause : policy.conditions) {
+    if (clause_never_holds(clause)) {
+      rule.body = bool_form(false);
+      return rule;
+    }
     LIRN_TRY(auto converted, convert_expr(clause.expr));
     conditions.push_back(clause.is_when ? std::move(converted) : not_of(std::move(converted)));
   }
@@ -541,7 +604,92 @@ std::optional<std::int64_t> expr_to_i64(const CedarExpr& expr) {
   return std::nullopt;
 }
 
+namespace {
+// The elements of a literal set, each a literal Lirn value.
+Result<std::vector<PatternAst>> literal_values(const CedarExpr::Set& set, std::string_view method) {
+  std::vector<PatternAst> values;
+  for (const auto& element : set.elements) {
+    LIRN_TRY(auto value, expr_to_pattern(element));
+    if (!std::holds_alternative<PatternAst::Literal>(value.node)) {
+      return fail(std::string(method) + "() on a set needs literals");
+    }
+    values.push_back(std::move(value));
+  }
+  return values;
+}
+
+// `forall item in <subset>: (item == a or item == b)`: the named set holds
+// nothing outside the literal one (equalities rather than `item in [a, b]`,
+// which the Lirn grammar does not read inside a quantifier).
+Result<ExprAst> every_element_one_of(const CedarExpr& subset, const CedarExpr::Set& superset) {
+  LIRN_TRY(auto path, expr_to_path(subset));
+  LIRN_TRY(auto values, literal_values(superset, "containsAll"));
+  if (values.empty()) return compare(std::move(path), CompareOpAst::Eq, PatternAst{PatternAst::Array{}});
+  ExprAst::Or any;
+  for (auto& value : values) any.operands.push_back(compare(path_of({"item"}), CompareOpAst::Eq, std::move(value)));
+  ExprAst body = any.operands.size() == 1 ? std::move(any.operands.front()) : ExprAst{std::move(any)};
+  return ExprAst{ExprAst::Forall{"item", std::move(path), std::move(body)}};
+}
+}  // namespace
+
+namespace {
+// The string of `function("text")`.
+std::optional<std::string> literal_argument(const CedarExpr& expr, std::string_view function) {
+  const auto* call = std::get_if<CedarExpr::ExtFun>(&expr.node);
+  if (!call || call->name != function || call->args.size() != 1) return std::nullopt;
+  const auto* text = std::get_if<CedarExpr::Str>(&call->args[0].node);
+  if (!text) return std::nullopt;
+  return text->value;
+}
+
+// Cedar's decimal text: an optional minus, digits, a point and one to four
+// digits. Other text is an error when the policy runs, which no constant
+// can stand for.
+bool is_cedar_decimal(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  const auto point = text.find('.');
+  if (point == std::string_view::npos || point == 0) return false;
+  const auto fraction = text.size() - point - 1;
+  if (fraction < 1 || fraction > 4) return false;
+  return std::all_of(text.begin(), text.end(), [&](char c) { return c == '.' || (c >= '0' && c <= '9'); }) &&
+         text.find('.', point + 1) == std::string_view::npos;
+}
+
+// A method of a constant IP address or decimal with constant arguments
+// (`decimal("1.5").lessThan(decimal("2.0"))`) has a constant value, which
+// Lirn's own operators compute. Nothing when the call is not of that kind.
+std::optional<bool> constant_method(const CedarExpr::MethodCall& call) {
+  const std::string& m = call.method;
+  if (const auto address = literal_argument(*call.receiver, "ip")) {
+    // Lirn's tests take one address; a range as receiver stays refused.
+    if (address->find('/') != std::string::npos || !parse_ip_address(*address)) return std::nullopt;
+    if (call.args.empty()) {
+      if (m == "isIpv4") return is_ipv4(*address);
+      if (m == "isIpv6") return is_ipv6(*address);
+      if (m == "isLoopback") return is_loopback(*address);
+      if (m == "isMulticast") return is_multicast(*address);
+      return std::nullopt;
+    }
+    auto range = call.args.size() == 1 ? literal_argument(call.args[0], "ip") : std::nullopt;
+    if (m != "isInRange" || !range || !parse_ip_address(range->substr(0, range->find('/')))) return std::nullopt;
+    if (range->find('/') == std::string::npos) *range += range->find(':') == std::string::npos ? "/32" : "/128";
+    return ip_in_range(*address, *range);
+  }
+  const auto value = literal_argument(*call.receiver, "decimal");
+  const auto other = call.args.size() == 1 ? literal_argument(call.args[0], "decimal") : std::nullopt;
+  if (!value || !other || !is_cedar_decimal(*value) || !is_cedar_decimal(*other)) return std::nullopt;
+  std::optional<Ordering> ordering;
+  if (m == "lessThan") ordering = Ordering::Lt;
+  if (m == "lessThanOrEqual") ordering = Ordering::Le;
+  if (m == "greaterThan") ordering = Ordering::Gt;
+  if (m == "greaterThanOrEqual") ordering = Ordering::Ge;
+  if (!ordering) return std::nullopt;
+  return decimal_cmp(*ordering, Json(*value), Json(*other));
+}
+}  // namespace
+
 tl::expected<ExprAst, ImportError> convert_method_call(const CedarExpr::MethodCall& call) {
+  if (const auto constant = constant_method(call)) return bool_form(*constant);
   const std::string& m = call.method;
   const CedarExpr& receiver = *call.receiver;
   auto one_argument = [&]() -> tl::expected<void, ImportError> {
@@ -572,10 +720,26 @@ tl::expected<ExprAst, ImportError> convert_method_call(const CedarExpr::MethodCa
   }
   if (m == "containsAll" || m == "containsAny") {
     if (auto ok = one_argument(); !ok) return tl::make_unexpected(ok.error());
-    LIRN_TRY(auto path, expr_to_path(receiver));
     const auto* set = std::get_if<CedarExpr::Set>(&call.args[0].node);
+    // Sharing an element is symmetric: `["a", "b"].containsAny(context.tags)`
+    // is `context.tags containsAny ["a", "b"]`.
+    if (!set && m == "containsAny" && std::holds_alternative<CedarExpr::Set>(receiver.node)) {
+      CedarExpr::MethodCall swapped{Box<CedarExpr>(call.args[0]), m, {}};
+      swapped.args.push_back(receiver);
+      return convert_method_call(swapped);
+    }
+    // `[10, 20].containsAll(context.scores)`: every score is one of them.
+    if (!set && std::holds_alternative<CedarExpr::Set>(receiver.node)) {
+      return every_element_one_of(call.args[0], std::get<CedarExpr::Set>(receiver.node));
+    }
     if (!set) return fail(m + "() argument must be a set literal");
-    if (set->elements.empty()) return fail(m + "() with empty set");
+    // Every set holds all of no elements and none of them: the answer does
+    // not depend on the receiver, which may then be any set, a literal one
+    // included (generated policies write `[...].containsAny([])`).
+    if (set->elements.empty() && (std::holds_alternative<CedarExpr::Set>(receiver.node) || expr_to_path(receiver))) {
+      return bool_form(m == "containsAll");
+    }
+    LIRN_TRY(auto path, expr_to_path(receiver));
     // Written as a list of literals: `principal.roles containsAny ["a", "b"]`.
     PatternAst::Array values;
     for (const auto& element : set->elements) {

@@ -131,6 +131,9 @@ class WritableCheck {
     } else if (const auto* n = std::get_if<ExprAst::Not>(&e.node)) {
       const bool grouped = std::holds_alternative<ExprAst::And>(n->operand->node);
       expr(*n->operand, d + (grouped ? 2 : 1));
+    } else if (const auto* all = std::get_if<ExprAst::Forall>(&e.node)) {
+      path(all->path);
+      expr(*all->body, d + 2);  // inside parentheses, then the quantifier's body
     } else {
       fail("Condition cannot be written as Lirn");
     }

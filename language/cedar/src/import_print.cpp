@@ -87,6 +87,12 @@ void write_expr(const ExprAst& expr, std::size_t level, bool lead, std::string& 
     if (group) out += '(';
     write_expr(*n->operand, level, false, out);
     if (group) out += ')';
+  } else if (const auto* all = std::get_if<ExprAst::Forall>(&expr.node)) {
+    // In parentheses: the body reaches as far right as it can, and would
+    // take in the conditions after it.
+    out += "(forall " + all->variable + " in " + path_to_string(all->path) + ": ";
+    write_expr(*all->body, level, false, out);
+    out += ')';
   } else {
     out += "/* unsupported */";
   }

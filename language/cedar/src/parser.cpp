@@ -577,7 +577,7 @@ class Parser {
     return node(std::move(record));
   }
 
-  // An identifier: a call, an entity reference or namespaced call, or a variable.
+  // An identifier: a call, or an entity reference.
   Result<CedarExpr> parse_name() {
     std::string first = token().text;
     if (peek_token().kind == TokenKind::LParen) {
@@ -585,9 +585,11 @@ class Parser {
       advance();
       return parse_call(std::move(first));
     }
+    // Cedar has four variables, all keywords; any other bare name is a
+    // misspelling (`prncipal.x`) that Cedar refuses, so we refuse it too.
     if (peek_token().kind != TokenKind::ColonColon) {
-      advance();
-      return node(CedarExpr::Var{std::move(first)});
+      return tl::make_unexpected(err("Unknown variable '" + first +
+                                     "': a condition can use principal, action, resource and context"));
     }
     advance();
     std::vector<std::string> path{std::move(first)};

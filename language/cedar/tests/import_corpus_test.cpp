@@ -116,8 +116,8 @@ TEST(CedarImportCorpus, Fixtures) {
       {"proto-test__expr_if_then_else.cedar", "converted"},
       {"formatter-tests__like.cedar", "converted"},
       {"hotel_chains-templated__policies.cedar", "import error"},
-      {"proto-test__ext_decimal.cedar", "import error"},
-      {"integ-corpus-tests__0697d596496de4d774ebd4e28460ce12c28a90a2.cedar", "import error"},
+      {"proto-test__ext_decimal.cedar", "converted"},
+      {"integ-corpus-tests__0697d596496de4d774ebd4e28460ce12c28a90a2.cedar", "converted"},
       {"formatter-tests__extended_has.cedar", "converted"},
   };
   const fs::path dir = fs::path(LIRN_SOURCE_DIR) / "language/testing/fixtures/cedar";

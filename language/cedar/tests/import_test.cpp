@@ -84,7 +84,7 @@ TEST(CedarImport, Conditions) {
   const Case cases[] = {
       {when("context.ok"), "allow policy_0 if\n    context.ok == true;\n"},
       {"permit(principal, action, resource) unless { context.ok };", "allow policy_0 if\n    not context.ok == true;\n"},
-      {when("flag"), "allow policy_0 if\n    flag == true;\n"},
+      {when("principal"), "allow policy_0 if\n    principal == true;\n"},
       {when("true"), "allow policy_0 if\n    _always == _;\n"},
       {when("false"), "allow policy_0 if\n    not _always == _;\n"},
       {when("1 + 2 == 3"), "allow policy_0 if\n    _always == _;\n"},
@@ -93,10 +93,10 @@ TEST(CedarImport, Conditions) {
       {when("-(2)"), "allow policy_0 if\n    _computed == -2;\n"},
       {when("principal.age >= 18 && principal.age < 65 && resource.owner != principal"),
        "allow policy_0 if\n    principal.age >= 18 and\n        principal.age < 65 and\n        resource.owner != principal;\n"},
-      {when("a == 1 || b <= 2 || c > 3"), "allow policy_0 if\n    (a == 1 or b <= 2 or c > 3);\n"},
-      {when("(a || b) || (c || d)"), "allow policy_0 if\n    (a == true or b == true or c == true or d == true);\n"},
-      {when("!(a && b)"), "allow policy_0 if\n    not (a == true and\n        b == true);\n"},
-      {when("!!a"), "allow policy_0 if\n    not not a == true;\n"},
+      {when("context.a == 1 || context.b <= 2 || context.c > 3"), "allow policy_0 if\n    (context.a == 1 or context.b <= 2 or context.c > 3);\n"},
+      {when("(context.a || context.b) || (context.c || context.d)"), "allow policy_0 if\n    (context.a == true or context.b == true or context.c == true or context.d == true);\n"},
+      {when("!(context.a && context.b)"), "allow policy_0 if\n    not (context.a == true and\n        context.b == true);\n"},
+      {when("!!context.a"), "allow policy_0 if\n    not not context.a == true;\n"},
       {when("principal in resource.editors"), "allow policy_0 if\n    principal in resource.editors;\n"},
       {when("User::\"alice\" in resource.editors"), "allow policy_0 if\n    \"alice\" in resource.editors;\n"},
       {when("resource.tags.contains(\"x\")"), "allow policy_0 if\n    \"x\" in resource.tags;\n"},
@@ -113,9 +113,33 @@ TEST(CedarImport, Conditions) {
       {when("principal.roles.containsAny([\"a\", \"b\"])"),
        "allow policy_0 if\n    principal.roles containsAny [\"a\", \"b\"];\n"},
       {when("principal.roles.containsAll([\"a\"])"), "allow policy_0 if\n    principal.roles containsAll [\"a\"];\n"},
+      {when("[\"a\", \"b\"].containsAny(context.tags)"), "allow policy_0 if\n    context.tags containsAny [\"a\", \"b\"];\n"},
+      {when("[10, 20].containsAll(context.scores) && context.ok"),
+       "allow policy_0 if\n    (forall item in context.scores: (item == 10 or item == 20)) and\n        context.ok == true;\n"},
+      {when("[].containsAll(context.scores)"), "allow policy_0 if\n    context.scores == [];\n"},
+      // A clause that is not a boolean is an error in Cedar, and a policy
+      // with an error never applies, under `when` and `unless` alike.
+      {when("if true then 1 else context.a"), "allow policy_0 if\n    not _always == _;\n"},
+      {"permit(principal, action, resource) unless { [true] } when { context.a };",
+       "allow policy_0 if\n    not _always == _;\n"},
+      {when("if false then context.a else context.b"), "allow policy_0 if\n    context.b == true;\n"},
+      // An entity is in itself.
+      {when("User::\"a\" in User::\"a\""), "allow policy_0 if\n    _always == _;\n"},
+      // Methods of constants are constants.
+      {when("decimal(\"1.23\").lessThan(decimal(\"4.5\"))"), "allow policy_0 if\n    _always == _;\n"},
+      {when("decimal(\"5.0\").greaterThan(decimal(\"5.00\"))"), "allow policy_0 if\n    not _always == _;\n"},
+      {when("ip(\"10.1.2.3\").isInRange(ip(\"10.0.0.0/8\"))"), "allow policy_0 if\n    _always == _;\n"},
+      {when("ip(\"10.1.2.3\").isInRange(ip(\"10.1.2.4\"))"), "allow policy_0 if\n    not _always == _;\n"},
+      {when("ip(\"::1\").isLoopback()"), "allow policy_0 if\n    _always == _;\n"},
+      // Against the empty set the answer is known whatever the receiver holds.
+      {when("principal.roles.containsAny([])"), "allow policy_0 if\n    not _always == _;\n"},
+      {when("[{k: duration(\"1h\")}].containsAll([])"), "allow policy_0 if\n    _always == _;\n"},
       {when("context.src_ip.isInRange(ip(\"10.0.0.0/8\"))"),
        "allow policy_0 if\n    context.src_ip isInRange \"10.0.0.0/8\";\n"},
       {when("ip(context.src).isLoopback()"), "allow policy_0 if\n    context.src isLoopback _;\n"},
+      // Equality with one IP address is membership of the range of that host alone.
+      {when("context.src == ip(\"10.0.0.1\")"), "allow policy_0 if\n    context.src isInRange \"10.0.0.1/32\";\n"},
+      {when("ip(\"::1\") != context.src"), "allow policy_0 if\n    not context.src isInRange \"::1/128\";\n"},
       {when("context.amount.lessThan(decimal(\"1.5\"))"), "allow policy_0 if\n    context.amount lessThan \"1.5\";\n"},
       // An index with a plain key is an attribute; an empty set is `[]`.
       {when("context[\"k\"] && context[\"a\"].b == principal[\"c\"]"),
@@ -137,15 +161,15 @@ TEST(CedarImport, Conditions) {
       {when("context.s == \"a\\\"b\\\\c\\nd\\te\""), "allow policy_0 if\n    context.s == \"a\\\"b\\\\c\\nd\\te\";\n"},
       {when("context.s like \"x\\\\y\""), "allow policy_0 if\n    context.s like \"x\\\\y\";\n"},
       // if-then-else shapes.
-      {when("if a then true else false"), "allow policy_0 if\n    a == true;\n"},
-      {when("if a then false else true"), "allow policy_0 if\n    not a == true;\n"},
-      {when("if a then true else b"), "allow policy_0 if\n    (a == true or b == true);\n"},
-      {when("if a then b else false"), "allow policy_0 if\n    a == true and\n        b == true;\n"},
-      {when("if a then b else c"),
-       "allow policy_0 if\n    (a == true and\n        b == true or not a == true and\n        c == true);\n"},
-      {"permit(principal is User, action, resource is Doc) when { a } unless { b };",
+      {when("if context.a then true else false"), "allow policy_0 if\n    context.a == true;\n"},
+      {when("if context.a then false else true"), "allow policy_0 if\n    not context.a == true;\n"},
+      {when("if context.a then true else context.b"), "allow policy_0 if\n    (context.a == true or context.b == true);\n"},
+      {when("if context.a then context.b else false"), "allow policy_0 if\n    context.a == true and\n        context.b == true;\n"},
+      {when("if context.a then context.b else context.c"),
+       "allow policy_0 if\n    (context.a == true and\n        context.b == true or not context.a == true and\n        context.c == true);\n"},
+      {"permit(principal is User, action, resource is Doc) when { context.a } unless { context.b };",
        "allow policy_0 if\n    principal.type == \"User\" and\n        resource.type == \"Doc\" and\n"
-       "        a == true and\n        not b == true;\n"},
+       "        context.a == true and\n        not context.b == true;\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -169,18 +193,19 @@ TEST(CedarImport, ConversionErrors) {
       {when("principal.a - 1"), "Arithmetic '-' with non-literal operands not yet supported"},
       {when("principal.a * 2"), "Arithmetic '*' with non-literal operands not yet supported"},
       {when("-principal.a"), "Unary negation of non-literal not yet supported"},
-      {when("1"), "Standalone literal not supported as condition"},
-      {when("\"s\""), "Standalone literal not supported as condition"},
-      {when("User::\"a\""), "Standalone entity reference not supported as condition"},
+      {when("context.a || 1"), "Standalone literal not supported as condition"},
+      {when("context.a || \"s\""), "Standalone literal not supported as condition"},
+      {when("context.a || User::\"a\""), "Standalone entity reference not supported as condition"},
+      {when("User::\"a\" in Group::\"g\""), "Membership of one entity literal in another depends on the entity store"},
       {when("ip(\"1.2.3.4\")"), "Extension function 'ip' not supported"},
-      {when("[true]"), "Set literals not supported as condition"},
-      {when("{a: true}"), "Record literals not supported as condition"},
+      {when("context.src == ip(\"10.0.0.0/8\")"), "Cannot convert expression to pattern: ExtFun(\"ip\", [Str(\"10.0.0.0/8\")])"},
+      {when("context.a || [true]"), "Set literals not supported as condition"},
+      {when("context.a || {a: true}"), "Record literals not supported as condition"},
       {when("principal.x.getTag(\"t\")"), "Method call '.getTag()' not supported"},
       {when("principal.x.contains(1, 2)"), "contains() expects exactly one argument"},
       {when("principal.x.containsAll()"), "containsAll() expects exactly one argument"},
-      {when("principal.x.containsAny(y)"), "containsAny() argument must be a set literal"},
-      {when("principal.x.containsAny([])"), "containsAny() with empty set"},
-      {when("principal.x.containsAll([y])"), "containsAll() elements must be literals"},
+      {when("principal.x.containsAny(context.y)"), "containsAny() argument must be a set literal"},
+            {when("principal.x.containsAll([context.y])"), "containsAll() elements must be literals"},
       {when("principal.x.isEmpty(1)"), "isEmpty() expects no argument"},
       {when("ip(1).isIpv4()"), "ip() argument must be a path or string literal"},
       {when("ip(context.a).isInRange()"), "isInRange() expects exactly one argument"},
@@ -215,13 +240,16 @@ TEST(CedarImport, UnwritableConditions) {
     std::string_view error;
   };
   const Case cases[] = {
-      {when("ip(\"127.0.0.1\").isLoopback()"),
-       "A method on the literal \"127.0.0.1\" has no Lirn form: Lirn tests attributes, not constants"},
+      {when("ip(\"127.0.0.0/8\").isLoopback()"),
+       "A method on the literal \"127.0.0.0/8\" has no Lirn form: Lirn tests attributes, not constants"},
+      // Constants Cedar itself would refuse when the policy runs are not folded.
+      {when("decimal(\"1e5\").lessThan(decimal(\"2.0\"))"),
+       "A method on the literal \"1e5\" has no Lirn form: Lirn tests attributes, not constants"},
+      {when("ip(\"1.2.3\").isIpv4()"), "A method on the literal \"1.2.3\" has no Lirn form: Lirn tests attributes, not constants"},
       {when("context has \"two words\""), "Name 'two words' cannot be written as a Lirn path segment"},
       {when("context has \"\""), "Name '' cannot be written as a Lirn path segment"},
       {when("context.test"), "Name 'test' cannot be written as a Lirn path segment"},
       {when("context.name like \"secret\\*\""), "Like pattern with an escaped '*' has no Lirn equivalent"},
-      {when("principal.x == other"), "Variable 'other' cannot be used as a value in Lirn"},
       {when("context.n == 9007199254740993"), "Integer 9007199254740993 cannot be written exactly as Lirn"},
       {head("principal, action, resource in Test::\"t\""), "Name 'test' cannot be written as a Lirn path segment"},
   };
@@ -245,7 +273,7 @@ TEST(CedarImport, MethodTreesAndPrinter) {
   };
   EXPECT_EQ(expr("principal.roles.containsAny([\"a\", \"b\"])"), "    principal.roles containsAny [\"a\", \"b\"]");
   EXPECT_EQ(expr("ip(context.src).isInRange(ip(\"10.0.0.0/8\"))"), "    context.src isInRange \"10.0.0.0/8\"");
-  EXPECT_EQ(expr("ip(\"127.0.0.1\").isLoopback()"), "    @lit:127.0.0.1 isLoopback _");
+  EXPECT_EQ(expr("ip(\"127.0.0.0/8\").isLoopback()"), "    @lit:127.0.0.0/8 isLoopback _");
   EXPECT_EQ(expr("decimal(context.x).lessThanOrEqual(decimal(\"1.5\"))"), "    context.x lessThanOrEqual \"1.5\"");
 }
 
@@ -265,8 +293,8 @@ TEST(CedarImport, LongChainsConvert) {
 
 // Nested if-then-else conditions would double the tree at every level.
 TEST(CedarImport, ConditionSizeIsBounded) {
-  std::string expr = "a";
-  for (int i = 0; i < 40; ++i) expr = "if (" + expr + ") then b else c";
+  std::string expr = "context.a";
+  for (int i = 0; i < 40; ++i) expr = "if (" + expr + ") then context.b else context.c";
   auto program = from_cedar(when(expr));
   ASSERT_FALSE(program);
   EXPECT_EQ(program.error().message, "Condition too large to convert (more than 100000 nodes)");
@@ -276,8 +304,8 @@ TEST(CedarImport, ConditionSizeIsBounded) {
 // parser's limit the conversion fails rather than printing unreadable text.
 TEST(CedarImport, LirnNestingIsBounded) {
   auto nested_ifs = [](int n) {
-    std::string expr = "b";
-    for (int i = 0; i < n; ++i) expr = "if a then " + expr + " else c";
+    std::string expr = "context.b";
+    for (int i = 0; i < n; ++i) expr = "if context.a then " + expr + " else context.c";
     return when(expr);
   };
   EXPECT_TRUE(from_cedar(nested_ifs(253)));

@@ -29,20 +29,22 @@ TEST(CedarParser, Expressions) {
       {"principal is User in Group::\"g\"",
        "Is { expr: Var(\"principal\"), type_name: \"User\", in_expr: Some(Entity(CedarEntityRef { "
        "path: [\"Group\"], id: \"g\" })) }"},
-      {"x is A::B", "Is { expr: Var(\"x\"), type_name: \"A::B\", in_expr: None }"},
-      {"A::B::C::\"x\" == y",
+      {"principal is A::B", "Is { expr: Var(\"principal\"), type_name: \"A::B\", in_expr: None }"},
+      {"A::B::C::\"x\" == resource",
        "Relation { lhs: Entity(CedarEntityRef { path: [\"A\", \"B\", \"C\"], id: \"x\" }), op: Eq, "
-       "rhs: Var(\"y\") }"},
-      {"-5 == -x", "Relation { lhs: Int(-5), op: Eq, rhs: Neg(Var(\"x\")) }"},
+       "rhs: Var(\"resource\") }"},
+      {"-5 == -context", "Relation { lhs: Int(-5), op: Eq, rhs: Neg(Var(\"context\")) }"},
       {"-9223372036854775807 < 1", "Relation { lhs: Int(-9223372036854775807), op: Lt, rhs: Int(1) }"},
-      {"a || b && c || d", "Or(Var(\"a\"), And(Var(\"b\"), Var(\"c\")), Var(\"d\"))"},
-      {"(a || b) || c", "Or(Or(Var(\"a\"), Var(\"b\")), Var(\"c\"))"},
-      {"!!a", "Not(Not(Var(\"a\")))"},
+      {"principal || resource && context || action",
+       "Or(Var(\"principal\"), And(Var(\"resource\"), Var(\"context\")), Var(\"action\"))"},
+      {"(principal || resource) || context",
+       "Or(Or(Var(\"principal\"), Var(\"resource\")), Var(\"context\"))"},
+      {"!!context", "Not(Not(Var(\"context\")))"},
       {"1 + 2 * 3 - 4", "Add(Add(Int(1), Add, Mul(Int(2), Int(3))), Sub, Int(4))"},
-      {"(a) != b", "Relation { lhs: Var(\"a\"), op: Neq, rhs: Var(\"b\") }"},
-      {"a <= 1 && b >= 2 && c > 3",
-       "And(Relation { lhs: Var(\"a\"), op: Lte, rhs: Int(1) }, Relation { lhs: Var(\"b\"), op: "
-       "Gte, rhs: Int(2) }, Relation { lhs: Var(\"c\"), op: Gt, rhs: Int(3) })"},
+      {"(principal) != resource", "Relation { lhs: Var(\"principal\"), op: Neq, rhs: Var(\"resource\") }"},
+      {"principal <= 1 && resource >= 2 && context > 3",
+       "And(Relation { lhs: Var(\"principal\"), op: Lte, rhs: Int(1) }, Relation { lhs: Var(\"resource\"), op: "
+       "Gte, rhs: Int(2) }, Relation { lhs: Var(\"context\"), op: Gt, rhs: Int(3) })"},
       {"principal in resource.owners",
        "InExpr { lhs: Var(\"principal\"), rhs: Access(Var(\"resource\"), \"owners\") }"},
       {"context has email", "Has(Var(\"context\"), \"email\")"},
@@ -52,19 +54,20 @@ TEST(CedarParser, Expressions) {
       {"[1, 2,] == {a: 1, permit: 2,}",
        "Relation { lhs: Set([Int(1), Int(2)]), op: Eq, rhs: Record([(\"a\", Int(1)), (\"permit\", Int(2))]) }"},
       {"ip(\"1.2.3.4\",).isIpv4()", "MethodCall(ExtFun(\"ip\", [Str(\"1.2.3.4\")]), \"isIpv4\", [])"},
-      {"x.hasTag(\"t\") && x.getTag(\"t\")",
-       "And(MethodCall(Var(\"x\"), \"hasTag\", [Str(\"t\")]), MethodCall(Var(\"x\"), \"getTag\", [Str(\"t\")]))"},
-      {"x like \"a\\*b*\"", "Like(Var(\"x\"), \"a*b*\")"},
-      {"if a then b else c", "IfThenElse { cond: Var(\"a\"), then_expr: Var(\"b\"), else_expr: Var(\"c\") }"},
-      {"1 + (if a then 1 else 2)",
-       "Add(Int(1), Add, IfThenElse { cond: Var(\"a\"), then_expr: Int(1), else_expr: Int(2) })"},
+      {"principal.hasTag(\"t\") && principal.getTag(\"t\")",
+       "And(MethodCall(Var(\"principal\"), \"hasTag\", [Str(\"t\")]), MethodCall(Var(\"principal\"), \"getTag\", [Str(\"t\")]))"},
+      {"context like \"a\\*b*\"", "Like(Var(\"context\"), \"a*b*\")"},
+      {"if principal then resource else context",
+       "IfThenElse { cond: Var(\"principal\"), then_expr: Var(\"resource\"), else_expr: Var(\"context\") }"},
+      {"1 + (if context then 1 else 2)",
+       "Add(Int(1), Add, IfThenElse { cond: Var(\"context\"), then_expr: Int(1), else_expr: Int(2) })"},
       {"context.a[\"b\"].c.contains(1, \"s\")",
        "MethodCall(Access(Index(Access(Var(\"context\"), \"a\"), \"b\"), \"c\"), \"contains\", [Int(1), Str(\"s\")])"},
       {"principal.action.resource.context",
        "Access(Access(Access(Var(\"principal\"), \"action\"), \"resource\"), \"context\")"},
       {"ip(\"10.0.0.1\").isLoopback()",
        "MethodCall(ExtFun(\"ip\", [Str(\"10.0.0.1\")]), \"isLoopback\", [])"},
-      {"duration(x)", "ExtFun(\"duration\", [Var(\"x\")])"},
+      {"duration(context)", "ExtFun(\"duration\", [Var(\"context\")])"},
       {"[] == [1, [true, false]]", "Relation { lhs: Set([]), op: Eq, rhs: Set([Int(1), Set([Bool(true), Bool(false)])]) }"},
       {"{} == {a: 1, \"b c\": {d: \"e\"}}",
        "Relation { lhs: Record([]), op: Eq, rhs: Record([(\"a\", Int(1)), (\"b c\", Record([(\"d\", Str(\"e\"))]))]) }"},
@@ -133,17 +136,17 @@ TEST(CedarParser, Errors) {
       {"@id(x) permit(principal, action, resource);", "Expected string, found Ident(\"x\") @1:5"},
       {"@id(\"a\" permit(principal, action, resource);", "Expected RParen, found Permit @1:9"},
       {"@5 permit(principal, action, resource);", "Expected identifier, found Int(5) @1:2"},
-      {"permit(principal, action, resource) when { a }", "Expected Semi, found Eof @1:47"},
-      {"permit(principal, action, resource)\n  when { a } foo;", "Expected Semi, found Ident(\"foo\") @2:14"},
-      {"permit(principal, action, resource) when { a == b == c };", "Expected RBrace, found Eq @1:51"},
-      {"permit(principal, action, resource) when { 1 + if a then b else c };", "Unexpected token: If @1:48"},
+      {"permit(principal, action, resource) when { 1 }", "Expected Semi, found Eof @1:47"},
+      {"permit(principal, action, resource)\n  when { 1 } foo;", "Expected Semi, found Ident(\"foo\") @2:14"},
+      {"permit(principal, action, resource) when { 1 == 2 == 3 };", "Expected RBrace, found Eq @1:51"},
+      {"permit(principal, action, resource) when { 1 + if 1 then 2 else 3 };", "Unexpected token: If @1:48"},
       {"permit(principal, action, resource) when { context.x[0] };", "Expected string, found Int(0) @1:54"},
       {"permit(principal, action, resource) when { {1: 1} };", "Expected field name in record @1:45"},
-      {"permit(principal, action, resource) when { x has 1 };", "Expected identifier or string after 'has' @1:50"},
-      {"permit(principal, action, resource) when { x like y };", "Expected string, found Ident(\"y\") @1:51"},
+      {"permit(principal, action, resource) when { 1 has 1 };", "Expected identifier or string after 'has' @1:50"},
+      {"permit(principal, action, resource) when { 1 like y };", "Expected string, found Ident(\"y\") @1:51"},
       {"permit(principal, action, resource) when { A::B };", "Unexpected path [\"A\", \"B\"] without entity ID @1:49"},
       {"permit(principal, action, resource) when { A::(1) };", "Expected identifier or string after '::' @1:47"},
-      {"permit(principal, action, resource) when { if a then b };", "Expected Else, found RBrace @1:56"},
+      {"permit(principal, action, resource) when { if 1 then 2 };", "Expected Else, found RBrace @1:56"},
       {"permit(principal, action, resource) when { -9223372036854775808 };",
        "Invalid integer: 9223372036854775808 @1:64"},
       {"permit(principal, action, resource) when { \"abc };", "Unterminated string @1:51"},
@@ -155,14 +158,19 @@ TEST(CedarParser, Errors) {
       {"permit(principal, action, resource) when { \"\\x80\" };", "Invalid escape: \\x80 @1:45"},
       {"permit(principal, action, resource) when { \"\\u{D800}\" };", "Invalid escape: \\u{D800} @1:45"},
       {"permit(principal, action, resource) when { \"\\u{}\" };", "Invalid escape: \\u{} @1:45"},
-      {"permit(principal, action, resource) when { x == \"a\\*\" };",
+      {"permit(principal, action, resource) when { 1 == \"a\\*\" };",
        "Invalid escape '\\*' outside a like pattern @1:49"},
-      {"permit(principal, action, resource) when { x has \"a\".b };", "Expected RBrace, found Dot @1:53"},
-      {"permit(principal, action, resource) when { x has a.if };", "Expected identifier, found If @1:52"},
+      {"permit(principal, action, resource) when { 1 has \"a\".b };", "Expected RBrace, found Dot @1:53"},
+      {"permit(principal, action, resource) when { 1 has a.if };", "Expected identifier, found If @1:52"},
       // Calls Cedar does not know are refused where they are named.
       {"permit(principal, action, resource) when { durattion(\"1d\") };", "'durattion' is not a valid function @1:44"},
-      {"permit(principal, action, resource) when { Ns::Sub::f(x) };", "'Ns::Sub::f' is not a valid function @1:53"},
-      {"permit(principal, action, resource) when { context.x.iisInRange(y) };",
+      {"permit(principal, action, resource) when { Ns::Sub::f(1) };", "'Ns::Sub::f' is not a valid function @1:53"},
+      // Cedar has four variables; a misspelling of one is refused where it stands.
+      {"permit(principal, action, resource) when { prncipal.x == 1 };",
+       "Unknown variable 'prncipal': a condition can use principal, action, resource and context @1:44"},
+      {"permit(principal, action, resource) when { context.a || x };",
+       "Unknown variable 'x': a condition can use principal, action, resource and context @1:57"},
+      {"permit(principal, action, resource) when { context.x.iisInRange(1) };",
        "'iisInRange' is not a valid method @1:54"},
   };
   for (const auto& c : cases) {
@@ -178,7 +186,7 @@ TEST(CedarParser, Errors) {
 // Escapes decode to the characters they name.
 TEST(CedarParser, StringEscapes) {
   auto value = [](std::string_view literal) -> std::string {
-    auto set = parse("permit(principal, action, resource) when { x == " + std::string(literal) + " };");
+    auto set = parse("permit(principal, action, resource) when { 1 == " + std::string(literal) + " };");
     if (!set) return "error " + set.error().message;
     const auto& relation = std::get<CedarExpr::Relation>(set->policies.at(0).conditions.at(0).expr.node);
     return std::get<CedarExpr::Str>(relation.rhs->node).value;
@@ -197,16 +205,16 @@ TEST(CedarParser, NestingDepthIsBounded) {
     return text + " };";
   };
   const std::string deep[] = {
-      wrap("(", "a", ")", 100000),
-      wrap("!", "a", "", 100000),
-      wrap("-", "a", "", 100000),
+      wrap("(", "context", ")", 100000),
+      wrap("!", "context", "", 100000),
+      wrap("-", "context", "", 100000),
       wrap("[", "1", "]", 100000),
       wrap("{a: ", "1", "}", 100000),
       wrap("ip(", "1", ")", 100000),
-      wrap("if a then ", "b", " else c", 100000),
-      wrap("", "a", " + 1", 100000),
-      wrap("", "a", ".b", 100000),
-      wrap("", "a", "[\"k\"]", 100000),
+      wrap("if context then ", "context", " else context", 100000),
+      wrap("", "context", " + 1", 100000),
+      wrap("", "context", ".b", 100000),
+      wrap("", "context", "[\"k\"]", 100000),
   };
   for (const auto& text : deep) {
     SCOPED_TRACE(text.substr(40, 60));
@@ -214,14 +222,14 @@ TEST(CedarParser, NestingDepthIsBounded) {
     ASSERT_FALSE(set);
     EXPECT_EQ(set.error().message, "Expression nesting depth exceeded (max 256)");
   }
-  EXPECT_TRUE(parse(wrap("(", "a", ")", 200)));
-  EXPECT_TRUE(parse(wrap("!", "a", "", 200)));
+  EXPECT_TRUE(parse(wrap("(", "context", ")", 200)));
+  EXPECT_TRUE(parse(wrap("!", "context", "", 200)));
 }
 
 // `||` and `&&` chains are flat however long: one node with every operand.
 TEST(CedarParser, LongChainsAreFlat) {
   for (const std::string_view op : {" || ", " && "}) {
-    std::string text = "permit(principal, action, resource) when { a";
+    std::string text = "permit(principal, action, resource) when { context.a";
     for (int i = 0; i < 100000; ++i) text.append(op).append("context.b");
     auto set = parse(text + " };");
     ASSERT_TRUE(set) << set.error().message;

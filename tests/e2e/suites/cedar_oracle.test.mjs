@@ -87,10 +87,9 @@ for (const [sub, suffix] of [['policies', '.cedar'], ['schemas', '.cedarschema']
 }
 
 // Of the policy files the official parser accepts and that hold no template,
-// the share that converts to Lirn (no "Lirn import:" refusal from the check).
-// Below the 90 % goal today (see the figure it prints): kept as a todo so the
-// figure is measured on every run without failing it.
-test('most valid template-free corpus policies convert to Lirn', { skip, todo: !skip && 'below the 90 % goal' }, () => {
+// the share that converts to Lirn (no "Lirn import:" refusal from the check):
+// at least 90 %; the refusals left are printed with their reasons.
+test('most valid template-free corpus policies convert to Lirn', { skip }, () => {
   let eligible = 0;
   const refused = [];
   for (const file of files('policies', '.cedar')) {
@@ -134,21 +133,24 @@ function mutations(text, count, seed) {
   return out;
 }
 
-// Known gaps, all in one direction (the official parser refuses, we accept),
-// from checks Cedar makes on names while parsing:
-// - a variable other than principal, action, resource and context
-//   (`prncipal.x`): our readers take any name there (unknown functions and
-//   methods are refused like Cedar does);
-// - a schema naming an undeclared type or action: we report these as
-//   warnings, on purpose, so that an editor still works on a schema that
-//   refers to declarations it has not been given yet.
-// Kept as a todo that lists them on every run.
-test('mutated corpus files get the official verdict too', { skip, todo: !skip && 'known one-way gaps' }, () => {
+// One deliberate exception, in one direction: a schema naming an undeclared
+// type or action, which the official parser refuses while resolving names,
+// gets a warning from us, so that an editor still works on a schema that
+// refers to declarations it has not been given yet. Such mutations are
+// counted apart; every other disagreement fails.
+function deliberateSchemaException(text) {
+  const result = checkParseSchema(text);
+  return result.type !== 'success' &&
+    result.errors.every((e) => /^(failed to resolve types?|undeclared actions?):/.test(e.message));
+}
+
+test('mutated corpus files get the official verdict too', { skip }, () => {
   const perFile = Number(process.env.LIRN_ORACLE_MUTATIONS ?? 3);
   const dir = mkdtempSync(join(tmpdir(), 'lirn-oracle-'));
   try {
     let total = 0;
     const found = [];
+    let excepted = 0;
     for (const [sub, suffix] of [['policies', '.cedar'], ['schemas', '.cedarschema']]) {
       for (const [index, file] of files(sub, suffix).entries()) {
         const text = readFileSync(file.path, 'utf8');
@@ -160,12 +162,16 @@ test('mutated corpus files get the official verdict too', { skip, todo: !skip &&
           const official = officialAccepts(file.kind, mutated);
           const errors = ourErrors(path);
           if (official !== (errors.length === 0)) {
+            if (file.kind === 'schema' && !official && deliberateSchemaException(mutated)) {
+              excepted++;
+              continue;
+            }
             found.push({ name: `${file.name} #${k}`, official: official ? 'valid' : 'invalid', ours: errors.slice(0, 1) });
           }
         }
       }
     }
-    console.log(`mutations: ${total - found.length} of ${total} agree`);
+    console.log(`mutations: ${total - found.length - excepted} of ${total} agree, ${excepted} undeclared names in schemas (warnings)`);
     for (const d of found) console.log(`  ${d.name}: official ${d.official}; ours ${d.ours.join(' ') || 'no error'}`);
     assert.deepStrictEqual(found, [], 'mutated files where we disagree with the official parser');
   } finally {

@@ -158,6 +158,8 @@ test('the command line: --version, --help, --stdio and --log', async () => {
     new Promise((resolve) => {
       const child = execFile(serverPath(), args, (error, stdout, stderr) =>
         resolve({ code: error ? error.code : 0, stdout, stderr }));
+      // --version and --help exit without reading their input: a closed pipe is expected.
+      child.stdin.on('error', () => {});
       child.stdin.end(input);
     });
   const version = await run(['--version']);

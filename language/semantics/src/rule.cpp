@@ -204,6 +204,20 @@ bool evaluate_simple(const Condition& condition, const Json& request, const Bind
   return dispatch_literal(condition.op, *value, *other);
 }
 
+// `containsAll` / `containsAny` against a written list (`["a", "b"]` reads
+// as an array pattern, not a literal): every / some item of the list must
+// match an element of the value.
+static bool contains_items(ConditionOp op, const Json& value, const Pattern& pattern) {
+  const auto* list = std::get_if<Pattern::Array>(&pattern.node);
+  if (list == nullptr || !value.is_array()) return false;
+  const auto held = [&](const Pattern& item) {
+    return std::any_of(value.begin(), value.end(),
+                       [&](const Json& element) { return match_ref_inner(element, item); });
+  };
+  return op == ConditionOp::ContainsAll ? std::all_of(list->items.begin(), list->items.end(), held)
+                                        : std::any_of(list->items.begin(), list->items.end(), held);
+}
+
 bool dispatch_op(ConditionOp op, const Json& value, const Pattern& pattern) {
   if (const auto* lit = std::get_if<Pattern::Literal>(&pattern.node)) {
     return dispatch_literal(op, value, lit->value);
@@ -220,6 +234,8 @@ bool dispatch_op(ConditionOp op, const Json& value, const Pattern& pattern) {
     case ConditionOp::IsIpv6:
     case ConditionOp::IsLoopback:
     case ConditionOp::IsMulticast: return address_predicate(op, value);
+    case ConditionOp::ContainsAll:
+    case ConditionOp::ContainsAny: return contains_items(op, value, pattern);
     default: return false;  // every other operator needs a literal
   }
 }

@@ -207,6 +207,21 @@ TEST(Evaluation, DispatchesConvertedOperators) {
   EXPECT_TRUE(dispatch_op(ConditionOp::In, parse_json("[0]"), wildcard));
 }
 
+// The comparison words as written in a rule: a written list is an array
+// pattern, not a literal, and must still be compared item by item.
+TEST(Evaluation, ComparisonWordsAsWritten) {
+  const Case cases[] = {
+      {R"(principal.roles containsAny ["a", "b"])", R"({"principal": {"roles": ["b", "c"]}})", true},
+      {R"(principal.roles containsAny ["a", "b"])", R"({"principal": {"roles": ["c"]}})", false},
+      {R"(principal.roles containsAll ["a", "b"])", R"({"principal": {"roles": ["b", "x", "a"]}})", true},
+      {R"(principal.roles containsAll ["a", "b"])", R"({"principal": {"roles": ["a"]}})", false},
+      {R"(principal.roles containsAny ["a"])", R"({"principal": {"roles": "a"}})", false},
+      {R"(context.src isInRange "10.0.0.0/8")", R"({"context": {"src": "10.1.2.3"}})", true},
+      {R"(principal.age greaterThan "5")", R"({"principal": {"age": "7"}})", true},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
 TEST(Decision, DenyOverridesAndDefaultsToDeny) {
   struct DecisionCase {
     std::string_view source;

@@ -129,14 +129,17 @@ test('interleaved edits and requests on 50 documents', { timeout: (SECONDS + 120
   assert.deepStrictEqual(failures, []);
   assert.equal(answered, sent);
   assert.ok(sent > 0 && changes > 0);
-  // Exit drains every queued analysis first, so after it the client holds
-  // everything the server will ever publish.
+  // Exit drops analyses still queued, so the server is left to finish the
+  // last revisions before it is stopped.
+  const uris = docs.map((doc) => doc.uri);
+  await client.settled(uris);
   assert.equal(await client.shutdown(), 0);
 
   // The same final texts through a fresh server give the expected messages.
   const fresh = await Client.initialized();
   reference.add(fresh);
   for (const doc of docs) fresh.open(doc.uri, doc.text);
+  await fresh.settled(uris);
   assert.equal(await fresh.shutdown(), 0);
 
   for (const method of ['textDocument/publishDiagnostics', 'lirn/testResults']) {

@@ -129,6 +129,23 @@ export class Client {
     }
   }
 
+  // Resolves once every one of `uris` has had its diagnostics published and
+  // nothing has arrived for `quietMs`: the server has analysed what it was
+  // given (exit drops analyses still queued, so wait before shutting down
+  // when the final publishes matter).
+  async settled(uris, { quietMs = 2000, limitMs = 120000 } = {}) {
+    const started = Date.now();
+    for (;;) {
+      const seen = this.notifications.length;
+      await new Promise((resolve) => setTimeout(resolve, quietMs));
+      const published = new Set(this.notifications
+        .filter((n) => n.method === 'textDocument/publishDiagnostics').map((n) => n.params.uri));
+      const quiet = this.notifications.length === seen;
+      if (quiet && uris.every((uri) => published.has(uri))) return;
+      if (Date.now() - started > limitMs) throw new Error('the server did not settle');
+    }
+  }
+
   kill() {
     this.connection.dispose();
     this.server.child.kill();

@@ -53,10 +53,7 @@
 
 (LirnString) @string
 
-[
-  (LirnNumber)
-  (LirnDigits)
-] @number
+(LirnNumber) @number
 
 (CompareOp) @operator
 
@@ -91,9 +88,8 @@
 (AbstractDef name: (LirnIdent) @type)
 (InClause parent: (LirnIdent) @type)
 (IsClause trait_name: (LirnIdent) @type)
-(ActionTypesClause kind: (LirnIdent) @keyword)
-(ActionTypeRef_Named (LirnIdent) @type)
-(ActionTypeRef_Pipe (LirnIdent) @type)
+(ActionDef name: (LirnIdent) @function)
+(ActionTypesClause types: (LirnIdent) @type)
 (SchemaField name: (LirnIdent) @property)
 (SchemaTypeRef_Named (LirnIdent) @type)
 "Set" @type.builtin
@@ -105,6 +101,9 @@
 (TestField key: (LirnIdent) @property)
 
 ; Expressions. The four request variables stand out from bound variables.
+; After `has` the path names fields (`a has b.c`); this comes before the
+; request-variable patterns so that it wins.
+(Expr_Has "has" . (Path head: (LirnIdent) @property))
 ((Path head: (LirnIdent) @variable.builtin)
   (#any-of? @variable.builtin "principal" "action" "resource" "context"))
 ((Path head: (LirnIdent) @variable)
@@ -114,5 +113,4 @@
 (Expr_Forall (LirnIdent) @variable)
 (Expr_Exists (LirnIdent) @variable)
 (Expr_IsType (LirnIdent) @type)
-(Expr_Has (LirnIdent) @property)
 (ObjectField key: (LirnIdent) @property)

@@ -4,11 +4,8 @@
 // one diagnostic.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "lirn/ide/syntax_diagnostics.hpp"
+#include "lirn/testing/fuzz_regressions.hpp"
 #include "lirn/syntax/grammar/program.hpp"
 #include "lirn/syntax/parser.hpp"
 
@@ -16,24 +13,16 @@ namespace lirn {
 namespace {
 
 TEST(LirnDifferentialRegressions, BothReadersAgree) {
-  const std::filesystem::path dir =
-      std::filesystem::path(LIRN_SOURCE_DIR) / "fuzz" / "regressions" / "lirn_differential_fuzzer";
-  ASSERT_TRUE(std::filesystem::is_directory(dir));
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+  const auto regressions = lirn::testing::fuzz_regressions("lirn_differential_fuzzer");
+  ASSERT_FALSE(regressions.empty());
+  for (const auto& [path, text] : regressions) {
+    SCOPED_TRACE(path.string());
     if (Parser::parse_with_tests(text).has_value()) {
       EXPECT_TRUE(grammar::parse_grammar(text).errors.empty());
     } else {
       EXPECT_FALSE(parse_diagnostics(text).empty());
     }
-    ++replayed;
   }
-  EXPECT_GT(replayed, 0);
 }
 
 }  // namespace

@@ -296,7 +296,7 @@ Parser::Result<PathAst> Parser::parse_path() {
         bump();
         // Built in place: moving a temporary segment in here makes GCC 12
         // warn, wrongly, that the variant's other alternative may be unset.
-        path.segments.emplace_back().node.emplace<PathSegmentAst::Field>(std::move(*name));
+        path.segments.emplace_back().node.emplace<PathSegmentAst::Field>(PathSegmentAst::Field{std::move(*name)});
       } else if (at(TokenKind::Number)) {
         path.segments.push_back(PathSegmentAst{PathSegmentAst::Index{number_to_index(current().token.number)}});
         bump();

@@ -65,6 +65,12 @@ module.exports = grammar({
 
   word: $ => $.CedarIdent,
 
+  // Cedar's reserved words are never names, so the lexer reads them as
+  // keywords wherever a name could stand.
+  reserved: {
+    global: _ => RESERVED,
+  },
+
   extras: $ => [
     /[\t\n\x0B\f\r ]/,
     $._comment,
@@ -80,7 +86,12 @@ module.exports = grammar({
       field('scope', $.Scope),
       field('_rp', ')'),
       repeat(field('conditions', $.Condition)),
-      field('_semi', ';'),
+      // The `;` may be missing here; the policy parser reports that. A
+      // required `;` made a missing one cost quadratic time: the next
+      // `permit` reads as a name there, no single MISSING token explains it,
+      // and error recovery grows one error over the rest of the file,
+      // copying it at every step.
+      optional(field('_semi', ';')),
     ),
 
     Annotation: $ => seq(

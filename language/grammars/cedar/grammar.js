@@ -180,6 +180,9 @@ module.exports = grammar({
     Condition_When: $ => positional('when', '{', $.Expr, '}'),
     Condition_Unless: $ => positional('unless', '{', $.Expr, '}'),
 
+    // A bare name is no expression in Cedar: the only variables are
+    // principal, action, resource and context, and a name stands only
+    // before `::` or `(`.
     Expr: $ => choice(
       $.Expr_Or,
       $.Expr_And,
@@ -206,7 +209,6 @@ module.exports = grammar({
       $.Expr_False,
       $.Expr_IntLit,
       $.Expr_StrLit,
-      $.Expr_Ident,
       $.Expr_Entity,
       $.Expr_SetLit,
       $.Expr_RecordLit,
@@ -247,7 +249,6 @@ module.exports = grammar({
     Expr_False: _ => positional('false'),
     Expr_IntLit: $ => positional($.CedarInt),
     Expr_StrLit: $ => positional($.CedarString),
-    Expr_Ident: $ => positional($.CedarIdent),
     Expr_Entity: $ => positional($.EntityRef),
     Expr_SetLit: $ => seq(
       num(0, '['),

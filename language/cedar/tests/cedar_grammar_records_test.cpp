@@ -24,12 +24,12 @@ TEST(CedarGrammarRecords, EveryPolicyRuleBuilds) {
   const std::string text = R"(
 @id("every") @advice @if
 permit(principal == Ns::User::"a", action == Action::"v", resource in Folder::"f")
-when { if a || b && c == d in e has f has "g" like "h*" then x + y - z * -3 else !w };
+when { if context.a || context.b && context.c == context.d in context.e has f has "g" like "h*" then context.x + context.y - context.z * -3 else !context.w };
 forbid(principal in G::"g", action in [A::"x", B::"y",], resource == R::"r")
 unless { principal.name(1, "two",) != resource["k"] || action < context || 1 <= 2 || 3 > 4 || 5 >= 6 }
-when { [[true, false], {"a": 1, b: [], principal: 2,}, f(), g(1, 2), - x, (y), Ns::f(1)] == {} };
+when { [[true, false], {"a": 1, b: [], principal: 2,}, f(), g(1, 2), - context.x, (context.y), Ns::f(1)] == {} };
 permit(principal is User in ?principal, action, resource is Ns::Doc)
-when { action in A::"x" && principal has a.b.context && x is T && y is T in G::"g" };
+when { action in A::"x" && principal has a.b.context && context.x is T && context.y is T in G::"g" };
 permit(principal == ?principal, action, resource in ?resource);
 )";
   const auto parsed = cedar_grammar::parse_policy_set(text);

@@ -65,6 +65,12 @@ module.exports = grammar({
 
   word: $ => $.CedarIdent,
 
+  // Cedar's reserved words are never names, so the lexer reads them as
+  // keywords wherever a name could stand.
+  reserved: {
+    global: _ => RESERVED,
+  },
+
   extras: $ => [
     /[\t\n\x0B\f\r ]/,
     $._comment,
@@ -80,7 +86,12 @@ module.exports = grammar({
       field('scope', $.Scope),
       field('_rp', ')'),
       repeat(field('conditions', $.Condition)),
-      field('_semi', ';'),
+      // The `;` may be missing here; the policy parser reports that. A
+      // required `;` made a missing one cost quadratic time: the next
+      // `permit` reads as a name there, no single MISSING token explains it,
+      // and error recovery grows one error over the rest of the file,
+      // copying it at every step.
+      optional(field('_semi', ';')),
     ),
 
     Annotation: $ => seq(
@@ -169,6 +180,9 @@ module.exports = grammar({
     Condition_When: $ => positional('when', '{', $.Expr, '}'),
     Condition_Unless: $ => positional('unless', '{', $.Expr, '}'),
 
+    // A bare name is no expression in Cedar: the only variables are
+    // principal, action, resource and context, and a name stands only
+    // before `::` or `(`.
     Expr: $ => choice(
       $.Expr_Or,
       $.Expr_And,
@@ -195,7 +209,6 @@ module.exports = grammar({
       $.Expr_False,
       $.Expr_IntLit,
       $.Expr_StrLit,
-      $.Expr_Ident,
       $.Expr_Entity,
       $.Expr_SetLit,
       $.Expr_RecordLit,
@@ -236,7 +249,6 @@ module.exports = grammar({
     Expr_False: _ => positional('false'),
     Expr_IntLit: $ => positional($.CedarInt),
     Expr_StrLit: $ => positional($.CedarString),
-    Expr_Ident: $ => positional($.CedarIdent),
     Expr_Entity: $ => positional($.EntityRef),
     Expr_SetLit: $ => seq(
       num(0, '['),

@@ -39,10 +39,31 @@ const WORD_OPERATORS = [
   ['GreaterThanOrEqual', 'greaterThanOrEqual'],
 ];
 
+// The reserved words of Lirn (those the compiler never reads as a name).
+const RESERVED_WORDS = [
+  'allow', 'deny', 'if', 'and', 'or', 'not', 'in', 'forall', 'exists', 'has', 'like', 'use',
+  'mod', 'assert', 'abstract', 'import', 'test', 'expect', 'is', 'true', 'false', 'null',
+];
+
+// A rule's name may be any of them but `if`, which starts the body
+// (`allow test if …`).
+const RULE_NAME_WORDS = RESERVED_WORDS.filter(word => word !== 'if');
+
 module.exports = grammar({
   name: 'lirn',
 
   word: $ => $.LirnIdent,
+
+  // The compiler's reserved words are never names, so the lexer reads them
+  // as keywords wherever they stand. Without this a keyword where it cannot
+  // go (`allow` right after a rule that lacks its `;`) reads as a name, no
+  // single missing token explains it, and error recovery swallows the rest
+  // of the file into one error that it copies at every step (quadratic).
+  // `schema`, `actor`, `resource`, `action` and the word operators stay
+  // names where a name fits, as the compiler reads them.
+  reserved: {
+    global: _ => RESERVED_WORDS,
+  },
 
   extras: $ => [
     // Any Unicode white space separates tokens, as in the compiler.
@@ -243,7 +264,7 @@ module.exports = grammar({
     // A rule without a name is named after its effect.
     RuleDef: $ => seq(
       f('effect', $.Effect),
-      optional(f('name', choice($.LirnIdent, $.LirnString))),
+      optional(f('name', choice($.LirnIdent, $.LirnString, ...RULE_NAME_WORDS.map(w => alias(w, $.LirnIdent))))),
       optional(f('body', $.RuleBody)),
       f('_semi', ';'),
     ),

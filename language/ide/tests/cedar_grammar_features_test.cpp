@@ -34,9 +34,10 @@ TEST(CedarGrammarDiagnostics, PolicyGrammarErrors) {
       {"// permit(principal, action resource) when { is User };\n", {}},
       {"permit(principal, action, resource) // when { is User }\n;", {}},
       {"@id(\"a\") @advice permit(principal, action, resource);", {}},
-      {"permit(principal is User in ?principal, action, resource) when { principal has a.b && x is T };", {}},
+      {"permit(principal is User in ?principal, action, resource) when { principal has a.b && context.x is T };", {}},
       {"permit(principal, action, resource) when { principal has a.b[[()]] };", {"Parse error"}},
-      {"permit(principal, action, resource)[[]]", {"Missing: ;"}},
+      // A missing `;` is the policy parser's to report (see below).
+      {"permit(principal, action, resource)", {}},
       // Columns count bytes.
       {"permit(principal, action, resource) when { \"\xC3\xA9\" has a.b[[()]] };", {"Parse error"}},
   };
@@ -124,6 +125,16 @@ TEST(CedarSchemaSymbols, SyntaxErrorsEmptyTheOutline) {
   }
 }
 
+// The grammar reads a policy without its `;` (so a missing one costs no
+// error recovery over the rest of the file); the policy parser reports it.
+TEST(CedarGrammarDiagnostics, MissingSemicolonIsReportedByTheParser) {
+  const std::string text = "permit(principal, action, resource) when { true }\nforbid(principal, action, resource);";
+  EXPECT_TRUE(cedar_ts_parse_diagnostics(text).empty());
+  const auto from_parser = cedar_parse_diagnostics(text);
+  ASSERT_FALSE(from_parser.empty());
+  EXPECT_EQ(from_parser.front().severity, DiagnosticSeverity::Error);
+}
+
 // ---- hostile input -----------------------------------------------------------
 
 TEST(CedarFeatures, DeepNestingIsHandled) {
@@ -149,10 +160,10 @@ TEST(CedarFeatures, DeepNestingIsHandled) {
   // bounding real nesting is the hand-written parser's job.
   std::string expr;
   for (int i = 0; i < 5000; ++i) expr += "!";
-  const std::string negations = "permit(principal, action, resource) when { " + expr + "x };";
+  const std::string negations = "permit(principal, action, resource) when { " + expr + "true };";
   EXPECT_TRUE(cedar_ts_parse_diagnostics(negations).empty());
-  std::string chain = "permit(principal, action, resource) when { a";
-  for (int i = 0; i < 100000; ++i) chain += i % 2 ? " || a" : " && a";
+  std::string chain = "permit(principal, action, resource) when { true";
+  for (int i = 0; i < 100000; ++i) chain += i % 2 ? " || true" : " && true";
   EXPECT_TRUE(cedar_ts_parse_diagnostics(chain + " };").empty());
 }
 

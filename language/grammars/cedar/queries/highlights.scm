@@ -99,5 +99,4 @@
   (CallArgs))
 (Expr_FuncCall (CedarName (CedarIdent) @function))
 (AttrPath name: (CedarAnyIdent) @property)
-(Expr_Ident (CedarIdent) @variable)
 (RecordKey (CedarAnyIdent) @property)

@@ -30,13 +30,13 @@ unless { if resource has archived then resource.size > 10 else !(principal.name 
 //                                                          ^ keyword.conditional
 //                                                             ^ operator
 //                                                                              ^ keyword.operator
-forbid (principal, action, resource) when { context == { "a": 1, b: [true, false] } && x - 2 < 3 };
+forbid (principal, action, resource) when { context == { "a": 1, b: [true, false] } && context.x - 2 < 3 };
 // <- keyword
 //                                                       ^ property
 //                                                               ^ property
 //                                                                   ^ boolean
-//                                                                                     ^ variable
-//                                                                                       ^ operator
+//                                                                                             ^ property
+//                                                                                               ^ operator
 permit (principal is App::User in Team::"a", action, resource) when { resource is Doc };
 //                ^ keyword.operator
 //                   ^ type

@@ -3,6 +3,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "lirn/ide/test_stage_cache.hpp"
+#include "test_decisions.hpp"
+
 #include "lirn/semantics/compiler.hpp"
 #include "lirn/ide/rule_headers.hpp"
 #include "lirn/syntax/parser.hpp"
@@ -41,16 +44,6 @@ struct TestLines {
   }
 };
 
-// The first rule of each name, which is the one a test's expectation names.
-using RulesByName = std::unordered_map<std::string_view, const Rule*>;
-
-RulesByName rules_by_name(const Policy& policy) {
-  RulesByName rules;
-  rules.reserve(policy.rules.size());
-  for (const auto& rule : policy.rules) rules.emplace(rule.name, &rule);
-  return rules;
-}
-
 // Where a rule's header is: the first line holding "allow NAME" or
 // "deny NAME" where NAME ends there, so the header of `reader` is never
 // taken for `read`. Without a header, line 0 and the name's first occurrence
@@ -70,12 +63,44 @@ RulePlace rule_place(const RuleHeaderIndex& headers, const std::vector<std::stri
   return {0, found == std::string_view::npos ? 0 : static_cast<std::uint32_t>(found)};
 }
 
-TestResult result_of_test(const TestDef& test, const Json& request, ShapeCache& shapes,
-                          const Policy& policy, const RulesByName& rules, const TestLines& lines) {
+// The first rule of each name, which is the one a test's expectation names.
+std::unordered_map<std::string_view, std::size_t> rules_by_name(const Program& program) {
+  std::unordered_map<std::string_view, std::size_t> rules;
+  rules.reserve(program.rules.size());
+  for (std::size_t i = 0; i < program.rules.size(); ++i) rules.emplace(program.rules[i].name, i);
+  return rules;
+}
+
+// For each request, whether some deny rule applies and whether some allow
+// rule does: what deny-overrides decides from.
+struct Overall {
+  std::vector<std::uint64_t> deny;
+  std::vector<std::uint64_t> allow;
+
+  Overall(const Program& program, const test_stage::Decisions& decisions)
+      : deny(decisions.state->words_per_row), allow(decisions.state->words_per_row) {
+    const auto& state = *decisions.state;
+    for (std::size_t rule = 0; rule < program.rules.size(); ++rule) {
+      auto& into = program.rules[rule].effect == EffectAst::Deny ? deny : allow;
+      const std::uint64_t* row = state.bits.data() + decisions.rule_rows[rule] * state.words_per_row;
+      for (std::size_t word = 0; word < into.size(); ++word) into[word] |= row[word];
+    }
+  }
+
+  Effect decision(std::uint32_t column) const {
+    const auto set = [column](const std::vector<std::uint64_t>& bits) { return ((bits[column / 64] >> (column % 64)) & 1U) != 0; };
+    return set(deny) || !set(allow) ? Effect::Deny : Effect::Allow;
+  }
+};
+
+TestResult result_of_test(const Program& program, std::size_t index, const test_stage::Decisions& decisions,
+                          const Overall& overall, const std::unordered_map<std::string_view, std::size_t>& rules,
+                          const TestLines& lines) {
+  const TestDef& test = program.tests[index];
   TestResult result{test.name, lines.line_of(test.name), true, ""};
-  if (const auto* overall = std::get_if<ExpectedOutcome::Overall>(&test.expected.node)) {
-    const Effect expected = effect_of(overall->effect);
-    const Effect decision = decide(policy, request, shapes);
+  if (const auto* whole = std::get_if<ExpectedOutcome::Overall>(&test.expected.node)) {
+    const Effect expected = effect_of(whole->effect);
+    const Effect decision = overall.decision(decisions.test_columns[index]);
     if (decision != expected) {
       result.passed = false;
       result.message = "expected " + effect_text(expected) + ", got " + effect_text(decision);
@@ -89,9 +114,9 @@ TestResult result_of_test(const TestDef& test, const Json& request, ShapeCache& 
       messages.push_back("rule '" + rule_name + "' not found");
       continue;
     }
-    const Rule* rule = found->second;
     // A rule that does not apply counts as Deny.
-    const Effect outcome = applies(*rule, request, shapes) ? rule->effect : Effect::Deny;
+    const Effect rule_effect = effect_of(program.rules[found->second].effect);
+    const Effect outcome = decisions.applies(found->second, index) ? rule_effect : Effect::Deny;
     if (outcome != effect_of(effect)) {
       messages.push_back("rule '" + rule_name + "': expected " + effect_text(effect_of(effect)) + ", got " +
                          effect_text(outcome));
@@ -105,26 +130,40 @@ TestResult result_of_test(const TestDef& test, const Json& request, ShapeCache& 
   return result;
 }
 
-// `shapes` holds one cache per request, shared by all rules.
-RuleCoverage coverage_of_rule(const Rule& rule, const std::vector<Json>& requests,
-                              std::vector<ShapeCache>& shapes, std::uint32_t line) {
-  RuleCoverage coverage{rule.name, line, false, false, "none"};
-  if (requests.empty()) return coverage;
-  if (!rule.condition) {
-    coverage.has_positive = true;
-    coverage.status = "partial";
-    return coverage;
-  }
-  for (std::size_t i = 0; i < requests.size(); ++i) {
-    if (evaluate(*rule.condition, requests[i], shapes[i])) {
-      coverage.has_positive = true;
-    } else {
-      coverage.has_negative = true;
-    }
-    if (coverage.has_positive && coverage.has_negative) break;  // the answer cannot change
-  }
+RuleCoverage coverage_of_rule(const Program& program, std::size_t rule, const test_stage::Decisions& decisions,
+                              std::uint32_t line) {
+  RuleCoverage coverage{program.rules[rule].name, line, false, false, "none"};
+  if (program.tests.empty()) return coverage;
+  coverage.has_positive = decisions.holds_for_some(rule);
+  coverage.has_negative = decisions.fails_for_some(rule);
   coverage.status = coverage.has_positive && coverage.has_negative ? "full" : "partial";
   return coverage;
+}
+
+InlineTestRun run_of(std::string_view text, const Program& program, const test_stage::Decisions& decisions) {
+  const auto lines = split_lines(text);
+  const TestLines test_lines(lines);
+  const auto rules = rules_by_name(program);
+  const Overall overall(program, decisions);
+  InlineTestRun run;
+  run.tests.reserve(program.tests.size());
+  for (std::size_t i = 0; i < program.tests.size(); ++i) {
+    run.tests.push_back(result_of_test(program, i, decisions, overall, rules, test_lines));
+  }
+  const RuleHeaderIndex headers(text);
+  run.coverage.reserve(program.rules.size());
+  for (std::size_t i = 0; i < program.rules.size(); ++i) {
+    run.coverage.push_back(coverage_of_rule(program, i, decisions, rule_place(headers, lines, program.rules[i].name).line));
+  }
+  return run;
+}
+
+// Every rule uncovered: what the warnings say when there is no test to run.
+InlineTestRun uncovered(const Program& program) {
+  InlineTestRun run;
+  run.coverage.reserve(program.rules.size());
+  for (const auto& rule : program.rules) run.coverage.push_back(RuleCoverage{rule.name, 0, false, false, "none"});
+  return run;
 }
 
 Diagnostic coverage_warning(RulePlace place, const std::string& name, std::string message) {
@@ -165,30 +204,32 @@ Json build_test_request(const TestDef& test) {
 std::optional<InlineTestRun> run_inline_tests(std::string_view text) {
   auto program = Parser::parse_with_tests(text);
   if (!program || program->tests.empty()) return std::nullopt;
-  auto policy = compile_program(*program);
-  if (!policy) return std::nullopt;
+  const auto decisions = test_stage::decide_tests(*program, {});
+  if (!decisions) return std::nullopt;
+  return run_of(text, *program, *decisions);
+}
 
-  const auto lines = split_lines(text);
-  const TestLines test_lines(lines);
-  const RulesByName rules = rules_by_name(*policy);
-  std::vector<Json> requests;
-  requests.reserve(program->tests.size());
-  for (const auto& test : program->tests) requests.push_back(build_test_request(test));
+InlineTestAnalysis analyse_inline_tests(std::string_view text, const Program& program, const TestStageCache& previous) {
+  auto decisions = test_stage::decide_tests(program, previous);
+  if (!decisions) return {std::nullopt, std::nullopt, previous};
+  InlineTestAnalysis analysis{std::nullopt, std::nullopt, TestStageRunner::cache(decisions->state)};
+  if (program.tests.empty()) {
+    analysis.coverage_warnings = coverage_warnings(text, uncovered(program));
+    return analysis;
+  }
+  analysis.run = run_of(text, program, *decisions);
+  analysis.coverage_warnings = coverage_warnings(text, analysis.run);
+  return analysis;
+}
 
-  std::vector<ShapeCache> shapes(requests.size());
-  InlineTestRun run;
-  run.tests.reserve(program->tests.size());
-  for (std::size_t i = 0; i < program->tests.size(); ++i) {
-    run.tests.push_back(
-        result_of_test(program->tests[i], requests[i], shapes[i], *policy, rules, test_lines));
-  }
-  const RuleHeaderIndex headers(text);
-  run.coverage.reserve(policy->rules.size());
-  for (const auto& rule : policy->rules) {
-    run.coverage.push_back(
-        coverage_of_rule(rule, requests, shapes, rule_place(headers, lines, rule.name).line));
-  }
-  return run;
+InlineTestAnalysis analyse_inline_tests(std::string_view text, const TestStageCache& previous) {
+  const auto program = Parser::parse_with_tests(text);
+  if (program) return analyse_inline_tests(text, *program, previous);
+  // Test blocks that do not read still leave the rules to warn about. The
+  // previous decisions are kept: the tests will soon read again.
+  const auto rules_only = Parser::parse(text);
+  if (!rules_only || !test_stage::decide_tests(*rules_only, previous)) return {std::nullopt, std::nullopt, previous};
+  return {std::nullopt, coverage_warnings(text, uncovered(*rules_only)), previous};
 }
 
 Json to_json(const TestResult& result) {
@@ -233,15 +274,21 @@ std::optional<std::vector<Diagnostic>> coverage_warnings(std::string_view text, 
   return warnings;
 }
 
-TestStageOutput run_test_stage(std::string_view uri, std::string_view text, const std::vector<Diagnostic>& first_list) {
-  const auto run = run_inline_tests(text);
-  TestStageOutput output{test_results_params(uri, run), std::nullopt};
-  if (auto warnings = coverage_warnings(text, run)) {
-    std::vector<Diagnostic> all = first_list;
+TestStageOutput test_stage_output(std::string_view uri, const InlineTestAnalysis& analysis,
+                                  const std::vector<Diagnostic>& first_list) {
+  TestStageOutput output{test_results_params(uri, analysis.run), std::nullopt};
+  if (const auto& warnings = analysis.coverage_warnings) {
+    std::vector<Diagnostic> all;
+    all.reserve(first_list.size() + warnings->size());
+    all.insert(all.end(), first_list.begin(), first_list.end());
     all.insert(all.end(), warnings->begin(), warnings->end());
     output.republish = std::move(all);
   }
   return output;
+}
+
+TestStageOutput run_test_stage(std::string_view uri, std::string_view text, const std::vector<Diagnostic>& first_list) {
+  return test_stage_output(uri, analyse_inline_tests(text, TestStageCache{}), first_list);
 }
 
 }  // namespace lirn

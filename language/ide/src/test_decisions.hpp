@@ -1,0 +1,65 @@
+// Inside the inline test run: the table of what each compiled condition
+// decided for each test request, rebuilt for every revision from the
+// previous one. Rows are distinct condition keys, columns distinct request
+// keys; a row or column whose tree was too deep to key is still in the table
+// but never found again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "lirn/ide/test_stage_cache.hpp"
+#include "lirn/semantics/content_key.hpp"
+#include "lirn/semantics/rule.hpp"
+
+namespace lirn {
+namespace test_stage {
+
+struct CompiledCondition {
+  std::optional<ConditionExpr> condition;  // absent: the rule always applies
+  std::size_t nodes = 0;                   // what it adds to the policy's condition count
+};
+
+struct State {
+  std::unordered_map<ContentKey, std::uint32_t> row_of_key;
+  std::vector<std::shared_ptr<const CompiledCondition>> conditions;  // per row
+  std::unordered_map<ContentKey, std::uint32_t> column_of_key;
+  std::vector<std::shared_ptr<const Json>> requests;  // per column
+  std::size_t words_per_row = 0;
+  std::vector<std::uint64_t> bits;  // row-major; bit set: the condition holds for the request
+
+  bool holds(std::uint32_t row, std::uint32_t column) const {
+    return ((bits[row * words_per_row + column / 64] >> (column % 64)) & 1U) != 0;
+  }
+};
+
+// One revision's decisions, and where each rule and test of its program sits.
+struct Decisions {
+  std::shared_ptr<const State> state;
+  std::vector<std::uint32_t> rule_rows;     // per rule of the program
+  std::vector<std::uint32_t> test_columns;  // per test of the program
+
+  bool applies(std::size_t rule, std::size_t test) const {
+    return state->holds(rule_rows[rule], test_columns[test]);
+  }
+  // Whether the rule's condition holds for some test / fails for some test.
+  bool holds_for_some(std::size_t rule) const;
+  bool fails_for_some(std::size_t rule) const;
+};
+
+// Absent when a rule does not compile or the rules together compile to too
+// many conditions (as compile_program refuses them).
+std::optional<Decisions> decide_tests(const Program& program, const TestStageCache& previous);
+
+}  // namespace test_stage
+
+// The one door into a TestStageCache's state.
+struct TestStageRunner {
+  static TestStageCache cache(std::shared_ptr<const test_stage::State> state) { return TestStageCache(std::move(state)); }
+  static const test_stage::State* state(const TestStageCache& cache) { return cache.state_.get(); }
+};
+
+}  // namespace lirn

@@ -140,31 +140,14 @@ RuleCoverage coverage_of_rule(const Program& program, std::size_t rule, const te
   return coverage;
 }
 
-InlineTestRun run_of(std::string_view text, const Program& program, const test_stage::Decisions& decisions) {
-  const auto lines = split_lines(text);
-  const TestLines test_lines(lines);
-  const auto rules = rules_by_name(program);
-  const Overall overall(program, decisions);
-  InlineTestRun run;
-  run.tests.reserve(program.tests.size());
-  for (std::size_t i = 0; i < program.tests.size(); ++i) {
-    run.tests.push_back(result_of_test(program, i, decisions, overall, rules, test_lines));
-  }
-  const RuleHeaderIndex headers(text);
-  run.coverage.reserve(program.rules.size());
-  for (std::size_t i = 0; i < program.rules.size(); ++i) {
-    run.coverage.push_back(coverage_of_rule(program, i, decisions, rule_place(headers, lines, program.rules[i].name).line));
-  }
-  return run;
-}
+// What places rules and tests, built once per text.
+struct Places {
+  std::vector<std::string_view> lines;
+  RuleHeaderIndex headers;
 
-// Every rule uncovered: what the warnings say when there is no test to run.
-InlineTestRun uncovered(const Program& program) {
-  InlineTestRun run;
-  run.coverage.reserve(program.rules.size());
-  for (const auto& rule : program.rules) run.coverage.push_back(RuleCoverage{rule.name, 0, false, false, "none"});
-  return run;
-}
+  explicit Places(std::string_view text) : lines(split_lines(text)), headers(text) {}
+  RulePlace of_rule(const std::string& name) const { return rule_place(headers, lines, name); }
+};
 
 Diagnostic coverage_warning(RulePlace place, const std::string& name, std::string message) {
   Diagnostic diagnostic;
@@ -180,6 +163,43 @@ std::string coverage_message(const RuleCoverage& coverage) {
   if (coverage.status == "none") return "Rule '" + coverage.name + "' has no test coverage";
   if (coverage.has_positive) return "Rule '" + coverage.name + "' is partially covered: no test checks the negative case";
   return "Rule '" + coverage.name + "' is partially covered: no test triggers this rule";
+}
+
+InlineTestRun run_of(const Places& places, const Program& program, const test_stage::Decisions& decisions) {
+  const TestLines test_lines(places.lines);
+  const auto rules = rules_by_name(program);
+  const Overall overall(program, decisions);
+  InlineTestRun run;
+  run.tests.reserve(program.tests.size());
+  for (std::size_t i = 0; i < program.tests.size(); ++i) {
+    run.tests.push_back(result_of_test(program, i, decisions, overall, rules, test_lines));
+  }
+  run.coverage.reserve(program.rules.size());
+  for (std::size_t i = 0; i < program.rules.size(); ++i) {
+    run.coverage.push_back(coverage_of_rule(program, i, decisions, places.of_rule(program.rules[i].name).line));
+  }
+  return run;
+}
+
+// Every rule of a program or policy uncovered: what the warnings say when
+// there is no test to run.
+template <class RulesOwner>
+InlineTestRun uncovered(const RulesOwner& owner) {
+  InlineTestRun run;
+  run.coverage.reserve(owner.rules.size());
+  for (const auto& rule : owner.rules) run.coverage.push_back(RuleCoverage{rule.name, 0, false, false, "none"});
+  return run;
+}
+
+// One warning per rule the run does not cover both ways, on its header.
+std::vector<Diagnostic> warnings_of(const Places& places, const InlineTestRun& run) {
+  std::vector<Diagnostic> warnings;
+  warnings.reserve(run.coverage.size());
+  for (const auto& entry : run.coverage) {
+    if (entry.status == "full") continue;
+    warnings.push_back(coverage_warning(places.of_rule(entry.name), entry.name, coverage_message(entry)));
+  }
+  return warnings;
 }
 
 }  // namespace
@@ -206,19 +226,20 @@ std::optional<InlineTestRun> run_inline_tests(std::string_view text) {
   if (!program || program->tests.empty()) return std::nullopt;
   const auto decisions = test_stage::decide_tests(*program, {});
   if (!decisions) return std::nullopt;
-  return run_of(text, *program, *decisions);
+  return run_of(Places(text), *program, *decisions);
 }
 
 InlineTestAnalysis analyse_inline_tests(std::string_view text, const Program& program, const TestStageCache& previous) {
   auto decisions = test_stage::decide_tests(program, previous);
   if (!decisions) return {std::nullopt, std::nullopt, previous};
   InlineTestAnalysis analysis{std::nullopt, std::nullopt, TestStageRunner::cache(decisions->state)};
+  const Places places(text);
   if (program.tests.empty()) {
-    analysis.coverage_warnings = coverage_warnings(text, uncovered(program));
+    analysis.coverage_warnings = warnings_of(places, uncovered(program));
     return analysis;
   }
-  analysis.run = run_of(text, program, *decisions);
-  analysis.coverage_warnings = coverage_warnings(text, analysis.run);
+  analysis.run = run_of(places, program, *decisions);
+  analysis.coverage_warnings = warnings_of(places, *analysis.run);
   return analysis;
 }
 
@@ -229,7 +250,7 @@ InlineTestAnalysis analyse_inline_tests(std::string_view text, const TestStageCa
   // previous decisions are kept: the tests will soon read again.
   const auto rules_only = Parser::parse(text);
   if (!rules_only || !test_stage::decide_tests(*rules_only, previous)) return {std::nullopt, std::nullopt, previous};
-  return {std::nullopt, coverage_warnings(text, uncovered(*rules_only)), previous};
+  return {std::nullopt, warnings_of(Places(text), uncovered(*rules_only)), previous};
 }
 
 Json to_json(const TestResult& result) {
@@ -255,23 +276,11 @@ Json test_results_params(std::string_view uri, const std::optional<InlineTestRun
 }
 
 std::optional<std::vector<Diagnostic>> coverage_warnings(std::string_view text, const std::optional<InlineTestRun>& run) {
-  const auto lines = split_lines(text);
-  const RuleHeaderIndex headers(text);
-  std::vector<Diagnostic> warnings;
-  if (run) {
-    for (const auto& entry : run->coverage) {
-      if (entry.status == "full") continue;
-      warnings.push_back(coverage_warning(rule_place(headers, lines, entry.name), entry.name, coverage_message(entry)));
-    }
-    return warnings;
-  }
+  const Places places(text);
+  if (run) return warnings_of(places, *run);
   auto policy = compile(text);
   if (!policy) return std::nullopt;
-  for (const auto& rule : policy->rules) {
-    warnings.push_back(coverage_warning(rule_place(headers, lines, rule.name), rule.name,
-                                        "Rule '" + rule.name + "' has no test coverage"));
-  }
-  return warnings;
+  return warnings_of(places, uncovered(*policy));
 }
 
 TestStageOutput test_stage_output(std::string_view uri, const InlineTestAnalysis& analysis,

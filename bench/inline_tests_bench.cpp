@@ -10,6 +10,7 @@
 
 #include "lirn/ide/inline_tests.hpp"
 #include "lirn/ide/test_stage_cache.hpp"
+#include "lirn/syntax/parser.hpp"
 
 namespace {
 
@@ -148,8 +149,29 @@ void BM_TestStageAfterEditIncremental(benchmark::State& state) {
   state.SetLabel(std::to_string(edited.size() / 1024) + " KiB, edit in a " + (edit == Edit::InRule ? "rule" : "test"));
 }
 
+// As above with the edited text already parsed, as the editor's analysis
+// of the revision hands it over.
+void BM_TestStageAfterEditIncrementalParsed(benchmark::State& state) {
+  const auto rules = static_cast<std::size_t>(state.range(0));
+  const auto tests = static_cast<std::size_t>(state.range(1));
+  const auto edit = state.range(2) == 0 ? Edit::InRule : Edit::InTest;
+  const auto before = lirn::analyse_inline_tests(latency_file(rules, tests), lirn::TestStageCache{});
+  const std::string edited = edited_file(rules, tests, edit);
+  const auto program = lirn::Parser::parse_with_tests(edited);
+  if (!program) {
+    state.SkipWithError("the edited file did not parse");
+    return;
+  }
+  for (auto _ : state) {
+    auto analysis = lirn::analyse_inline_tests(edited, *program, before.cache);
+    benchmark::DoNotOptimize(analysis.run);
+  }
+  state.SetLabel(std::to_string(edited.size() / 1024) + " KiB, edit in a " + (edit == Edit::InRule ? "rule" : "test"));
+}
+
 }  // namespace
 
+BENCHMARK(BM_TestStageAfterEditIncrementalParsed)->ArgsProduct({{2000, 6000}, {200}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TestStageAfterEditFull)->ArgsProduct({{2000, 6000}, {200}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TestStageAfterEditIncremental)->ArgsProduct({{2000, 6000}, {200}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunInlineTests)->Args({1000, 200})->Unit(benchmark::kMillisecond);

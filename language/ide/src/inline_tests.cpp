@@ -71,36 +71,21 @@ std::unordered_map<std::string_view, std::size_t> rules_by_name(const Program& p
   return rules;
 }
 
-// For each request, whether some deny rule applies and whether some allow
-// rule does: what deny-overrides decides from.
-struct Overall {
-  std::vector<std::uint64_t> deny;
-  std::vector<std::uint64_t> allow;
-
-  Overall(const Program& program, const test_stage::Decisions& decisions)
-      : deny(decisions.state->words_per_row), allow(decisions.state->words_per_row) {
-    const auto& state = *decisions.state;
-    for (std::size_t rule = 0; rule < program.rules.size(); ++rule) {
-      auto& into = program.rules[rule].effect == EffectAst::Deny ? deny : allow;
-      const std::uint64_t* row = state.bits.data() + decisions.rule_rows[rule] * state.words_per_row;
-      for (std::size_t word = 0; word < into.size(); ++word) into[word] |= row[word];
-    }
-  }
-
-  Effect decision(std::uint32_t column) const {
-    const auto set = [column](const std::vector<std::uint64_t>& bits) { return ((bits[column / 64] >> (column % 64)) & 1U) != 0; };
-    return set(deny) || !set(allow) ? Effect::Deny : Effect::Allow;
-  }
-};
+// Deny overrides: any applying deny rule denies; otherwise any applying
+// allow rule allows; otherwise deny.
+Effect overall_decision(const test_stage::Decisions& decisions, std::uint32_t column) {
+  const auto set = [column](const std::vector<std::uint64_t>& bits) { return ((bits[column / 64] >> (column % 64)) & 1U) != 0; };
+  return set(decisions.deny_applies) || !set(decisions.allow_applies) ? Effect::Deny : Effect::Allow;
+}
 
 TestResult result_of_test(const Program& program, std::size_t index, const test_stage::Decisions& decisions,
-                          const Overall& overall, const std::unordered_map<std::string_view, std::size_t>& rules,
+                          const std::unordered_map<std::string_view, std::size_t>& rules,
                           const TestLines& lines) {
   const TestDef& test = program.tests[index];
   TestResult result{test.name, lines.line_of(test.name), true, ""};
   if (const auto* whole = std::get_if<ExpectedOutcome::Overall>(&test.expected.node)) {
     const Effect expected = effect_of(whole->effect);
-    const Effect decision = overall.decision(decisions.test_columns[index]);
+    const Effect decision = overall_decision(decisions, decisions.test_columns[index]);
     if (decision != expected) {
       result.passed = false;
       result.message = "expected " + effect_text(expected) + ", got " + effect_text(decision);
@@ -168,11 +153,10 @@ std::string coverage_message(const RuleCoverage& coverage) {
 InlineTestRun run_of(const Places& places, const Program& program, const test_stage::Decisions& decisions) {
   const TestLines test_lines(places.lines);
   const auto rules = rules_by_name(program);
-  const Overall overall(program, decisions);
   InlineTestRun run;
   run.tests.reserve(program.tests.size());
   for (std::size_t i = 0; i < program.tests.size(); ++i) {
-    run.tests.push_back(result_of_test(program, i, decisions, overall, rules, test_lines));
+    run.tests.push_back(result_of_test(program, i, decisions, rules, test_lines));
   }
   run.coverage.reserve(program.rules.size());
   for (std::size_t i = 0; i < program.rules.size(); ++i) {

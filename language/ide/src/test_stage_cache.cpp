@@ -3,6 +3,7 @@
 // whose request key is known keeps its request, and a cell whose row and
 // column are both known keeps its bit. Only the rest is compiled, built or
 // evaluated, so a one-character edit costs one row or one column.
+#include <algorithm>
 #include <cstring>
 
 #include "lirn/semantics/compiler.hpp"
@@ -96,60 +97,92 @@ bool columns_unchanged(const State* old, const Placement& placement) {
   return true;
 }
 
-void fill_bits(const State* old, const Placement& placement, State& next) {
+void set_bit(std::uint64_t* bits, std::size_t column) { bits[column / 64] |= std::uint64_t{1} << (column % 64); }
+
+// One row's bits: copied or looked up where the old table knows them,
+// evaluated elsewhere.
+void fill_row(const State* old, const Placement& placement, bool whole_rows, std::size_t row, State& next,
+              std::vector<ShapeCache>& shapes, std::uint64_t* bits) {
   const std::size_t columns = next.requests.size();
-  next.words_per_row = (columns + 63) / 64;
-  next.bits.assign(next.conditions.size() * next.words_per_row, 0);
+  const std::size_t words = (columns + 63) / 64;
+  const std::int64_t old_row = old != nullptr && old->table_kept ? placement.old_rows[row] : kNew;
+  if (old_row != kNew && whole_rows) {
+    std::memcpy(bits, old->bits.data() + static_cast<std::size_t>(old_row) * old->words_per_row,
+                words * sizeof(std::uint64_t));
+    return;
+  }
+  const auto& condition = next.conditions[row]->condition;
+  for (std::size_t column = 0; column < columns; ++column) {
+    const std::int64_t old_column = placement.old_columns[column];
+    const bool holds = old_row != kNew && old_column != kNew
+                           ? old->holds(static_cast<std::uint32_t>(old_row), static_cast<std::uint32_t>(old_column))
+                           : !condition || evaluate(*condition, *next.requests[column], shapes[column]);
+    if (holds) set_bit(bits, column);
+  }
+}
+
+std::uint8_t outcome_of_row(const std::uint64_t* bits, std::size_t columns) {
+  std::uint8_t outcome = 0;
+  for (std::size_t word = 0; word * 64 < columns; ++word) {
+    const std::size_t used = std::min<std::size_t>(64, columns - word * 64);
+    const std::uint64_t mask = used == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << used) - 1;
+    if ((bits[word] & mask) != 0) outcome |= 1U;
+    if ((bits[word] & mask) != mask) outcome |= 2U;
+  }
+  return outcome;
+}
+
+// Fills the table (or, when it is too large to keep, one row at a time) and
+// gathers each row's outcomes and each column's deny and allow.
+void fill_table(const Program& program, const State* old, const Placement& placement, std::size_t max_cells,
+                State& next, Decisions& decisions) {
+  const std::size_t rows = next.conditions.size();
+  const std::size_t columns = next.requests.size();
+  const std::size_t words = (columns + 63) / 64;
+  next.table_kept = columns == 0 || rows <= max_cells / columns;
+  next.words_per_row = next.table_kept ? words : 0;
+  next.bits.assign(next.table_kept ? rows * words : 0, 0);
+  next.outcomes.assign(rows, 0);
+  // Which rows deny and which allow: one condition may serve rules of both.
+  std::vector<std::uint8_t> effects(rows, 0);
+  for (std::size_t rule = 0; rule < program.rules.size(); ++rule) {
+    effects[decisions.rule_rows[rule]] |= program.rules[rule].effect == EffectAst::Deny ? 1U : 2U;
+  }
+  decisions.deny_applies.assign(words, 0);
+  decisions.allow_applies.assign(words, 0);
   const bool whole_rows = columns_unchanged(old, placement);
   std::vector<ShapeCache> shapes(columns);  // one per request, shared by the rows evaluated
-  for (std::size_t row = 0; row < next.conditions.size(); ++row) {
-    std::uint64_t* bits = next.bits.data() + row * next.words_per_row;
-    const std::int64_t old_row = placement.old_rows[row];
-    if (old_row != kNew && whole_rows) {
-      std::memcpy(bits, old->bits.data() + static_cast<std::size_t>(old_row) * old->words_per_row,
-                  next.words_per_row * sizeof(std::uint64_t));
-      continue;
-    }
-    const auto& condition = next.conditions[row]->condition;
-    for (std::size_t column = 0; column < columns; ++column) {
-      const std::int64_t old_column = placement.old_columns[column];
-      const bool holds = old_row != kNew && old_column != kNew
-                             ? old->holds(static_cast<std::uint32_t>(old_row), static_cast<std::uint32_t>(old_column))
-                             : !condition || evaluate(*condition, *next.requests[column], shapes[column]);
-      if (holds) bits[column / 64] |= std::uint64_t{1} << (column % 64);
+  std::vector<std::uint64_t> scratch(next.table_kept ? 0 : words);
+  for (std::size_t row = 0; row < rows; ++row) {
+    std::uint64_t* bits = next.table_kept ? next.bits.data() + row * words : scratch.data();
+    if (!next.table_kept) std::fill(scratch.begin(), scratch.end(), 0);
+    fill_row(old, placement, whole_rows, row, next, shapes, bits);
+    next.outcomes[row] = outcome_of_row(bits, columns);
+    for (std::size_t word = 0; word < words; ++word) {
+      if ((effects[row] & 1U) != 0) decisions.deny_applies[word] |= bits[word];
+      if ((effects[row] & 2U) != 0) decisions.allow_applies[word] |= bits[word];
     }
   }
 }
 
 }  // namespace
 
-bool Decisions::holds_for_some(std::size_t rule) const {
-  const std::uint64_t* bits = state->bits.data() + rule_rows[rule] * state->words_per_row;
-  for (std::size_t word = 0; word < state->words_per_row; ++word) {
-    if (bits[word] != 0) return true;
-  }
-  return false;
+bool Decisions::applies(std::size_t rule, std::size_t test) const {
+  const std::uint32_t row = rule_rows[rule];
+  const std::uint32_t column = test_columns[test];
+  if (state->table_kept) return state->holds(row, column);
+  const auto& condition = state->conditions[row]->condition;
+  return !condition || evaluate(*condition, *state->requests[column]);
 }
 
-bool Decisions::fails_for_some(std::size_t rule) const {
-  const std::uint64_t* bits = state->bits.data() + rule_rows[rule] * state->words_per_row;
-  const std::size_t columns = state->requests.size();
-  for (std::size_t word = 0; word < state->words_per_row; ++word) {
-    const std::size_t used = std::min<std::size_t>(64, columns - word * 64);
-    const std::uint64_t mask = used == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << used) - 1;
-    if ((bits[word] & mask) != mask) return true;
-  }
-  return false;
-}
-
-std::optional<Decisions> decide_tests(const Program& program, const TestStageCache& previous) {
+std::optional<Decisions> decide_tests(const Program& program, const TestStageCache& previous, std::size_t max_cells) {
   const State* old = TestStageRunner::state(previous);
   auto next = std::make_shared<State>();
   Decisions decisions;
   Placement placement;
   if (!place_rules(program, old, *next, decisions, placement)) return std::nullopt;
   place_tests(program, old, *next, decisions, placement);
-  fill_bits(old, placement, *next);
+  fill_table(program, old, placement, max_cells, *next, decisions);
   decisions.state = std::move(next);
   return decisions;
 }

@@ -9,6 +9,7 @@
 #include "lirn/semantics/compiler.hpp"
 #include "lirn/syntax/parser.hpp"
 #include "lirn/testing/lirn_generator.hpp"
+#include "../src/test_decisions.hpp"
 
 namespace lirn {
 namespace {
@@ -190,6 +191,33 @@ TEST(TestStageCache, DeclarationChangesReachTheRulesThatReadThem) {
     const auto after = analyse_inline_tests(c.after + tests, before.cache);
     expect_same(after, analyse_inline_tests(c.after + tests, TestStageCache{}));
   }
+}
+
+// A file too large to keep its table decides the same, evaluating again
+// what the table would have held; a cache without a table serves the next
+// revision like none.
+TEST(TestStageCache, WithoutATableTheDecisionsAreTheSame) {
+  const std::string text = bench::generate_lirn(6000, 5);
+  const auto program = Parser::parse_with_tests(text);
+  ASSERT_TRUE(program.has_value());
+  const auto kept = test_stage::decide_tests(*program, TestStageCache{});
+  const auto untabled = test_stage::decide_tests(*program, TestStageCache{}, 0);
+  ASSERT_TRUE(kept && untabled);
+  ASSERT_TRUE(kept->state->table_kept);
+  ASSERT_FALSE(untabled->state->table_kept);
+  EXPECT_EQ(untabled->deny_applies, kept->deny_applies);
+  EXPECT_EQ(untabled->allow_applies, kept->allow_applies);
+  for (std::size_t rule = 0; rule < program->rules.size(); ++rule) {
+    EXPECT_EQ(untabled->holds_for_some(rule), kept->holds_for_some(rule));
+    EXPECT_EQ(untabled->fails_for_some(rule), kept->fails_for_some(rule));
+    for (std::size_t test = 0; test < program->tests.size(); ++test) {
+      EXPECT_EQ(untabled->applies(rule, test), kept->applies(rule, test));
+    }
+  }
+  const auto after = test_stage::decide_tests(*program, TestStageRunner::cache(untabled->state));
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->deny_applies, kept->deny_applies);
+  EXPECT_EQ(after->state->bits, kept->state->bits);
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ std::unordered_map<std::string_view, std::size_t> rules_by_name(const Program& p
   return rules;
 }
 
-// Deny overrides: any applying deny rule denies; otherwise any applying
-// allow rule allows; otherwise deny.
+// decide() read off the table: deny overrides allow, and a request no rule
+// applies to is denied.
 Effect overall_decision(const test_stage::Decisions& decisions, std::uint32_t column) {
   const auto set = [column](const std::vector<std::uint64_t>& bits) { return ((bits[column / 64] >> (column % 64)) & 1U) != 0; };
   return set(decisions.deny_applies) || !set(decisions.allow_applies) ? Effect::Deny : Effect::Allow;

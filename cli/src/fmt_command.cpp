@@ -3,7 +3,7 @@
 #include "commands.hpp"
 #include "each_file.hpp"
 #include "invalid_utf8.hpp"
-#include "lirn/ide/format.hpp"
+#include "piecewise_format.hpp"
 
 namespace lirn::cli {
 namespace {
@@ -22,7 +22,7 @@ void format_file(const FmtOptions& options, Console& console, Verdict& verdict,
     verdict.finding();
     return;
   }
-  const auto formatted = format_source(text);
+  const auto formatted = format_in_pieces(text);
   if (!formatted) {
     print_problem(console.err, console.err_style, path.string() + ": " + formatted.error());
     verdict.finding();

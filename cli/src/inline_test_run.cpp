@@ -1,5 +1,6 @@
 #include "inline_test_run.hpp"
 
+#include "lirn/ide/test_stage_cache.hpp"
 #include "lirn/semantics/compiler.hpp"
 #include "lirn/syntax/parser.hpp"
 
@@ -34,8 +35,9 @@ std::optional<Diagnostic> why_tests_did_not_run(std::string_view text) {
 
 FileTestRun run_file_tests(std::string_view text) {
   FileTestRun result;
-  result.run = run_inline_tests(text);
-  result.coverage = coverage_warnings(text, result.run).value_or(std::vector<Diagnostic>{});
+  auto analysis = analyse_inline_tests(text, TestStageCache{});
+  result.run = std::move(analysis.run);
+  result.coverage = std::move(analysis.coverage_warnings).value_or(std::vector<Diagnostic>{});
   if (!result.run) result.blocked = why_tests_did_not_run(text);
   return result;
 }

@@ -305,8 +305,10 @@ std::string format_expr(const grammar::Expr& expr, std::size_t depth) {
   return format_path(std::get<E::Ref>(expr.node).path);
 }
 
+bool is_copied_as_written(std::string_view text) { return has_use_schema_line(text); }
+
 tl::expected<std::string, std::string> format_source(std::string_view text) {
-  if (has_use_schema_line(text)) {
+  if (is_copied_as_written(text)) {
     std::string out(text);
     if (out.empty() || out.back() != '\n') out += '\n';
     return out;

@@ -3,6 +3,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "lirn/ide/test_stage_cache.hpp"
+#include "test_decisions.hpp"
+
 #include "lirn/semantics/compiler.hpp"
 #include "lirn/ide/rule_headers.hpp"
 #include "lirn/syntax/parser.hpp"
@@ -41,16 +44,6 @@ struct TestLines {
   }
 };
 
-// The first rule of each name, which is the one a test's expectation names.
-using RulesByName = std::unordered_map<std::string_view, const Rule*>;
-
-RulesByName rules_by_name(const Policy& policy) {
-  RulesByName rules;
-  rules.reserve(policy.rules.size());
-  for (const auto& rule : policy.rules) rules.emplace(rule.name, &rule);
-  return rules;
-}
-
 // Where a rule's header is: the first line holding "allow NAME" or
 // "deny NAME" where NAME ends there, so the header of `reader` is never
 // taken for `read`. Without a header, line 0 and the name's first occurrence
@@ -70,12 +63,29 @@ RulePlace rule_place(const RuleHeaderIndex& headers, const std::vector<std::stri
   return {0, found == std::string_view::npos ? 0 : static_cast<std::uint32_t>(found)};
 }
 
-TestResult result_of_test(const TestDef& test, const Json& request, ShapeCache& shapes,
-                          const Policy& policy, const RulesByName& rules, const TestLines& lines) {
+// The first rule of each name, which is the one a test's expectation names.
+std::unordered_map<std::string_view, std::size_t> rules_by_name(const Program& program) {
+  std::unordered_map<std::string_view, std::size_t> rules;
+  rules.reserve(program.rules.size());
+  for (std::size_t i = 0; i < program.rules.size(); ++i) rules.emplace(program.rules[i].name, i);
+  return rules;
+}
+
+// decide() read off the table: deny overrides allow, and a request no rule
+// applies to is denied.
+Effect overall_decision(const test_stage::Decisions& decisions, std::uint32_t column) {
+  const auto set = [column](const std::vector<std::uint64_t>& bits) { return ((bits[column / 64] >> (column % 64)) & 1U) != 0; };
+  return set(decisions.deny_applies) || !set(decisions.allow_applies) ? Effect::Deny : Effect::Allow;
+}
+
+TestResult result_of_test(const Program& program, std::size_t index, const test_stage::Decisions& decisions,
+                          const std::unordered_map<std::string_view, std::size_t>& rules,
+                          const TestLines& lines) {
+  const TestDef& test = program.tests[index];
   TestResult result{test.name, lines.line_of(test.name), true, ""};
-  if (const auto* overall = std::get_if<ExpectedOutcome::Overall>(&test.expected.node)) {
-    const Effect expected = effect_of(overall->effect);
-    const Effect decision = decide(policy, request, shapes);
+  if (const auto* whole = std::get_if<ExpectedOutcome::Overall>(&test.expected.node)) {
+    const Effect expected = effect_of(whole->effect);
+    const Effect decision = overall_decision(decisions, decisions.test_columns[index]);
     if (decision != expected) {
       result.passed = false;
       result.message = "expected " + effect_text(expected) + ", got " + effect_text(decision);
@@ -89,9 +99,9 @@ TestResult result_of_test(const TestDef& test, const Json& request, ShapeCache& 
       messages.push_back("rule '" + rule_name + "' not found");
       continue;
     }
-    const Rule* rule = found->second;
     // A rule that does not apply counts as Deny.
-    const Effect outcome = applies(*rule, request, shapes) ? rule->effect : Effect::Deny;
+    const Effect rule_effect = effect_of(program.rules[found->second].effect);
+    const Effect outcome = decisions.applies(found->second, index) ? rule_effect : Effect::Deny;
     if (outcome != effect_of(effect)) {
       messages.push_back("rule '" + rule_name + "': expected " + effect_text(effect_of(effect)) + ", got " +
                          effect_text(outcome));
@@ -105,27 +115,24 @@ TestResult result_of_test(const TestDef& test, const Json& request, ShapeCache& 
   return result;
 }
 
-// `shapes` holds one cache per request, shared by all rules.
-RuleCoverage coverage_of_rule(const Rule& rule, const std::vector<Json>& requests,
-                              std::vector<ShapeCache>& shapes, std::uint32_t line) {
-  RuleCoverage coverage{rule.name, line, false, false, "none"};
-  if (requests.empty()) return coverage;
-  if (!rule.condition) {
-    coverage.has_positive = true;
-    coverage.status = "partial";
-    return coverage;
-  }
-  for (std::size_t i = 0; i < requests.size(); ++i) {
-    if (evaluate(*rule.condition, requests[i], shapes[i])) {
-      coverage.has_positive = true;
-    } else {
-      coverage.has_negative = true;
-    }
-    if (coverage.has_positive && coverage.has_negative) break;  // the answer cannot change
-  }
+RuleCoverage coverage_of_rule(const Program& program, std::size_t rule, const test_stage::Decisions& decisions,
+                              std::uint32_t line) {
+  RuleCoverage coverage{program.rules[rule].name, line, false, false, "none"};
+  if (program.tests.empty()) return coverage;
+  coverage.has_positive = decisions.holds_for_some(rule);
+  coverage.has_negative = decisions.fails_for_some(rule);
   coverage.status = coverage.has_positive && coverage.has_negative ? "full" : "partial";
   return coverage;
 }
+
+// What places rules and tests, built once per text.
+struct Places {
+  std::vector<std::string_view> lines;
+  RuleHeaderIndex headers;
+
+  explicit Places(std::string_view text) : lines(split_lines(text)), headers(text) {}
+  RulePlace of_rule(const std::string& name) const { return rule_place(headers, lines, name); }
+};
 
 Diagnostic coverage_warning(RulePlace place, const std::string& name, std::string message) {
   Diagnostic diagnostic;
@@ -141,6 +148,42 @@ std::string coverage_message(const RuleCoverage& coverage) {
   if (coverage.status == "none") return "Rule '" + coverage.name + "' has no test coverage";
   if (coverage.has_positive) return "Rule '" + coverage.name + "' is partially covered: no test checks the negative case";
   return "Rule '" + coverage.name + "' is partially covered: no test triggers this rule";
+}
+
+InlineTestRun run_of(const Places& places, const Program& program, const test_stage::Decisions& decisions) {
+  const TestLines test_lines(places.lines);
+  const auto rules = rules_by_name(program);
+  InlineTestRun run;
+  run.tests.reserve(program.tests.size());
+  for (std::size_t i = 0; i < program.tests.size(); ++i) {
+    run.tests.push_back(result_of_test(program, i, decisions, rules, test_lines));
+  }
+  run.coverage.reserve(program.rules.size());
+  for (std::size_t i = 0; i < program.rules.size(); ++i) {
+    run.coverage.push_back(coverage_of_rule(program, i, decisions, places.of_rule(program.rules[i].name).line));
+  }
+  return run;
+}
+
+// Every rule of a program or policy uncovered: what the warnings say when
+// there is no test to run.
+template <class RulesOwner>
+InlineTestRun uncovered(const RulesOwner& owner) {
+  InlineTestRun run;
+  run.coverage.reserve(owner.rules.size());
+  for (const auto& rule : owner.rules) run.coverage.push_back(RuleCoverage{rule.name, 0, false, false, "none"});
+  return run;
+}
+
+// One warning per rule the run does not cover both ways, on its header.
+std::vector<Diagnostic> warnings_of(const Places& places, const InlineTestRun& run) {
+  std::vector<Diagnostic> warnings;
+  warnings.reserve(run.coverage.size());
+  for (const auto& entry : run.coverage) {
+    if (entry.status == "full") continue;
+    warnings.push_back(coverage_warning(places.of_rule(entry.name), entry.name, coverage_message(entry)));
+  }
+  return warnings;
 }
 
 }  // namespace
@@ -165,30 +208,33 @@ Json build_test_request(const TestDef& test) {
 std::optional<InlineTestRun> run_inline_tests(std::string_view text) {
   auto program = Parser::parse_with_tests(text);
   if (!program || program->tests.empty()) return std::nullopt;
-  auto policy = compile_program(*program);
-  if (!policy) return std::nullopt;
+  const auto decisions = test_stage::decide_tests(*program, {});
+  if (!decisions) return std::nullopt;
+  return run_of(Places(text), *program, *decisions);
+}
 
-  const auto lines = split_lines(text);
-  const TestLines test_lines(lines);
-  const RulesByName rules = rules_by_name(*policy);
-  std::vector<Json> requests;
-  requests.reserve(program->tests.size());
-  for (const auto& test : program->tests) requests.push_back(build_test_request(test));
+InlineTestAnalysis analyse_inline_tests(std::string_view text, const Program& program, const TestStageCache& previous) {
+  auto decisions = test_stage::decide_tests(program, previous);
+  if (!decisions) return {std::nullopt, std::nullopt, previous};
+  InlineTestAnalysis analysis{std::nullopt, std::nullopt, TestStageRunner::cache(decisions->state)};
+  const Places places(text);
+  if (program.tests.empty()) {
+    analysis.coverage_warnings = warnings_of(places, uncovered(program));
+    return analysis;
+  }
+  analysis.run = run_of(places, program, *decisions);
+  analysis.coverage_warnings = warnings_of(places, *analysis.run);
+  return analysis;
+}
 
-  std::vector<ShapeCache> shapes(requests.size());
-  InlineTestRun run;
-  run.tests.reserve(program->tests.size());
-  for (std::size_t i = 0; i < program->tests.size(); ++i) {
-    run.tests.push_back(
-        result_of_test(program->tests[i], requests[i], shapes[i], *policy, rules, test_lines));
-  }
-  const RuleHeaderIndex headers(text);
-  run.coverage.reserve(policy->rules.size());
-  for (const auto& rule : policy->rules) {
-    run.coverage.push_back(
-        coverage_of_rule(rule, requests, shapes, rule_place(headers, lines, rule.name).line));
-  }
-  return run;
+InlineTestAnalysis analyse_inline_tests(std::string_view text, const TestStageCache& previous) {
+  const auto program = Parser::parse_with_tests(text);
+  if (program) return analyse_inline_tests(text, *program, previous);
+  // Test blocks that do not read still leave the rules to warn about. The
+  // previous decisions are kept: the tests will soon read again.
+  const auto rules_only = Parser::parse(text);
+  if (!rules_only || !test_stage::decide_tests(*rules_only, previous)) return {std::nullopt, std::nullopt, previous};
+  return {std::nullopt, warnings_of(Places(text), uncovered(*rules_only)), previous};
 }
 
 Json to_json(const TestResult& result) {
@@ -214,34 +260,28 @@ Json test_results_params(std::string_view uri, const std::optional<InlineTestRun
 }
 
 std::optional<std::vector<Diagnostic>> coverage_warnings(std::string_view text, const std::optional<InlineTestRun>& run) {
-  const auto lines = split_lines(text);
-  const RuleHeaderIndex headers(text);
-  std::vector<Diagnostic> warnings;
-  if (run) {
-    for (const auto& entry : run->coverage) {
-      if (entry.status == "full") continue;
-      warnings.push_back(coverage_warning(rule_place(headers, lines, entry.name), entry.name, coverage_message(entry)));
-    }
-    return warnings;
-  }
+  const Places places(text);
+  if (run) return warnings_of(places, *run);
   auto policy = compile(text);
   if (!policy) return std::nullopt;
-  for (const auto& rule : policy->rules) {
-    warnings.push_back(coverage_warning(rule_place(headers, lines, rule.name), rule.name,
-                                        "Rule '" + rule.name + "' has no test coverage"));
-  }
-  return warnings;
+  return warnings_of(places, uncovered(*policy));
 }
 
-TestStageOutput run_test_stage(std::string_view uri, std::string_view text, const std::vector<Diagnostic>& first_list) {
-  const auto run = run_inline_tests(text);
-  TestStageOutput output{test_results_params(uri, run), std::nullopt};
-  if (auto warnings = coverage_warnings(text, run)) {
-    std::vector<Diagnostic> all = first_list;
+TestStageOutput test_stage_output(std::string_view uri, const InlineTestAnalysis& analysis,
+                                  const std::vector<Diagnostic>& first_list) {
+  TestStageOutput output{test_results_params(uri, analysis.run), std::nullopt};
+  if (const auto& warnings = analysis.coverage_warnings) {
+    std::vector<Diagnostic> all;
+    all.reserve(first_list.size() + warnings->size());
+    all.insert(all.end(), first_list.begin(), first_list.end());
     all.insert(all.end(), warnings->begin(), warnings->end());
     output.republish = std::move(all);
   }
   return output;
+}
+
+TestStageOutput run_test_stage(std::string_view uri, std::string_view text, const std::vector<Diagnostic>& first_list) {
+  return test_stage_output(uri, analyse_inline_tests(text, TestStageCache{}), first_list);
 }
 
 }  // namespace lirn

@@ -54,16 +54,6 @@ ConditionExpr leaf(Path path, Pattern pattern, ConditionOp op) {
 
 Pattern literal(Json value) { return Pattern{Pattern::Literal{std::move(value)}}; }
 
-// The name of an assertion this comparison may stand for: `NAME == true`
-// with NAME a single field, which is how the parser holds a bare identifier.
-const std::string* bare_name(const ExprAst::Compare& compare) {
-  if (compare.op != CompareOpAst::Eq || compare.path.segments.size() != 1) return nullptr;
-  const auto* lit = std::get_if<PatternAst::Literal>(&compare.pattern.node);
-  if (lit == nullptr || !lit->value.is_boolean() || !lit->value.get<bool>()) return nullptr;
-  const auto* field = std::get_if<PathSegmentAst::Field>(&compare.path.segments[0].node);
-  return field != nullptr ? &field->name : nullptr;
-}
-
 class ExprCompiler {
  public:
   ExprCompiler(const AssertionMap& asserts, const TypeRegistry& registry, VisitingSet& visiting,
@@ -129,7 +119,7 @@ class ExprCompiler {
   }
 
   ExprResult comparison(const ExprAst::Compare& e, std::size_t depth) {
-    if (const std::string* name = bare_name(e)) {
+    if (const std::string* name = assertion_reference(e)) {
       if (auto found = asserts_.find(*name); found != asserts_.end()) {
         return expand_assertion(*name, *found->second, depth);
       }
@@ -199,6 +189,16 @@ Pattern::Object compile_object(const std::vector<std::pair<std::string, PatternA
 
 }  // namespace
 
+// `NAME == true` with NAME a single field is how the parser holds a bare
+// identifier.
+const std::string* assertion_reference(const ExprAst::Compare& compare) {
+  if (compare.op != CompareOpAst::Eq || compare.path.segments.size() != 1) return nullptr;
+  const auto* lit = std::get_if<PatternAst::Literal>(&compare.pattern.node);
+  if (lit == nullptr || !lit->value.is_boolean() || !lit->value.get<bool>()) return nullptr;
+  const auto* field = std::get_if<PathSegmentAst::Field>(&compare.path.segments[0].node);
+  return field != nullptr ? &field->name : nullptr;
+}
+
 Pattern compile_pattern(const PatternAst& pattern) {
   return std::visit(
       Overloaded{
@@ -225,26 +225,37 @@ tl::expected<ConditionExpr, ParseError> compile_expr_inner(const ExprAst& expr,
   return ExprCompiler(asserts, registry, visiting, nodes).compile(expr, 0);
 }
 
-tl::expected<Policy, ParseError> compile_program(const Program& program) {
+AssertionMap assertion_map(const Program& program) {
   AssertionMap asserts;
   for (const AssertDef& assertion : program.asserts) {
     asserts.insert_or_assign(assertion.name, &assertion.body);
   }
+  return asserts;
+}
+
+tl::expected<Rule, ParseError> compile_rule(const RuleAst& rule_ast, const AssertionMap& asserts,
+                                            const TypeRegistry& registry, std::size_t& nodes) {
+  Rule rule{rule_ast.name, rule_ast.effect == EffectAst::Deny ? Effect::Deny : Effect::Allow, std::nullopt};
+  if (rule_ast.body) {
+    VisitingSet visiting;
+    auto condition = ExprCompiler(asserts, registry, visiting, nodes).compile(*rule_ast.body, 0);
+    if (!condition) return tl::unexpected(std::move(condition.error()));
+    rule.condition = std::move(*condition);
+  }
+  return rule;
+}
+
+tl::expected<Policy, ParseError> compile_program(const Program& program) {
+  const AssertionMap asserts = assertion_map(program);
   const TypeRegistry registry = TypeRegistry::from_modules(program.modules);
 
   Policy policy;
   policy.rules.reserve(program.rules.size());
   std::size_t nodes = 0;  // shared by all rules: bounds the whole policy
   for (const RuleAst& rule_ast : program.rules) {
-    Rule rule{rule_ast.name, rule_ast.effect == EffectAst::Deny ? Effect::Deny : Effect::Allow,
-              std::nullopt};
-    if (rule_ast.body) {
-      VisitingSet visiting;
-      auto condition = ExprCompiler(asserts, registry, visiting, nodes).compile(*rule_ast.body, 0);
-      if (!condition) return tl::unexpected(std::move(condition.error()));
-      rule.condition = std::move(*condition);
-    }
-    policy.rules.push_back(std::move(rule));
+    auto rule = compile_rule(rule_ast, asserts, registry, nodes);
+    if (!rule) return tl::unexpected(std::move(rule.error()));
+    policy.rules.push_back(std::move(*rule));
   }
   return policy;
 }

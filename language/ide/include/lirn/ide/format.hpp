@@ -29,6 +29,9 @@ struct SourceComment {
 // final line feed). The result is stable: formatting it again changes nothing.
 tl::expected<std::string, std::string> format_source(std::string_view text);
 
+// Whether format_source gives the text back as written (a `use schema;` line).
+bool is_copied_as_written(std::string_view text);
+
 // Canonical text of a condition; `depth` sets the indent of continuation lines.
 std::string format_expr(const grammar::Expr& expr, std::size_t depth);
 std::string format_path(const grammar::Path& path);

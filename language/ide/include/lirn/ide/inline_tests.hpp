@@ -3,7 +3,8 @@
 // and reports for every rule whether the tests make it apply and not apply.
 // Also the editor-neutral parts of the test stage that follows the first
 // diagnostics publish: the `lirn/testResults` payload and the coverage
-// warnings. Pure functions of the text, thread-safe.
+// warnings. Pure functions of the text, thread-safe; each runs in full
+// (test_stage_cache.hpp has the run that reuses the previous revision's).
 #pragma once
 
 #include <cstdint>

@@ -39,6 +39,15 @@ tl::expected<Policy, ParseError> compile(std::string_view source);
 
 tl::expected<Policy, ParseError> compile_program(const Program& program);
 
+// The program's assertions by name; of several with one name the last wins.
+AssertionMap assertion_map(const Program& program);
+
+// One rule, adding the conditions it compiles to `nodes`: a policy fails as
+// soon as the count over all its rules passes kMaxConditionNodes, so a rule
+// compiled alone (from zero) also tells what it adds to that sum.
+tl::expected<Rule, ParseError> compile_rule(const RuleAst& rule, const AssertionMap& asserts,
+                                            const TypeRegistry& registry, std::size_t& nodes);
+
 // One condition. `visiting` is changed while an assertion is expanded and
 // restored afterwards.
 tl::expected<ConditionExpr, ParseError> compile_expr_inner(const ExprAst& expr,
@@ -47,5 +56,9 @@ tl::expected<ConditionExpr, ParseError> compile_expr_inner(const ExprAst& expr,
                                                            VisitingSet& visiting);
 
 Pattern compile_pattern(const PatternAst& pattern);
+
+// The name this comparison refers to if an assertion of that name exists
+// (a bare identifier reads as `NAME == true`), or nothing.
+const std::string* assertion_reference(const ExprAst::Compare& compare);
 
 }  // namespace lirn

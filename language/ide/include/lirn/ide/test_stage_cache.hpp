@@ -1,0 +1,58 @@
+// The incremental inline test run: what each rule decided for each test
+// request is kept from one revision of a document to the next, so that only
+// rules and tests whose text changed are compiled and evaluated again. The
+// results are exactly those of a full run. A TestStageCache is an immutable
+// value (its parts are shared, never changed): the caller keeps one per
+// document and may read and copy it from any thread without locks.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "lirn/ide/inline_tests.hpp"
+#include "lirn/ide/types.hpp"
+#include "lirn/syntax/ast.hpp"
+
+namespace lirn {
+
+namespace test_stage {
+struct State;
+}  // namespace test_stage
+
+class TestStageCache {
+ public:
+  // Knows nothing yet: the next run is a full one.
+  TestStageCache() = default;
+
+  // How many distinct compiled conditions and test requests it holds.
+  std::size_t rule_count() const;
+  std::size_t test_count() const;
+
+ private:
+  friend struct TestStageRunner;
+  explicit TestStageCache(std::shared_ptr<const test_stage::State> state) : state_(std::move(state)) {}
+  std::shared_ptr<const test_stage::State> state_;
+};
+
+// What run_inline_tests and coverage_warnings give for the text, and the
+// cache for the next revision.
+struct InlineTestAnalysis {
+  std::optional<InlineTestRun> run;
+  std::optional<std::vector<Diagnostic>> coverage_warnings;
+  TestStageCache cache;
+};
+
+// Parses the text itself (once when it reads with its tests).
+InlineTestAnalysis analyse_inline_tests(std::string_view text, const TestStageCache& previous);
+
+// With `program` already read from `text` with its tests.
+InlineTestAnalysis analyse_inline_tests(std::string_view text, const Program& program,
+                                        const TestStageCache& previous);
+
+// What the test stage sends for an analysis (see run_test_stage).
+TestStageOutput test_stage_output(std::string_view uri, const InlineTestAnalysis& analysis,
+                                  const std::vector<Diagnostic>& first_list);
+
+}  // namespace lirn

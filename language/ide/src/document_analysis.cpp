@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "lirn/ide/cedar_grammar_diagnostics.hpp"
+#include "lirn/cedar/cedar_grammar.hpp"
+#include "lirn/cedar/cedar_schema_grammar.hpp"
 #include "lirn/ide/cedar_schema_symbols.hpp"
 #include "lirn/ide/cedar_semantic_tokens.hpp"
 #include "lirn/ide/cedar_symbols.hpp"
@@ -44,21 +45,70 @@ Diagnostic size_notice() {
   return notice;
 }
 
-std::vector<Diagnostic> degraded_lirn_diagnostics(std::string_view text, const TSTree* tree) {
-  std::vector<Diagnostic> out;
-  if (tree != nullptr && ts_node_has_error(ts_tree_root_node(tree))) {
-    const auto errors = grammar::collect_syntax_errors(ts_tree_root_node(tree));
-    for (std::size_t i = 0; i < errors.size() && i < kDegradedErrors; ++i) {
-      out.push_back(ts_error_to_diagnostic(errors[i], text));
-    }
+// A degraded analysis parses the text in pieces of about this size, cut
+// between top-level items, so the parser's memory is that of one piece and
+// not several dozen times the whole text.
+constexpr std::size_t kDegradedPiece = std::size_t{256} << 10;
+
+// The grammar a degraded analysis parses with, and how its top-level items
+// begin at the first column of a line.
+struct PieceGrammar {
+  const TSLanguage* language;
+  std::vector<std::string_view> openers;
+  std::string_view source;
+};
+
+PieceGrammar piece_grammar(DocumentKind kind) {
+  switch (kind) {
+    case DocumentKind::CedarPolicy: return {tree_sitter_cedar(), {"permit", "forbid", "@"}, "cedar"};
+    case DocumentKind::CedarSchema:
+      return {tree_sitter_cedarschema(), {"namespace ", "entity ", "action ", "type "}, "cedar"};
+    case DocumentKind::Lirn: break;
   }
-  out.push_back(size_notice());
-  return out;
+  return {tree_sitter_lirn(), {"allow ", "deny ", "test ", "mod "}, "lirn"};
 }
 
-std::vector<Diagnostic> degraded_cedar_diagnostics(DocumentKind kind, std::string_view text) {
-  auto out = kind == DocumentKind::CedarSchema ? cedarschema_parse_diagnostics(text) : cedar_ts_parse_diagnostics(text);
-  if (out.size() > kDegradedErrors) out.resize(kDegradedErrors);
+// Where a piece that should end near `from` ends: after a line that closes
+// an item (";" or "}" last on it) and before a line that opens one at its
+// first column; the end of the text when no such place follows.
+std::size_t piece_end(std::string_view text, std::size_t from, const PieceGrammar& pieces) {
+  for (std::size_t at = text.find('\n', from); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+    const std::size_t last = at == 0 ? std::string_view::npos : text.find_last_not_of(" \t\r", at - 1);
+    const bool closes = last != std::string_view::npos && (text[last] == ';' || text[last] == '}');
+    const std::string_view next = text.substr(at + 1);
+    if (closes && std::any_of(pieces.openers.begin(), pieces.openers.end(),
+                              [next](std::string_view opener) { return next.starts_with(opener); })) {
+      return at + 1;
+    }
+  }
+  return text.size();
+}
+
+// The first syntax errors of a text too large for a full analysis, parsed
+// piece by piece. Null when cancelled.
+std::optional<std::vector<Diagnostic>> degraded_diagnostics(DocumentKind kind, std::string_view text,
+                                                            const std::atomic<bool>* cancel) {
+  const PieceGrammar pieces = piece_grammar(kind);
+  std::vector<Diagnostic> out;
+  for (std::size_t start = 0; start < text.size() && out.size() < kDegradedErrors;) {
+    const std::size_t end = piece_end(text, std::min(text.size(), start + kDegradedPiece), pieces);
+    TSTree* tree = grammar::detail::parse_tree(pieces.language, text.substr(start, end - start), {nullptr, cancel});
+    if (cancelled(cancel)) {
+      grammar::detail::delete_tree(tree);
+      return std::nullopt;
+    }
+    if (tree != nullptr && ts_node_has_error(ts_tree_root_node(tree))) {
+      for (auto error : grammar::collect_syntax_errors(ts_tree_root_node(tree))) {
+        if (out.size() == kDegradedErrors) break;
+        error.start_byte += static_cast<std::uint32_t>(start);
+        error.end_byte += static_cast<std::uint32_t>(start);
+        out.push_back(ts_error_to_diagnostic(error, text));
+        out.back().source = std::string(pieces.source);
+      }
+    }
+    grammar::detail::delete_tree(tree);
+    start = end;
+  }
   out.push_back(size_notice());
   return out;
 }
@@ -83,7 +133,7 @@ TSInputEdit describe_edit(std::string_view before, std::size_t start, std::size_
 // The Lirn pipeline: one incremental parse, the records from its tree, the
 // diagnostics from the records, then the inline tests. A cancellation is
 // looked at between the stages; the parse also looks at it while it runs.
-bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input, bool degraded);
+bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input);
 
 std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input) {
   auto analysis = std::make_shared<DocumentAnalysis>();
@@ -93,17 +143,20 @@ std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input) {
   analysis->kind_ = document_kind(input.uri);
   analysis->degraded_ = input.text->size() > kFullAnalysisMaxBytes;
   const std::string_view text = *input.text;
-  if (analysis->kind_ == DocumentKind::Lirn) {
-    if (!analyse_lirn(*analysis, input, analysis->degraded_)) return nullptr;
+  if (analysis->degraded_) {
+    auto diagnostics = degraded_diagnostics(analysis->kind_, text, input.cancel);
+    if (!diagnostics) return nullptr;
+    analysis->diagnostics_ = std::move(*diagnostics);
+  } else if (analysis->kind_ == DocumentKind::Lirn) {
+    if (!analyse_lirn(*analysis, input)) return nullptr;
   } else {
-    analysis->diagnostics_ = analysis->degraded_ ? degraded_cedar_diagnostics(analysis->kind_, text)
-                                                 : document_diagnostics(analysis->kind_, text);
+    analysis->diagnostics_ = document_diagnostics(analysis->kind_, text);
   }
   if (cancelled(input.cancel)) return nullptr;
   return analysis;
 }
 
-bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input, bool degraded) {
+bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
   const std::string_view text = *input.text;
   TSTree* tree = grammar::detail::parse_tree(tree_sitter_lirn(), text, {input.edited_tree.get(), input.cancel});
   input.edited_tree.reset();
@@ -112,10 +165,6 @@ bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input, bool degraded) {
     return false;
   }
   if (tree != nullptr) out.tree_ = share_tree(tree);
-  if (degraded) {
-    out.diagnostics_ = degraded_lirn_diagnostics(text, tree);
-    return true;
-  }
   out.grammar_ = tree != nullptr ? grammar::extract_grammar(text, tree) : grammar::parse_grammar(text);
   if (cancelled(input.cancel)) return false;
   out.diagnostics_ = parse_diagnostics(text, *out.grammar_);

@@ -67,22 +67,28 @@ test('a newer text replaces the long analysis of the older one, published once w
   }
 });
 
-test('a file above the size limit gets a syntax-only analysis announced once', async () => {
-  const client = await Client.initialized();
-  try {
-    const uri = 'file:///huge.lirn';
-    const rule = 'allow r if principal.x == 1;\n';
-    const text = rule.repeat(Math.ceil((4 * 1024 * 1024 + 1) / rule.length)) + 'allow broken if ;\n';
-    const since = client.notifications.length;
-    client.open(uri, text);
-    const published = await client.waitFor('textDocument/publishDiagnostics', { predicate: (p) => p.uri === uri, since, timeout: 60000 });
-    const notices = published.diagnostics.filter((d) => d.severity === 3);
-    assert.equal(notices.length, 1);
-    assert.match(notices[0].message, /larger than 4 MiB/);
-    assert.ok(published.diagnostics.some((d) => d.severity === 1), 'the syntax error is still reported');
-    const symbols = await client.request('textDocument/documentSymbol', { textDocument: { uri } });
-    assert.deepEqual(symbols, []);
-  } finally {
-    client.kill();
-  }
-});
+// Memory stays proportionate to the text: the syntax is parsed in pieces, and
+// nothing else is built.
+for (const [uri, item, broken] of [
+  ['file:///huge.lirn', 'allow r if principal.x == 1;\n', 'allow broken if ;\n'],
+  ['file:///huge.cedar', 'permit(principal, action, resource) when { principal.x == 1 };\n', 'permit(principal,;\n'],
+]) {
+  test(`a file above the size limit gets a syntax-only analysis announced once (${uri})`, async () => {
+    const client = await Client.initialized();
+    try {
+      const text = item.repeat(Math.ceil((4 * 1024 * 1024 + 1) / item.length)) + broken;
+      const since = client.notifications.length;
+      client.open(uri, text);
+      const published = await client.waitFor('textDocument/publishDiagnostics', { predicate: (p) => p.uri === uri, since, timeout: 60000 });
+      const notices = published.diagnostics.filter((d) => d.severity === 3);
+      assert.equal(notices.length, 1);
+      assert.match(notices[0].message, /larger than 4 MiB/);
+      const errors = published.diagnostics.filter((d) => d.severity === 1);
+      assert.ok(errors.length > 0 && errors.every((d) => d.range.start.line >= text.split('\n').length - 2), JSON.stringify(errors));
+      const symbols = await client.request('textDocument/documentSymbol', { textDocument: { uri } });
+      assert.deepEqual(symbols, []);
+    } finally {
+      client.kill();
+    }
+  });
+}

@@ -64,8 +64,8 @@ class DocumentAnalysis {
   // True when the text was too large for more than its syntax errors.
   bool degraded() const { return degraded_; }
 
-  // The Lirn tree (null for Cedar files) and its records (absent for Cedar
-  // files and degraded analyses).
+  // The Lirn tree (null for Cedar files and degraded analyses, which parse
+  // in pieces) and its records (absent for both).
   const TSTree* tree() const { return tree_.get(); }
   const SharedTree& shared_tree() const { return tree_; }
   const grammar::GrammarParse* grammar() const { return grammar_ ? &*grammar_ : nullptr; }
@@ -86,7 +86,7 @@ class DocumentAnalysis {
 
  private:
   friend std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input);
-  friend bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input, bool degraded);
+  friend bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input);
 
   std::shared_ptr<const std::string> text_;
   std::string uri_;

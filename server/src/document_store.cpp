@@ -1,23 +1,90 @@
 #include "document_store.hpp"
 
-#include <mutex>
+#include <algorithm>
 
 namespace lirn::server {
+namespace {
 
-std::uint64_t DocumentStore::put(const std::string& uri, std::string text) {
-  std::unique_lock lock(mutex_);
-  const std::uint64_t revision = ++last_revision_;
-  documents_[uri] = Document{std::make_shared<const std::string>(std::move(text)), revision};
+// Past this many edits without a finished analysis the next one parses from
+// scratch, so a document whose analyses keep being cancelled does not
+// collect edits without end.
+constexpr std::size_t kMaxPendingEdits = 4096;
+
+}  // namespace
+
+// What one build works from, taken under the lock and used outside it.
+struct DocumentStore::Build {
+  AnalysisInput input;
+  std::optional<std::int64_t> version;
+  std::shared_ptr<const Analysed> base;  // whose tree the edits apply to
+  std::vector<TSInputEdit> edits;
+  std::shared_ptr<std::atomic<bool>> cancel;
+};
+
+std::uint64_t DocumentStore::store_text(Document& document, std::shared_ptr<const std::string> text,
+                                        std::optional<std::int64_t> version) {
+  // Whatever is being built is of an older text now.
+  if (document.cancel_build) document.cancel_build->store(true);
+  document.text = std::move(text);
+  document.revision = ++last_revision_;
+  document.version = version;
+  return document.revision;
+}
+
+std::uint64_t DocumentStore::put(const std::string& uri, std::string text, std::optional<std::int64_t> version) {
+  std::lock_guard lock(mutex_);
+  Document& document = documents_[uri];
+  const auto revision = store_text(document, std::make_shared<const std::string>(std::move(text)), version);
+  document.edits.clear();
+  document.whole_text_revision = revision;
+  return revision;
+}
+
+std::optional<std::uint64_t> DocumentStore::change(const std::string& uri, const std::vector<ContentChange>& changes,
+                                                   PositionEncoding encoding, std::optional<std::int64_t> version) {
+  std::lock_guard lock(mutex_);
+  const auto found = documents_.find(uri);
+  std::string text = found != documents_.end() ? *found->second.text : std::string();
+  bool have_text = found != documents_.end();
+  bool whole_text = false;
+  std::vector<TSInputEdit> edits;
+  for (const auto& change : changes) {
+    if (!change.range) {
+      text = change.text;
+      have_text = whole_text = true;
+      edits.clear();
+      continue;
+    }
+    if (!have_text) return std::nullopt;
+    const LineIndex lines(text);
+    const std::size_t start = lines.offset(change.range->start, encoding);
+    const std::size_t end = std::max(start, lines.offset(change.range->end, encoding));
+    edits.push_back(describe_edit(text, start, end, change.text));
+    text.replace(start, end - start, change.text);
+  }
+  Document& document = documents_[uri];
+  const auto revision = store_text(document, std::make_shared<const std::string>(std::move(text)), version);
+  if (whole_text || document.edits.size() + edits.size() > kMaxPendingEdits) {
+    document.edits.clear();
+    document.whole_text_revision = revision;
+  }
+  if (document.whole_text_revision != revision) {
+    for (const auto& edit : edits) document.edits.push_back(PendingEdit{revision, edit});
+  }
   return revision;
 }
 
 void DocumentStore::remove(const std::string& uri) {
-  std::unique_lock lock(mutex_);
-  documents_.erase(uri);
+  std::lock_guard lock(mutex_);
+  const auto found = documents_.find(uri);
+  if (found == documents_.end()) return;
+  if (found->second.cancel_build) found->second.cancel_build->store(true);
+  documents_.erase(found);
+  built_.notify_all();
 }
 
 std::shared_ptr<const std::string> DocumentStore::snapshot(const std::string& uri) const {
-  std::shared_lock lock(mutex_);
+  std::lock_guard lock(mutex_);
   const auto it = documents_.find(uri);
   return it == documents_.end() ? nullptr : it->second.text;
 }
@@ -29,9 +96,92 @@ std::optional<std::string> DocumentStore::copy_text(const std::string& uri) cons
 }
 
 bool DocumentStore::is_current(const std::string& uri, std::uint64_t revision) const {
-  std::shared_lock lock(mutex_);
+  std::lock_guard lock(mutex_);
   const auto it = documents_.find(uri);
   return it != documents_.end() && it->second.revision == revision;
+}
+
+std::shared_ptr<const Analysed> DocumentStore::ready_analysis(const std::string& uri) const {
+  std::lock_guard lock(mutex_);
+  const auto it = documents_.find(uri);
+  if (it == documents_.end() || !it->second.analysed) return nullptr;
+  return it->second.analysed->analysis->revision() == it->second.revision ? it->second.analysed : nullptr;
+}
+
+DocumentStore::Build DocumentStore::start_build(Document& document, const std::string& uri) {
+  Build build;
+  build.input.uri = uri;
+  build.input.text = document.text;
+  build.input.revision = document.revision;
+  build.version = document.version;
+  build.cancel = std::make_shared<std::atomic<bool>>(false);
+  build.input.cancel = build.cancel.get();
+  const auto& base = document.analysed;
+  if (base && base->analysis->tree() && base->analysis->revision() >= document.whole_text_revision) {
+    build.base = base;
+    for (const auto& pending : document.edits) {
+      if (pending.revision > base->analysis->revision()) build.edits.push_back(pending.edit);
+    }
+  }
+  document.building = document.revision;
+  document.cancel_build = build.cancel;
+  return build;
+}
+
+void DocumentStore::finish_build(const std::string& uri, const Build& build, std::shared_ptr<const Analysed> result) {
+  std::lock_guard lock(mutex_);
+  const auto found = documents_.find(uri);
+  if (found != documents_.end()) {
+    Document& document = found->second;
+    if (document.building == build.input.revision) {
+      document.building = 0;
+      document.cancel_build.reset();
+    }
+    // Builds may finish out of order; the store keeps the newest, one per
+    // document, and the edits its tree has not seen yet.
+    const auto revision = build.input.revision;
+    if (result && (!document.analysed || document.analysed->analysis->revision() < revision)) {
+      document.analysed = std::move(result);
+      std::erase_if(document.edits, [revision](const PendingEdit& edit) { return edit.revision <= revision; });
+    }
+  }
+  built_.notify_all();
+}
+
+std::shared_ptr<const Analysed> DocumentStore::analysis(const std::string& uri, PositionEncoding encoding) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    const auto found = documents_.find(uri);
+    if (stopped_ || found == documents_.end()) return nullptr;
+    Document& document = found->second;
+    if (document.analysed && document.analysed->analysis->revision() == document.revision) return document.analysed;
+    if (document.building == document.revision) {
+      built_.wait(lock);
+      continue;
+    }
+    Build build = start_build(document, uri);
+    lock.unlock();
+    if (build.base) {
+      TSTree* copy = ts_tree_copy(build.base->analysis->tree());
+      for (const auto& edit : build.edits) ts_tree_edit(copy, &edit);
+      build.input.edited_tree = share_tree(copy);
+    }
+    const auto version = build.version;
+    auto analysis = analyse_document(build.input);
+    std::shared_ptr<const Analysed> result;
+    if (analysis) result = std::make_shared<const Analysed>(std::move(analysis), encoding, version);
+    finish_build(uri, build, result);
+    lock.lock();
+  }
+}
+
+void DocumentStore::stop() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  for (auto& [uri, document] : documents_) {
+    if (document.cancel_build) document.cancel_build->store(true);
+  }
+  built_.notify_all();
 }
 
 }  // namespace lirn::server

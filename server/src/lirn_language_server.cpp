@@ -6,6 +6,9 @@ namespace lirn::server {
 
 LirnLanguageServer::LirnLanguageServer(jsonrpc::Connection& connection) : connection_(connection) {
   register_handlers();
+  // The end of the session cancels the analyses still running, so the
+  // process ends promptly.
+  connection_.on_stop([this] { documents_.stop(); });
 }
 
 bool LirnLanguageServer::notify_if_current(const std::string& uri, std::uint64_t revision,
@@ -23,12 +26,15 @@ bool LirnLanguageServer::notify_if_current(const std::string& uri, std::uint64_t
 // notification with them is logged and dropped.
 template <typename Params>
 void LirnLanguageServer::request(const char* method, Decoded<Params> (*decode)(const Json&),
-                                 Reply (*handler)(LirnLanguageServer&, const Params&)) {
-  connection_.on_request(method, [this, decode, handler](const Json& params) -> Reply {
-    auto decoded = decode(params);
-    if (!decoded) return tl::make_unexpected(decoded.error());
-    return handler(*this, *decoded);
-  });
+                                 Reply (*handler)(LirnLanguageServer&, const Params&), jsonrpc::Lane lane) {
+  connection_.on_request(
+      method,
+      [this, decode, handler](const Json& params) -> Reply {
+        auto decoded = decode(params);
+        if (!decoded) return tl::make_unexpected(decoded.error());
+        return handler(*this, *decoded);
+      },
+      lane);
 }
 
 template <typename Params>
@@ -51,9 +57,11 @@ void LirnLanguageServer::register_handlers() {
   notification("textDocument/didChange", decode_did_change, handle_did_change);
   notification("textDocument/didClose", decode_document, handle_did_close);
   notification("$/setTrace", decode_set_trace, handle_set_trace);
-  request("textDocument/hover", decode_position, handle_hover);
+  // Hover and completion read no analysis and answer at once.
+  request("textDocument/hover", decode_position, handle_hover, jsonrpc::Lane::Reader);
   // The list is the same everywhere, so the parameters are not read.
-  connection_.on_request("textDocument/completion", [this](const Json&) { return handle_completion(*this); });
+  connection_.on_request(
+      "textDocument/completion", [this](const Json&) { return handle_completion(*this); }, jsonrpc::Lane::Reader);
   request("textDocument/semanticTokens/full", decode_document, handle_semantic_tokens);
   request("textDocument/codeAction", decode_code_action, handle_code_action);
   request("textDocument/documentSymbol", decode_document, handle_document_symbol);

@@ -34,6 +34,10 @@ class LirnLanguageServer {
   // Converts between the library's positions in `text` and the editor's.
   ClientPositions positions(std::string_view text) const { return ClientPositions(text, encoding_); }
 
+  // The analysis of the document's current text, waited for when it is
+  // being built; null when the document is not open or the session ends.
+  std::shared_ptr<const Analysed> analysis(const std::string& uri) { return documents_.analysis(uri, encoding()); }
+
   // Sends a notification about `uri` only while `revision` is still the
   // document's current text, so the editor never ends up with results of an
   // older text. Returns false (and sends nothing) when it is stale.
@@ -44,7 +48,7 @@ class LirnLanguageServer {
   void register_handlers();
   template <typename Params>
   void request(const char* method, Decoded<Params> (*decode)(const Json&),
-               Reply (*handler)(LirnLanguageServer&, const Params&));
+               Reply (*handler)(LirnLanguageServer&, const Params&), jsonrpc::Lane lane = jsonrpc::Lane::Workers);
   template <typename Params>
   void notification(const char* method, Decoded<Params> (*decode)(const Json&),
                     void (*handler)(LirnLanguageServer&, const Params&));

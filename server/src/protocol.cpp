@@ -61,6 +61,15 @@ Decoded<ContentChange> decode_change(const Json& change) {
   return out;
 }
 
+// The document's version: an integer when the editor sends one. Anything
+// else is left out rather than refused, as it only labels the publish.
+std::optional<std::int64_t> document_version(const Json& params) {
+  const Json* document = member(params, "textDocument");
+  const Json* version = document ? member(*document, "version") : nullptr;
+  if (!version || !version->is_number_integer()) return std::nullopt;
+  return version->get<std::int64_t>();
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> decode_uinteger(const Json& value) {
@@ -96,7 +105,7 @@ Decoded<DidOpenParams> decode_did_open(const Json& params) {
   if (!uri) return tl::make_unexpected(uri.error());
   auto text = string_member(*document, "text", "textDocument.");
   if (!text) return tl::make_unexpected(text.error());
-  return DidOpenParams{std::move(*uri), std::move(*text)};
+  return DidOpenParams{std::move(*uri), std::move(*text), document_version(params)};
 }
 
 Decoded<DidChangeParams> decode_did_change(const Json& params) {
@@ -104,7 +113,7 @@ Decoded<DidChangeParams> decode_did_change(const Json& params) {
   if (!uri) return tl::make_unexpected(uri.error());
   const Json* changes = member(params, "contentChanges");
   if (!changes || !changes->is_array()) return tl::make_unexpected(invalid("contentChanges must be an array"));
-  DidChangeParams out{std::move(*uri), {}};
+  DidChangeParams out{std::move(*uri), {}, document_version(params)};
   out.changes.reserve(changes->size());
   for (const auto& change : *changes) {
     auto decoded = decode_change(change);

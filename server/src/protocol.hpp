@@ -34,6 +34,7 @@ struct InitializeParams {
 struct DidOpenParams {
   std::string uri;
   std::string text;
+  std::optional<std::int64_t> version;  // echoed in publishDiagnostics
 };
 
 // One entry of didChange's `contentChanges`: the whole text when `range` is
@@ -46,6 +47,7 @@ struct ContentChange {
 struct DidChangeParams {
   std::string uri;
   std::vector<ContentChange> changes;
+  std::optional<std::int64_t> version;
 };
 
 // Requests and notifications that name only a document: didClose,

@@ -3,7 +3,9 @@
 // must not pull the text out from under the request.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "document_store.hpp"
 
@@ -23,6 +25,81 @@ TEST(DocumentStore, ReadersKeepTheirSnapshotWhileTheTextChanges) {
   EXPECT_EQ(seen, "allow a;");
   EXPECT_EQ(store.snapshot(uri), nullptr);
   EXPECT_FALSE(store.with_text(uri, [](std::string_view) { return 0; }).has_value());
+}
+
+}  // namespace
+}  // namespace lirn::server
+
+namespace lirn::server {
+namespace {
+
+// Record types nested in a field, thousands deep: slow enough to parse that
+// the calls below happen while its analysis runs.
+std::string slow_text() {
+  constexpr int kDepth = 16000;
+  std::string text = "mod m { actor U { f ";
+  for (int i = 0; i < kDepth; ++i) text += "{ a ";
+  text += std::string(kDepth, '}');
+  return text + " }; };\n";
+}
+
+TEST(DocumentStore, ConcurrentAskersShareOneAnalysisPerRevision) {
+  DocumentStore store;
+  const std::string uri = "file:///a.lirn";
+  store.put(uri, "allow a if principal.x == 1;\n");
+  std::shared_ptr<const Analysed> first;
+  std::thread other([&] { first = store.analysis(uri, PositionEncoding::Utf16); });
+  const auto second = store.analysis(uri, PositionEncoding::Utf16);
+  other.join();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(store.ready_analysis(uri), second);
+  store.put(uri, "allow b;");
+  EXPECT_EQ(store.ready_analysis(uri), nullptr);  // of an older text now
+  EXPECT_NE(store.analysis(uri, PositionEncoding::Utf16), second);
+}
+
+TEST(DocumentStore, ANewerTextCancelsTheRunningAnalysis) {
+  DocumentStore store;
+  const std::string uri = "file:///slow.lirn";
+  store.put(uri, slow_text());
+  const auto started = std::chrono::steady_clock::now();
+  std::shared_ptr<const Analysed> got;
+  std::thread asker([&] { got = store.analysis(uri, PositionEncoding::Utf16); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto newer = store.put(uri, "allow b;");
+  asker.join();
+  // Far below what the slow text's whole analysis takes.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  // The asker ends with the current text's analysis, not the slow one's.
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->analysis->revision(), newer);
+}
+
+TEST(DocumentStore, StopCancelsRunningAnalysesAndAnswersNoMore) {
+  DocumentStore store;
+  store.put("file:///slow.lirn", slow_text());
+  std::shared_ptr<const Analysed> got;
+  std::thread asker([&] { got = store.analysis("file:///slow.lirn", PositionEncoding::Utf16); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  store.stop();
+  asker.join();
+  EXPECT_EQ(got, nullptr);
+  store.put("file:///b.lirn", "allow b;");
+  EXPECT_EQ(store.analysis("file:///b.lirn", PositionEncoding::Utf16), nullptr);
+}
+
+TEST(DocumentStore, RangeChangesApplyInOrderAndUnknownDocumentsAreLeftAlone) {
+  DocumentStore store;
+  const std::string uri = "file:///a.lirn";
+  store.put(uri, "allow é;\n");
+  // "é" is one UTF-16 unit and two bytes: the second change counts on the
+  // text the first one left.
+  const std::vector<ContentChange> changes = {{Range{{0, 6}, {0, 7}}, "xy"}, {Range{{0, 8}, {0, 8}}, "z"}};
+  EXPECT_TRUE(store.change(uri, changes, PositionEncoding::Utf16, 2));
+  EXPECT_EQ(store.copy_text(uri), "allow xyz;\n");
+  EXPECT_FALSE(store.change("file:///closed.lirn", changes, PositionEncoding::Utf16, 2));
+  EXPECT_EQ(store.snapshot("file:///closed.lirn"), nullptr);
 }
 
 }  // namespace

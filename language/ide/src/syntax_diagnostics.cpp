@@ -126,11 +126,27 @@ std::vector<const grammar::GrammarError*> reported_errors(const std::vector<gram
   return kept;
 }
 
+namespace {
+std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
+                                            const LexicalScan& scan);
+}  // namespace
+
 std::vector<Diagnostic> parse_diagnostics(std::string_view text) {
   const LexicalScan scan = scan_text(text);
   if (scan.unterminated_string) return {unterminated_string(text, *scan.unterminated_string)};
+  return grammar_diagnostics(text, grammar::parse_grammar(text), scan);
+}
 
-  const grammar::GrammarParse parsed = grammar::parse_grammar(text);
+std::vector<Diagnostic> parse_diagnostics(std::string_view text, const grammar::GrammarParse& parsed) {
+  const LexicalScan scan = scan_text(text);
+  if (scan.unterminated_string) return {unterminated_string(text, *scan.unterminated_string)};
+  return grammar_diagnostics(text, parsed, scan);
+}
+
+namespace {
+
+std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
+                                            const LexicalScan& scan) {
   const auto kept = reported_errors(parsed.errors, text, scan.in_comment);
   std::vector<Diagnostic> out;
   for (std::size_t i = 0; i < kept.size() && i < kMaxReportedErrors; ++i) {
@@ -148,5 +164,7 @@ std::vector<Diagnostic> parse_diagnostics(std::string_view text) {
   if (!parsed.program) return {};
   return clean_parse_diagnostics(text, parsed.program->items);
 }
+
+}  // namespace
 
 }  // namespace lirn

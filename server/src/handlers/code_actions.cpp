@@ -54,11 +54,11 @@ Reply handle_code_action(LirnLanguageServer& server, const CodeActionParams& par
   Json actions = Json::array();
   for (const auto& action : cedar_code_actions(uri)) actions.push_back(command_action(action));
   const Json* diagnostic = fixed_diagnostic(params.diagnostics);
-  server.documents().with_text(uri, [&](std::string_view text) {
-    const ClientPositions positions = server.positions(text);
-    for (const auto& fix : code_actions(text)) actions.push_back(quick_fix(fix, uri, diagnostic, positions));
-    return true;
-  });
+  if (const auto analysed = server.analysis(uri)) {
+    for (const auto& fix : analysed->analysis->code_actions()) {
+      actions.push_back(quick_fix(fix, uri, diagnostic, analysed->positions));
+    }
+  }
   if (actions.empty()) return Json();
   return actions;
 }

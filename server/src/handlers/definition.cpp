@@ -7,17 +7,14 @@
 namespace lirn::server {
 
 Reply handle_definition(LirnLanguageServer& server, const PositionParams& params) {
-  const auto& uri = params.uri;
-  const auto& position = params.position;
-  const auto location = server.documents().with_text(uri, [&](std::string_view text) -> Json {
-    const ClientPositions positions = server.positions(text);
-    const Position at = positions.from_client(position);
-    const auto found = find_definition(text, at.line, at.character);
-    if (!found) return Json();
-    const Range range{{found->line, found->start_column}, {found->line, found->end_column}};
-    return Json{{"uri", uri}, {"range", to_json(positions.to_client(range))}};
-  });
-  return location ? *location : Json();
+  const auto analysed = server.analysis(params.uri);
+  if (!analysed) return Json();
+  const ClientPositions& positions = analysed->positions;
+  const Position at = positions.from_client(params.position);
+  const auto found = find_definition(analysed->analysis->text(), at.line, at.character);
+  if (!found) return Json();
+  const Range range{{found->line, found->start_column}, {found->line, found->end_column}};
+  return Json{{"uri", params.uri}, {"range", to_json(positions.to_client(range))}};
 }
 
 }  // namespace lirn::server

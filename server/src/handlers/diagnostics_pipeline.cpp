@@ -1,9 +1,9 @@
-// The analysis run on every new text: the diagnostics by document kind, then,
-// for ".lirn" files, the inline tests with their coverage warnings. Every
-// message is sent only while the analysed text is still the current one.
+// The publish of every new text: one publishDiagnostics per revision with
+// the editor's version, carrying the diagnostics and the coverage warnings
+// together (so the warnings never blink), then, for ".lirn" files, the test
+// results. Every message is sent only while the analysed text is still the
+// current one.
 #include "handlers/handlers.hpp"
-#include "lirn/ide/document_diagnostics.hpp"
-#include "lirn/ide/inline_tests.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
@@ -23,28 +23,24 @@ void to_client_lines(Json& test_results, const ClientPositions& positions) {
 
 }  // namespace
 
-void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, const std::string& text,
-                         std::uint64_t revision) {
+void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, std::uint64_t revision) {
   // A newer text arrived while this one waited in the queue: its own run
   // will publish.
   if (!server.documents().is_current(uri, revision)) return;
-  const auto diagnostics = document_diagnostics(document_kind(uri), text);
-  const ClientPositions positions = server.positions(text);
-  if (!server.notify_if_current(uri, revision, "textDocument/publishDiagnostics",
-                                {{"uri", uri}, {"diagnostics", to_json(diagnostics, positions)}})) {
+  const auto analysed = server.analysis(uri);
+  // Whoever builds a revision's analysis first, the publish task of that
+  // revision or of an older one, sends it; the others find it sent.
+  if (!analysed || analysed->published.exchange(true)) return;
+  const auto& analysis = *analysed->analysis;
+  Json params{{"uri", uri}, {"diagnostics", to_json(analysis.diagnostics(), analysed->positions)}};
+  if (analysed->version) params["version"] = *analysed->version;
+  if (!server.notify_if_current(uri, analysis.revision(), "textDocument/publishDiagnostics", std::move(params))) {
     return;
   }
-  if (!runs_inline_tests(uri)) return;
-
-  // The test stage: results first, then the list again with coverage
-  // warnings (left out when the file neither tests nor compiles).
-  auto stage = run_test_stage(uri, text, diagnostics);
-  to_client_lines(stage.test_results, positions);
-  if (!server.notify_if_current(uri, revision, "lirn/testResults", std::move(stage.test_results))) return;
-  if (stage.republish) {
-    server.notify_if_current(uri, revision, "textDocument/publishDiagnostics",
-                             {{"uri", uri}, {"diagnostics", to_json(*stage.republish, positions)}});
-  }
+  if (analysis.test_results().is_null()) return;
+  Json results = analysis.test_results();
+  to_client_lines(results, analysed->positions);
+  server.notify_if_current(uri, analysis.revision(), "lirn/testResults", std::move(results));
 }
 
 }  // namespace lirn::server

@@ -19,10 +19,9 @@ void handle_did_open(LirnLanguageServer& server, const DidOpenParams& params);
 void handle_did_change(LirnLanguageServer& server, const DidChangeParams& params);
 void handle_did_close(LirnLanguageServer& server, const DocumentParams& params);
 
-// diagnostics_pipeline.cpp: analyses `text` (revision `revision` of `uri`)
-// and publishes its diagnostics while that revision is current.
-void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, const std::string& text,
-                         std::uint64_t revision);
+// diagnostics_pipeline.cpp: publishes the analysis of revision `revision`
+// of `uri` (building it if nobody has yet) while that revision is current.
+void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, std::uint64_t revision);
 
 // keywords.cpp
 Reply handle_hover(LirnLanguageServer& server, const PositionParams& params);

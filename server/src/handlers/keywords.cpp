@@ -6,15 +6,22 @@
 
 namespace lirn::server {
 
+// Answered on the reader thread, so hover never waits behind an analysis:
+// it needs only the text, and the editor's positions of the current
+// analysis when that is ready.
 Reply handle_hover(LirnLanguageServer& server, const PositionParams& params) {
-  const auto hover = server.documents().with_text(params.uri, [&](std::string_view text) -> Json {
-    const ClientPositions positions = server.positions(text);
+  const auto answer = [&](std::string_view text, const ClientPositions& positions) -> Json {
     const auto found = keyword_hover_at(text, positions.from_client(params.position));
     if (!found) return Json();
     return Json{{"contents", {{"kind", "markdown"}, {"value", found->markdown}}},
                 {"range", to_json(positions.to_client(found->range))}};
-  });
-  return hover ? *hover : Json();
+  };
+  if (const auto ready = server.documents().ready_analysis(params.uri)) {
+    return answer(ready->analysis->text(), ready->positions);
+  }
+  const auto text = server.documents().snapshot(params.uri);
+  if (!text) return Json();
+  return answer(*text, server.positions(*text));
 }
 
 // The same list everywhere: the document and position are not read.

@@ -1,9 +1,8 @@
-// Semantic tokens: the Lirn lexer's tokens, or the Cedar policy scan.
-// Cedar schema files are not coloured.
+// Semantic tokens: the Lirn lexer's tokens, or the Cedar policy scan, from
+// the analysis. Cedar schema files are not coloured.
 #include "lirn/ide/semantic_tokens.hpp"
 
-#include "lirn/ide/cedar_semantic_tokens.hpp"
-#include "lirn/ide/document_kind.hpp"
+#include <charconv>
 
 #include "handlers/handlers.hpp"
 #include "protocol_json.hpp"
@@ -20,21 +19,30 @@ SemanticToken to_client(const SemanticToken& token, const ClientPositions& posit
   return SemanticToken{token.token_type, start.line, start.character, length};
 }
 
+// `{"data":[...]}` written straight as text: a large file has hundreds of
+// thousands of numbers, each of which would otherwise be a JSON value of
+// its own.
+std::string tokens_result(const std::vector<std::uint32_t>& data) {
+  std::string text = "{\"data\":[";
+  text.reserve(text.size() + data.size() * 3 + 2);
+  char digits[16];
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (i != 0) text += ',';
+    const auto written = std::to_chars(digits, digits + sizeof digits, data[i]);
+    text.append(digits, written.ptr);
+  }
+  return text + "]}";
+}
+
 }  // namespace
 
 Reply handle_semantic_tokens(LirnLanguageServer& server, const DocumentParams& params) {
-  const auto& uri = params.uri;
-  const DocumentKind kind = document_kind(uri);
-  if (kind == DocumentKind::CedarSchema) return Json();
-  const auto data = server.documents().with_text(uri, [&server, cedar = kind == DocumentKind::CedarPolicy](
-                                                            std::string_view text) {
-    auto tokens = cedar ? cedar_semantic_tokens(text) : semantic_tokens(text);
-    const ClientPositions positions = server.positions(text);
-    for (auto& token : tokens) token = to_client(token, positions);
-    return encode_semantic_tokens(tokens);
-  });
-  if (!data) return Json();
-  return Json{{"data", *data}};
+  if (document_kind(params.uri) == DocumentKind::CedarSchema) return Json();
+  const auto analysed = server.analysis(params.uri);
+  if (!analysed) return Json();
+  auto tokens = analysed->analysis->semantic_tokens();
+  for (auto& token : tokens) token = to_client(token, analysed->positions);
+  return jsonrpc::raw_json(tokens_result(encode_semantic_tokens(tokens)));
 }
 
 }  // namespace lirn::server

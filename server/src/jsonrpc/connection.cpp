@@ -17,8 +17,8 @@ std::string id_key(const Json& id) { return serialise(id); }
 Connection::Connection(ReadFn read, WriteFn write, std::size_t workers)
     : output_(std::move(write)), client_(output_), reader_(std::move(read)), pool_(workers) {}
 
-void Connection::on_request(const std::string& method, RequestHandler handler) {
-  requests_[method] = std::move(handler);
+void Connection::on_request(const std::string& method, RequestHandler handler, Lane lane) {
+  requests_[method] = Route{std::move(handler), lane};
 }
 
 void Connection::on_notification(const std::string& method, NotificationHandler handler) {
@@ -55,6 +55,7 @@ int Connection::run() {
     }
   }
   stopping_ = true;
+  if (on_stop_) on_stop_();
   client_.close();
   stopped_cleanly_ = pool_.stop_within(kStopGrace);
   if (!stopped_cleanly_) log_.info("ending with an analysis still running");
@@ -124,7 +125,7 @@ void Connection::handle_request(const Json& id, const std::string& method, const
     // the server is initialised.
     const auto handler = requests_.find(method);
     const RequestHandler fallback = [](const Json&) -> Reply { return Json::object(); };
-    run_request(id, method, params, handler != requests_.end() ? handler->second : fallback, trace_);
+    run_request(id, method, params, handler != requests_.end() ? handler->second.handler : fallback, trace_);
     state_ = State::Initialized;
     return;
   }
@@ -146,6 +147,10 @@ void Connection::handle_request(const Json& id, const std::string& method, const
     respond_error(id, error_code::kMethodNotFound, "Method not found");
     return;
   }
+  if (handler->second.lane == Lane::Reader) {
+    run_request(id, method, params, handler->second.handler, trace_);
+    return;
+  }
   auto flag = std::make_shared<std::atomic<bool>>(false);
   {
     std::lock_guard lock(cancel_mutex_);
@@ -153,7 +158,7 @@ void Connection::handle_request(const Json& id, const std::string& method, const
   }
   // The trace setting when the request arrived decides whether it is
   // traced, however late it runs.
-  pool_.post([this, id, method, params, flag, &handler = handler->second, trace = trace_.load()] {
+  pool_.post([this, id, method, params, flag, &handler = handler->second.handler, trace = trace_.load()] {
     if (flag->load()) {
       respond_error(id, error_code::kRequestCancelled, "Request cancelled");
     } else {

@@ -31,6 +31,11 @@ inline constexpr std::size_t kWorkerThreads = 4;
 // process ends without it.
 inline constexpr std::chrono::milliseconds kStopGrace{500};
 
+// Where a request runs: on the worker pool, or at once on the reader thread
+// for a cheap one that reads no analysis, so it never queues behind work
+// that does.
+enum class Lane { Workers, Reader };
+
 // What the editor asked to see of the server's work in `$/logTrace`.
 enum class Trace { Off, Messages, Verbose };
 
@@ -39,8 +44,7 @@ class Connection {
   // Throws std::system_error when the worker threads cannot be started.
   Connection(ReadFn read, WriteFn write, std::size_t workers = kWorkerThreads);
 
-  // Requests run on the worker pool.
-  void on_request(const std::string& method, RequestHandler handler);
+  void on_request(const std::string& method, RequestHandler handler, Lane lane = Lane::Workers);
   // Notifications run on the reader thread, in arrival order; a handler
   // with heavy work hands it to post().
   void on_notification(const std::string& method, NotificationHandler handler);
@@ -48,6 +52,9 @@ class Connection {
   // Background work (an analysis): dropped if still queued when the
   // session ends.
   void post(std::function<void()> task);
+  // Called once when the session ends (exit or the end of the input),
+  // before the workers are waited for: it cancels what is running.
+  void on_stop(std::function<void()> stop) { on_stop_ = std::move(stop); }
   Client& client() { return client_; }
   Log& log() { return log_; }
   void set_trace(Trace trace) { trace_ = trace; }
@@ -86,7 +93,12 @@ class Connection {
   Client client_;
   FrameReader reader_;
   WorkerPool pool_;
-  std::map<std::string, RequestHandler> requests_;
+  struct Route {
+    RequestHandler handler;
+    Lane lane = Lane::Workers;
+  };
+  std::map<std::string, Route> requests_;
+  std::function<void()> on_stop_;
   std::map<std::string, NotificationHandler> notifications_;
   State state_ = State::Uninitialized;
   int exit_status_ = 0;

@@ -43,6 +43,36 @@ tl::expected<Json, std::string> parse_body(std::string_view body) {
   return value;
 }
 
-std::string serialise(const Json& value) { return json_text(value); }
+namespace {
+
+// Marks a binary value as JSON text written by raw_json.
+constexpr std::uint64_t kRawJsonSubtype = 0x4a;
+
+bool is_raw(const Json& value) {
+  return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == kRawJsonSubtype;
+}
+
+}  // namespace
+
+Json raw_json(std::string_view text) {
+  return Json::binary(Json::binary_t::container_type(text.begin(), text.end()), kRawJsonSubtype);
+}
+
+std::string serialise(const Json& value) {
+  const auto raw = value.is_object() ? value.find("result") : value.end();
+  if (raw == value.end() || !is_raw(*raw)) return json_text(value);
+  Json rest = Json::object();
+  for (const auto& [key, member] : value.items()) {
+    if (key != "result") rest[key] = member;
+  }
+  std::string text = json_text(rest);
+  text.pop_back();  // the closing brace
+  if (!rest.empty()) text += ',';
+  text += "\"result\":";
+  const auto& bytes = raw->get_binary();
+  text.append(bytes.begin(), bytes.end());
+  text += '}';
+  return text;
+}
 
 }  // namespace lirn::jsonrpc

@@ -83,9 +83,15 @@ const shapeOk = {
 };
 
 // The last message of `method` for each URI, once the server has exited.
+// The last message of `method` per document, without the editor's version
+// (which differs between the storm and the fresh server by design).
 function lastByUri(client, method) {
   const last = new Map();
-  for (const n of client.notifications) if (n.method === method) last.set(n.params.uri, n.params);
+  for (const n of client.notifications) {
+    if (n.method !== method) continue;
+    const { version, ...params } = n.params;
+    last.set(n.params.uri, params);
+  }
   return last;
 }
 

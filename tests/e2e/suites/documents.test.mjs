@@ -97,7 +97,7 @@ test('after a burst of changes the editor ends on the diagnostics of the last te
     await new Promise((r) => setTimeout(r, 300));
     const published = client.received('textDocument/publishDiagnostics', uri);
     assert.ok(published.at(-1).diagnostics.length > 0, `round ${round}`);
-    assert.ok(published.every((p) => !('version' in p)));
+    assert.equal(published.at(-1).version, 30);
   }
 });
 

@@ -1,5 +1,6 @@
-// The inline-test stage of ".lirn" files: lirn/testResults and the second
-// publish with coverage warnings.
+// The inline-test stage of ".lirn" files: one publish per revision with the
+// coverage warnings among the diagnostics (so they never blink), then
+// lirn/testResults.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Client } from '../support/client.mjs';
@@ -23,12 +24,13 @@ async function stageOf(uri, text) {
   return client.notifications.slice(since).filter((n) => n.params?.uri === uri).map((n) => [n.method, n.params]);
 }
 
-test('rules without tests are warned about after empty results', async () => {
+test('rules without tests are warned about, with empty results', async () => {
   const uri = 'file:///t/untested.lirn';
   const messages = await stageOf(uri, 'allow readers if principal.role == "reader";\n\n  deny banned if principal.banned;\n');
-  assert.deepStrictEqual(messages.map(([m]) => m), ['textDocument/publishDiagnostics', 'lirn/testResults', 'textDocument/publishDiagnostics']);
+  assert.deepStrictEqual(messages.map(([m]) => m), ['textDocument/publishDiagnostics', 'lirn/testResults']);
   assert.deepStrictEqual(messages[1][1], { uri, tests: [], coverage: [] });
-  assert.deepStrictEqual(messages[2][1].diagnostics.slice(messages[0][1].diagnostics.length), [
+  assert.equal(messages[0][1].version, 1);
+  assert.deepStrictEqual(messages[0][1].diagnostics.filter((d) => /coverage/.test(d.message)), [
     warning(0, 6, 13, "Rule 'readers' has no test coverage"),
     warning(2, 7, 13, "Rule 'banned' has no test coverage"),
   ]);
@@ -49,16 +51,16 @@ test('test results and partial coverage', async () => {
     '',
   ].join('\n');
   const messages = await stageOf(uri, text);
-  assert.deepStrictEqual(messages.map(([m]) => m), ['textDocument/publishDiagnostics', 'lirn/testResults', 'textDocument/publishDiagnostics']);
+  assert.deepStrictEqual(messages.map(([m]) => m), ['textDocument/publishDiagnostics', 'lirn/testResults']);
   const results = messages[1][1];
   assert.deepStrictEqual(results.tests.map((t) => [t.name, t.line, t.passed]), [['admin allowed', 1, true], ['wrong expectation', 5, false]]);
   assert.equal(results.tests[0].message, '');
   assert.ok(results.tests[1].message.length > 0);
   assert.deepStrictEqual(results.coverage, [{ name: 'admins', line: 0, has_positive: true, has_negative: false, status: 'partial' }]);
-  assert.deepStrictEqual(messages[2][1].diagnostics.at(-1), warning(0, 6, 12, "Rule 'admins' is partially covered: no test checks the negative case"));
+  assert.deepStrictEqual(messages[0][1].diagnostics.at(-1), warning(0, 6, 12, "Rule 'admins' is partially covered: no test checks the negative case"));
 });
 
-test('no second publish when the file neither tests nor compiles; no stage without ".lirn"', async () => {
+test('one publish when the file neither tests nor compiles; no stage without ".lirn"', async () => {
   const broken = await stageOf('file:///t/broken.lirn', 'allow a if principal.x ==');
   assert.deepStrictEqual(broken.map(([m]) => m), ['textDocument/publishDiagnostics', 'lirn/testResults']);
   assert.deepStrictEqual(broken[1][1], { uri: 'file:///t/broken.lirn', tests: [], coverage: [] });

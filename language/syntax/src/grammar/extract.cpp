@@ -182,12 +182,38 @@ void Extractor::fail(TSNode at, std::string_view record, std::string_view field,
 
 bool is_skipped(TSNode node) { return ts_node_is_error(node) || ts_node_is_extra(node); }
 
-TSTree* parse_tree(const TSLanguage* language, std::string_view text) {
+namespace {
+
+// tree-sitter asks this now and then during a parse; true stops it.
+bool parse_cancelled(TSParseState* state) {
+  const auto* cancel = static_cast<const std::atomic<bool>*>(state->payload);
+  return cancel->load(std::memory_order_relaxed);
+}
+
+const char* read_text(void* payload, std::uint32_t byte, TSPoint, std::uint32_t* read) {
+  const auto* text = static_cast<const std::string_view*>(payload);
+  if (byte >= text->size()) {
+    *read = 0;
+    return "";
+  }
+  *read = static_cast<std::uint32_t>(text->size() - byte);
+  return text->data() + byte;
+}
+
+}  // namespace
+
+TSTree* parse_tree(const TSLanguage* language, std::string_view text, const ParseOptions& options) {
   TSParser* parser = ts_parser_new();
   if (parser == nullptr) return nullptr;
   TSTree* tree = nullptr;
   if (ts_parser_set_language(parser, language)) {
-    tree = ts_parser_parse_string(parser, nullptr, text.data(), static_cast<std::uint32_t>(text.size()));
+    if (options.cancel == nullptr) {
+      tree = ts_parser_parse_string(parser, options.old_tree, text.data(), static_cast<std::uint32_t>(text.size()));
+    } else {
+      TSInput input{&text, read_text, TSInputEncodingUTF8, nullptr};
+      TSParseOptions parse_options{const_cast<std::atomic<bool>*>(options.cancel), parse_cancelled};
+      tree = ts_parser_parse_with_options(parser, options.old_tree, input, parse_options);
+    }
   }
   ts_parser_delete(parser);
   return tree;

@@ -186,6 +186,11 @@ GrammarParse parse_grammar(std::string_view text) {
   return GrammarParse{std::move(parsed.value), std::move(parsed.errors)};
 }
 
+GrammarParse extract_grammar(std::string_view text, const TSTree* tree) {
+  auto parsed = extract_typed<Program>(text, tree, kLirnMaxRecordDepth);
+  return GrammarParse{std::move(parsed.value), std::move(parsed.errors)};
+}
+
 std::string_view strip_quotes(std::string_view text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
     return text.substr(1, text.size() - 2);

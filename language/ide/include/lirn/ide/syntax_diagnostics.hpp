@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "lirn/syntax/grammar/extract.hpp"
+#include "lirn/syntax/grammar/program.hpp"
 #include "lirn/ide/types.hpp"
 
 namespace lirn {
 
 std::vector<Diagnostic> parse_diagnostics(std::string_view text);
+// The same from the records of a grammar parse of `text` already made.
+std::vector<Diagnostic> parse_diagnostics(std::string_view text, const grammar::GrammarParse& parsed);
 
 // One grammar error as an editor diagnostic: columns count bytes within
 // the line; offsets past the text clamp to its end.

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <limits>
 #include <concepts>
@@ -460,8 +461,19 @@ bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_vie
   return ok;
 }
 
-// Parses the text; returns null when tree-sitter gives no tree.
-TSTree* parse_tree(const TSLanguage* language, std::string_view text);
+// How one parse runs. `old_tree`, already brought in line with the text by
+// ts_tree_edit, lets tree-sitter reuse every subtree the edits left alone.
+// `cancel`, when set, is read while the parse runs: once it turns true the
+// parse gives up, so a text the editor has already replaced stops costing
+// time.
+struct ParseOptions {
+  const TSTree* old_tree = nullptr;
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// Parses the text; returns null when tree-sitter gives no tree or the parse
+// was cancelled.
+TSTree* parse_tree(const TSLanguage* language, std::string_view text, const ParseOptions& options = {});
 void delete_tree(TSTree* tree);
 
 }  // namespace detail
@@ -475,23 +487,29 @@ std::vector<GrammarError> collect_syntax_errors(TSNode root);
 // tree's root node. Errors: the syntax errors first, then the extraction
 // error when the root record could not be built (and then no value).
 // A tree with syntax errors still yields a value when every record it needs
-// can be built.
+// can be built. extract_typed does the same from a tree already parsed from
+// `text` (the tree stays the caller's).
 template <typename Root>
-TypedParse<Root> parse_typed(const TSLanguage* language, std::string_view text, int max_depth = kMaxRecordDepth) {
+TypedParse<Root> extract_typed(std::string_view text, const TSTree* tree, int max_depth = kMaxRecordDepth) {
   TypedParse<Root> result;
-  TSTree* tree = detail::parse_tree(language, text);
   if (tree == nullptr) return result;
   const TSNode root = ts_tree_root_node(tree);
   if (ts_node_has_error(root)) result.errors = collect_syntax_errors(root);
-  {
-    detail::Extractor ex(text, root, max_depth);
-    Root value{};
-    if (detail::extract(ex, root, Describe<Root>::desc.display, "", value)) {
-      result.value = std::move(value);
-    } else if (auto error = ex.take_error()) {
-      result.errors.push_back(std::move(*error));
-    }
+  detail::Extractor ex(text, root, max_depth);
+  Root value{};
+  if (detail::extract(ex, root, Describe<Root>::desc.display, "", value)) {
+    result.value = std::move(value);
+  } else if (auto error = ex.take_error()) {
+    result.errors.push_back(std::move(*error));
   }
+  return result;
+}
+
+template <typename Root>
+TypedParse<Root> parse_typed(const TSLanguage* language, std::string_view text, int max_depth = kMaxRecordDepth) {
+  TSTree* tree = detail::parse_tree(language, text);
+  if (tree == nullptr) return {};
+  auto result = extract_typed<Root>(text, tree, max_depth);
   detail::delete_tree(tree);
   return result;
 }

@@ -431,6 +431,8 @@ struct GrammarParse {
 
 // Parses `text` with the generated Lirn grammar.
 GrammarParse parse_grammar(std::string_view text);
+// The records of `tree`, a Lirn tree parsed from `text`.
+GrammarParse extract_grammar(std::string_view text, const TSTree* tree);
 
 // The text between the quotes when it starts and ends with `"` (and is at
 // least two bytes long); otherwise the text unchanged. Escapes stay as written.

@@ -1,0 +1,217 @@
+#include "lirn/ide/document_analysis.hpp"
+
+#include <algorithm>
+
+#include "lirn/cedar/cedar_grammar.hpp"
+#include "lirn/cedar/cedar_schema_grammar.hpp"
+#include "lirn/ide/cedar_schema_symbols.hpp"
+#include "lirn/ide/cedar_semantic_tokens.hpp"
+#include "lirn/ide/cedar_symbols.hpp"
+#include "lirn/ide/document_diagnostics.hpp"
+#include "lirn/ide/format.hpp"
+#include "lirn/ide/inline_tests.hpp"
+#include "lirn/ide/symbols.hpp"
+#include "lirn/ide/syntax_diagnostics.hpp"
+
+namespace lirn {
+namespace {
+
+// As many syntax errors as a degraded analysis reports; the first few are
+// what an author fixes first anyway.
+constexpr std::size_t kDegradedErrors = 5;
+
+bool cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
+
+TSPoint point_at(std::string_view text, std::size_t offset) {
+  const std::string_view before = text.substr(0, offset);
+  const auto rows = static_cast<std::uint32_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  return TSPoint{rows, static_cast<std::uint32_t>(offset - line_start)};
+}
+
+TSPoint advance(TSPoint from, std::string_view inserted) {
+  const auto rows = static_cast<std::uint32_t>(std::count(inserted.begin(), inserted.end(), '\n'));
+  if (rows == 0) return TSPoint{from.row, from.column + static_cast<std::uint32_t>(inserted.size())};
+  return TSPoint{from.row + rows, static_cast<std::uint32_t>(inserted.size() - inserted.rfind('\n') - 1)};
+}
+
+Diagnostic size_notice() {
+  Diagnostic notice;
+  notice.range = Range{{0, 0}, {0, 0}};
+  notice.severity = DiagnosticSeverity::Information;
+  notice.source = "lirn";
+  notice.message = "This file is larger than " + std::to_string(kFullAnalysisMaxBytes >> 20) +
+                   " MiB: only syntax errors are reported (no checks, tests, outline, colouring or formatting)";
+  return notice;
+}
+
+// A degraded analysis parses the text in pieces of about this size, cut
+// between top-level items, so the parser's memory is that of one piece and
+// not several dozen times the whole text.
+constexpr std::size_t kDegradedPiece = std::size_t{256} << 10;
+
+// The grammar a degraded analysis parses with, and how its top-level items
+// begin at the first column of a line.
+struct PieceGrammar {
+  const TSLanguage* language;
+  std::vector<std::string_view> openers;
+  std::string_view source;
+};
+
+PieceGrammar piece_grammar(DocumentKind kind) {
+  switch (kind) {
+    case DocumentKind::CedarPolicy: return {tree_sitter_cedar(), {"permit", "forbid", "@"}, "cedar"};
+    case DocumentKind::CedarSchema:
+      return {tree_sitter_cedarschema(), {"namespace ", "entity ", "action ", "type "}, "cedar"};
+    case DocumentKind::Lirn: break;
+  }
+  return {tree_sitter_lirn(), {"allow ", "deny ", "test ", "mod "}, "lirn"};
+}
+
+// Where a piece that should end near `from` ends: after a line that closes
+// an item (";" or "}" last on it) and before a line that opens one at its
+// first column; the end of the text when no such place follows.
+std::size_t piece_end(std::string_view text, std::size_t from, const PieceGrammar& pieces) {
+  for (std::size_t at = text.find('\n', from); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+    const std::size_t last = at == 0 ? std::string_view::npos : text.find_last_not_of(" \t\r", at - 1);
+    const bool closes = last != std::string_view::npos && (text[last] == ';' || text[last] == '}');
+    const std::string_view next = text.substr(at + 1);
+    if (closes && std::any_of(pieces.openers.begin(), pieces.openers.end(),
+                              [next](std::string_view opener) { return next.starts_with(opener); })) {
+      return at + 1;
+    }
+  }
+  return text.size();
+}
+
+// The first syntax errors of a text too large for a full analysis, parsed
+// piece by piece. Null when cancelled.
+std::optional<std::vector<Diagnostic>> degraded_diagnostics(DocumentKind kind, std::string_view text,
+                                                            const std::atomic<bool>* cancel) {
+  const PieceGrammar pieces = piece_grammar(kind);
+  std::vector<Diagnostic> out;
+  for (std::size_t start = 0; start < text.size() && out.size() < kDegradedErrors;) {
+    const std::size_t end = piece_end(text, std::min(text.size(), start + kDegradedPiece), pieces);
+    TSTree* tree = grammar::detail::parse_tree(pieces.language, text.substr(start, end - start), {nullptr, cancel});
+    if (cancelled(cancel)) {
+      grammar::detail::delete_tree(tree);
+      return std::nullopt;
+    }
+    if (tree != nullptr && ts_node_has_error(ts_tree_root_node(tree))) {
+      for (auto error : grammar::collect_syntax_errors(ts_tree_root_node(tree))) {
+        if (out.size() == kDegradedErrors) break;
+        error.start_byte += static_cast<std::uint32_t>(start);
+        error.end_byte += static_cast<std::uint32_t>(start);
+        out.push_back(ts_error_to_diagnostic(error, text));
+        out.back().source = std::string(pieces.source);
+      }
+    }
+    grammar::detail::delete_tree(tree);
+    start = end;
+  }
+  out.push_back(size_notice());
+  return out;
+}
+
+}  // namespace
+
+SharedTree share_tree(TSTree* tree) { return SharedTree(tree, grammar::detail::delete_tree); }
+
+TSInputEdit describe_edit(std::string_view before, std::size_t start, std::size_t end, std::string_view replacement) {
+  start = std::min(start, before.size());
+  end = std::clamp(end, start, before.size());
+  TSInputEdit edit{};
+  edit.start_byte = static_cast<std::uint32_t>(start);
+  edit.old_end_byte = static_cast<std::uint32_t>(end);
+  edit.new_end_byte = static_cast<std::uint32_t>(start + replacement.size());
+  edit.start_point = point_at(before, start);
+  edit.old_end_point = point_at(before, end);
+  edit.new_end_point = advance(edit.start_point, replacement);
+  return edit;
+}
+
+// The Lirn pipeline: one incremental parse, the records from its tree, the
+// diagnostics from the records, then the inline tests. A cancellation is
+// looked at between the stages; the parse also looks at it while it runs.
+bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input);
+
+std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input) {
+  auto analysis = std::make_shared<DocumentAnalysis>();
+  analysis->text_ = input.text;
+  analysis->uri_ = input.uri;
+  analysis->revision_ = input.revision;
+  analysis->kind_ = document_kind(input.uri);
+  analysis->degraded_ = input.text->size() > kFullAnalysisMaxBytes;
+  const std::string_view text = *input.text;
+  if (analysis->degraded_) {
+    auto diagnostics = degraded_diagnostics(analysis->kind_, text, input.cancel);
+    if (!diagnostics) return nullptr;
+    analysis->diagnostics_ = std::move(*diagnostics);
+  } else if (analysis->kind_ == DocumentKind::Lirn) {
+    if (!analyse_lirn(*analysis, input)) return nullptr;
+  } else {
+    analysis->diagnostics_ = document_diagnostics(analysis->kind_, text);
+  }
+  if (cancelled(input.cancel)) return nullptr;
+  return analysis;
+}
+
+bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
+  const std::string_view text = *input.text;
+  TSTree* tree = grammar::detail::parse_tree(tree_sitter_lirn(), text, {input.edited_tree.get(), input.cancel});
+  input.edited_tree.reset();
+  if (cancelled(input.cancel)) {
+    grammar::detail::delete_tree(tree);
+    return false;
+  }
+  if (tree != nullptr) out.tree_ = share_tree(tree);
+  out.grammar_ = tree != nullptr ? grammar::extract_grammar(text, tree) : grammar::parse_grammar(text);
+  if (cancelled(input.cancel)) return false;
+  out.diagnostics_ = parse_diagnostics(text, *out.grammar_);
+  if (!runs_inline_tests(input.uri) || cancelled(input.cancel)) return !cancelled(input.cancel);
+  auto stage = run_test_stage(input.uri, text, out.diagnostics_);
+  out.test_results_ = std::move(stage.test_results);
+  if (stage.republish) out.diagnostics_ = std::move(*stage.republish);
+  return true;
+}
+
+const std::vector<DocumentSymbol>& DocumentAnalysis::symbols() const {
+  std::call_once(symbols_once_, [this] {
+    if (degraded_) return;
+    switch (kind_) {
+      case DocumentKind::CedarSchema: symbols_ = cedarschema_document_symbols(text()); return;
+      case DocumentKind::CedarPolicy: symbols_ = cedar_document_symbols(text()); return;
+      case DocumentKind::Lirn: symbols_ = document_symbols(text()); return;
+    }
+  });
+  return symbols_;
+}
+
+const std::vector<SemanticToken>& DocumentAnalysis::semantic_tokens() const {
+  std::call_once(tokens_once_, [this] {
+    if (degraded_) return;
+    switch (kind_) {
+      case DocumentKind::CedarSchema: return;  // not coloured
+      case DocumentKind::CedarPolicy: tokens_ = cedar_semantic_tokens(text()); return;
+      case DocumentKind::Lirn: tokens_ = lirn::semantic_tokens(text()); return;
+    }
+  });
+  return tokens_;
+}
+
+const std::vector<LspCodeAction>& DocumentAnalysis::code_actions() const {
+  std::call_once(actions_once_, [this] {
+    if (!degraded_) actions_ = lirn::code_actions(text());
+  });
+  return actions_;
+}
+
+const tl::expected<std::string, std::string>& DocumentAnalysis::formatted() const {
+  std::call_once(formatted_once_, [this] {
+    formatted_ = degraded_ ? tl::expected<std::string, std::string>(tl::unexpect, "the file is too large to format")
+                           : format_source(text());
+  });
+  return formatted_;
+}
+
+}  // namespace lirn

@@ -5,6 +5,7 @@
 
 #include "lirn/semantics/compiler.hpp"
 #include "lirn/ide/rule_headers.hpp"
+#include "lirn/ide/rule_places.hpp"
 #include "lirn/syntax/parser.hpp"
 #include "lirn/semantics/rule.hpp"
 #include "lirn/text/lines.hpp"
@@ -127,10 +128,14 @@ RuleCoverage coverage_of_rule(const Rule& rule, const std::vector<Json>& request
   return coverage;
 }
 
-Diagnostic coverage_warning(RulePlace place, const std::string& name, std::string message) {
+// On the rule's name; at the start of the text for a rule the records do
+// not hold.
+Diagnostic coverage_warning(const PlacedRule* place, std::string message) {
   Diagnostic diagnostic;
-  diagnostic.range = {{place.line, place.column},
-                      {place.line, place.column + static_cast<std::uint32_t>(name.size())}};
+  if (place) {
+    diagnostic.range = {{place->span.start_line - 1, place->span.start_column - 1},
+                        {place->span.end_line - 1, place->span.end_column - 1}};
+  }
   diagnostic.severity = DiagnosticSeverity::Warning;
   diagnostic.source = "lirn";
   diagnostic.message = std::move(message);
@@ -213,24 +218,29 @@ Json test_results_params(std::string_view uri, const std::optional<InlineTestRun
   return Json{{"uri", std::string(uri)}, {"tests", std::move(tests)}, {"coverage", std::move(coverage)}};
 }
 
-std::optional<std::vector<Diagnostic>> coverage_warnings(std::string_view text, const std::optional<InlineTestRun>& run) {
-  const auto lines = split_lines(text);
-  const RuleHeaderIndex headers(text);
+std::optional<std::vector<Diagnostic>> coverage_warnings(const grammar::GrammarParse& parse, std::string_view text,
+                                                         const std::optional<InlineTestRun>& run) {
+  const std::vector<PlacedRule> places = parse.program ? rule_places(*parse.program) : std::vector<PlacedRule>{};
   std::vector<Diagnostic> warnings;
   if (run) {
-    for (const auto& entry : run->coverage) {
+    for (std::size_t i = 0; i < run->coverage.size(); ++i) {
+      const auto& entry = run->coverage[i];
       if (entry.status == "full") continue;
-      warnings.push_back(coverage_warning(rule_place(headers, lines, entry.name), entry.name, coverage_message(entry)));
+      warnings.push_back(coverage_warning(place_of(places, i, entry.name), coverage_message(entry)));
     }
     return warnings;
   }
   auto policy = compile(text);
   if (!policy) return std::nullopt;
-  for (const auto& rule : policy->rules) {
-    warnings.push_back(coverage_warning(rule_place(headers, lines, rule.name), rule.name,
-                                        "Rule '" + rule.name + "' has no test coverage"));
+  for (std::size_t i = 0; i < policy->rules.size(); ++i) {
+    const std::string& name = policy->rules[i].name;
+    warnings.push_back(coverage_warning(place_of(places, i, name), "Rule '" + name + "' has no test coverage"));
   }
   return warnings;
+}
+
+std::optional<std::vector<Diagnostic>> coverage_warnings(std::string_view text, const std::optional<InlineTestRun>& run) {
+  return coverage_warnings(grammar::parse_grammar(text), text, run);
 }
 
 TestStageOutput run_test_stage(std::string_view uri, std::string_view text, const std::vector<Diagnostic>& first_list) {

@@ -2,18 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "lirn/ide/lint.hpp"
-#include "lirn/ide/definition.hpp"
 #include "lirn/text/lines.hpp"
+#include "lirn/text/unicode.hpp"
+#include "lirn/text/utf8.hpp"
 
 namespace lirn {
 namespace {
 
-// The index must find what a search of the whole text (lint) and a search
-// line after line (outline, definition) find.
+// The plain searches the index replaces, kept here as its reference: the
+// first `keyword NAME` whose name is not the start of a longer one.
+std::optional<std::size_t> find_rule_header(std::string_view text, std::string_view keyword, std::string_view name) {
+  const std::string needle = std::string(keyword) + " " + std::string(name);
+  for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) {
+    const std::size_t after = at + needle.size();
+    if (after >= text.size()) return at;
+    const char32_t c = decode_utf8(text, after).value;
+    if (c != U'_' && !is_alphanumeric(c)) return at;
+  }
+  return std::nullopt;
+}
+
+// Byte column of the name in the first "allow NAME", else "deny NAME", of a line.
+std::optional<std::size_t> find_rule_header(std::string_view line, std::string_view name) {
+  if (auto at = find_rule_header(line, "allow", name)) return *at + 6;
+  if (auto at = find_rule_header(line, "deny", name)) return *at + 5;
+  return std::nullopt;
+}
+
+// The index must find what a search of the whole text and a search line
+// after line find.
 TEST(RuleHeaderIndex, AgreesWithPlainSearches) {
   const std::string text =
       "deny read if x == 1;\n"

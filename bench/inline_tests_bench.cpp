@@ -158,12 +158,13 @@ void BM_TestStageAfterEditIncrementalParsed(benchmark::State& state) {
   const auto before = lirn::analyse_inline_tests(latency_file(rules, tests), lirn::TestStageCache{});
   const std::string edited = edited_file(rules, tests, edit);
   const auto program = lirn::Parser::parse_with_tests(edited);
+  const auto parse = lirn::grammar::parse_grammar(edited);
   if (!program) {
     state.SkipWithError("the edited file did not parse");
     return;
   }
   for (auto _ : state) {
-    auto analysis = lirn::analyse_inline_tests(edited, *program, before.cache);
+    auto analysis = lirn::analyse_inline_tests(parse, *program, before.cache);
     benchmark::DoNotOptimize(analysis.run);
   }
   state.SetLabel(std::to_string(edited.size() / 1024) + " KiB, edit in a " + (edit == Edit::InRule ? "rule" : "test"));

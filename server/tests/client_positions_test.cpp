@@ -69,10 +69,10 @@ TEST(ClientPositions, EveryFeatureSpeaksTheNegotiatedUnit) {
     const Json& edit = actions["result"][0]["edit"]["changes"][uri][0];
     EXPECT_EQ(edit["range"]["start"], to_json(marked.range("w001", unit).start));
 
-    // Outline: the first rule's range ends at the end of its line.
+    // Outline: the first rule's range ends after its `;`.
     const Json outline = client.request("textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}});
-    const auto line_end = marked.position_of(marked.code().find('\n'), unit);
-    EXPECT_EQ(outline["result"][0]["children"][0]["range"]["end"], to_json(line_end));
+    const auto rule_end = marked.position_of(marked.code().find(';') + 1, unit);
+    EXPECT_EQ(outline["result"][0]["children"][0]["range"]["end"], to_json(rule_end));
 
     // Colouring: the `and` after the string starts and ends where it does.
     const Json tokens = client.request("textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}});

@@ -2,24 +2,12 @@
 
 #include <cctype>
 
-#include "lirn/syntax/lexer.hpp"
 #include "lirn/ide/lint.hpp"
-#include "lirn/ide/rule_headers.hpp"
-#include "lirn/syntax/parser.hpp"
-#include "lirn/text/lines.hpp"
+#include "lirn/syntax/lexer.hpp"
 
 namespace lirn {
 
 namespace {
-
-bool contains(std::string_view line, std::string_view what) { return line.find(what) != std::string_view::npos; }
-
-// Where a reported `forall` is: line index and the byte range of the word.
-struct ForallLocation {
-  std::uint32_t line = 0;
-  std::uint32_t start = 0;
-  std::uint32_t end = 0;
-};
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
@@ -31,11 +19,10 @@ bool is_plain_field_name(std::string_view name) {
   return keyword_or_ident(name).is(TokenKind::Ident);
 }
 
-// The guard condition. The prefix form `has a.b` is read only by the
-// hand-written parser; the grammar behind syntax diagnostics and formatting
-// takes `a has b`, which the parser reads as the same path. So the infix
-// form is used whenever the path is plain fields (no index or variable
-// segment) ending in a field after a prefix, and the prefix form otherwise.
+// The guard condition: the infix form `a has b` whenever the path is plain
+// fields (no index or variable segment) ending in a field after a prefix,
+// the prefix form `has a` otherwise (a one-segment path has no prefix to put
+// before `has`). Both read as the same path.
 std::string guard_condition(std::string_view path_text) {
   const std::size_t dot = path_text.rfind('.');
   if (dot != std::string_view::npos && dot > 0 && path_text.find('[') == std::string_view::npos &&
@@ -56,46 +43,34 @@ std::string guard_text(std::string_view path_text, std::string_view before_foral
   return guard + " ";
 }
 
-// The first "forall" on a line from `header` on that also holds `path_text`.
-std::optional<ForallLocation> find_forall_from(const std::vector<std::string_view>& lines, std::size_t header,
-                                               std::string_view path_text) {
-  for (std::size_t i = header; i < lines.size(); ++i) {
-    const std::size_t at = lines[i].find("forall");
-    if (at != std::string_view::npos && contains(lines[i], path_text)) {
-      return ForallLocation{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(at),
-                            static_cast<std::uint32_t>(at + 6)};
-    }
-  }
-  return std::nullopt;
+LspCodeAction guard_fix(const LintWarning& warning, std::string_view text) {
+  const grammar::SourceSpan& at = warning.forall;
+  const std::uint32_t column = at.start_column - 1;
+  const std::string_view before = text.substr(at.start_byte - column, column);
+  return LspCodeAction{
+      "Add `has " + warning.path_text + "` guard",
+      "quickfix",
+      {LspTextEdit{guard_text(warning.path_text, before), at.start_line - 1, column, column, at.start_byte}},
+      std::string(kW001),
+  };
 }
 
 }  // namespace
 
-std::vector<LspCodeAction> code_actions(std::string_view text) {
+std::vector<LspCodeAction> code_actions(const grammar::GrammarParse& parse, std::string_view text) {
   std::vector<LspCodeAction> out;
-  auto program = Parser::parse_with_tests(text);
-  if (!program) return out;
-  const std::vector<LintWarning> warnings = lint_program(*program);
-  if (warnings.empty()) return out;
-  const auto lines = split_lines(text);
-  // Headers are indexed once: a search from the first line per finding made
-  // large files quadratic.
-  const RuleHeaderIndex headers(text);
-  for (const auto& warning : warnings) {
-    if (warning.code != kW001) continue;
-    const auto header = headers.first_on_a_line(warning.rule_name);
-    if (!header) continue;
-    auto where = find_forall_from(lines, header->line, warning.path_text);
-    if (!where) continue;
-    const std::string_view before = lines[where->line].substr(0, where->start);
-    out.push_back(LspCodeAction{
-        "Add `has " + warning.path_text + "` guard",
-        "quickfix",
-        {LspTextEdit{guard_text(warning.path_text, before), where->line, where->start, where->start}},
-        std::string(kW001),
-    });
+  if (!parse.program || !parse.errors.empty()) return out;
+  for (const auto& warning : lint_items(parse.program->items)) {
+    // A text other than the parsed one cannot hold the place; no fix then.
+    const bool placed = warning.forall.start_byte <= text.size() && warning.forall.start_column >= 1 &&
+                        warning.forall.start_column - 1 <= warning.forall.start_byte;
+    if (warning.code == kW001 && placed) out.push_back(guard_fix(warning, text));
   }
   return out;
+}
+
+std::vector<LspCodeAction> code_actions(std::string_view text) {
+  return code_actions(grammar::parse_grammar(text), text);
 }
 
 }  // namespace lirn

@@ -1,17 +1,10 @@
-// Go to definition: rule headers are found by searching each line for the
-// effect keyword followed by the rule name. The grammar records place whole
-// items (`TopLevelItem::span`) but not a rule's name, which is what the
-// editor selects.
+// Go to definition: the word under the cursor names a rule; the rule's
+// record says where its name is written.
 #include "lirn/ide/definition.hpp"
 
-#include <array>
-#include <cstddef>
-#include <utility>
+#include <variant>
 
-#include "lirn/syntax/grammar/program.hpp"
-#include "lirn/ide/rule_headers.hpp"
-#include "lirn/text/lines.hpp"
-#include "lirn/text/positions.hpp"
+#include "lirn/text/line_index.hpp"
 #include "lirn/text/unicode.hpp"
 #include "lirn/text/utf8.hpp"
 
@@ -20,66 +13,62 @@ namespace {
 
 bool is_word_char(char32_t c) { return c == U'_' || is_alphanumeric(c); }
 
-std::uint32_t saturate(std::size_t value) {
-  return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Start of the character before `offset`.
+std::size_t previous_char(std::string_view text, std::size_t offset) {
+  std::size_t at = offset - 1;
+  while (at > 0 && is_continuation(text[at])) --at;
+  return at;
 }
 
-// Whether the name that ends at byte `end` of `line` really ends there, and
-// is not the prefix of a longer name.
-bool ends_word(std::string_view line, std::size_t end) {
-  return end >= line.size() || !is_word_char(decode_utf8(line, end).value);
+bool ends_line(std::string_view text, std::size_t at) {
+  return at >= text.size() || text[at] == '\n' || text.substr(at, 2) == "\r\n";
 }
 
-std::optional<std::size_t> find_after(std::string_view line, std::string_view keyword, std::string_view name) {
-  const std::string needle = std::string(keyword) + std::string(name);
-  for (std::size_t p = line.find(needle); p != std::string_view::npos; p = line.find(needle, p + 1)) {
-    if (ends_word(line, p + needle.size())) return p + keyword.size();
+// The word around `offset`: the word characters before it and from it on.
+std::string_view word_at(std::string_view text, std::size_t offset) {
+  while (offset > 0 && offset < text.size() && is_continuation(text[offset])) --offset;
+  if (ends_line(text, offset)) return {};
+  std::size_t begin = offset;
+  while (begin > 0) {
+    const std::size_t before = previous_char(text, begin);
+    if (!is_word_char(decode_utf8(text, before).value)) break;
+    begin = before;
   }
-  return std::nullopt;
+  std::size_t end = offset;
+  while (end < text.size()) {
+    const DecodedChar c = decode_utf8(text, end);
+    if (!is_word_char(c.value)) break;
+    end += c.width;
+  }
+  return text.substr(begin, end - begin);
+}
+
+RuleLocation location_of(const grammar::RuleDef& rule) {
+  const grammar::SourceSpan& span = rule.name->span;
+  return RuleLocation{grammar::rule_name(rule), span.start_byte,       span.end_byte,
+                      span.start_line - 1,      span.start_column - 1, span.end_column - 1};
 }
 
 }  // namespace
 
-std::optional<std::size_t> find_rule_header(std::string_view line, std::string_view name) {
-  if (auto p = find_after(line, "allow ", name)) return p;
-  return find_after(line, "deny ", name);
-}
-
-namespace {
-
-// The first of the grammar's rules named `name` whose header is found.
-std::optional<RuleLocation> locate_rule(std::string_view text, const std::string& name) {
-  const grammar::GrammarParse parse = grammar::parse_grammar(text);
+std::optional<RuleLocation> find_definition(const grammar::GrammarParse& parse, std::string_view text,
+                                            std::size_t byte_offset) {
   if (!parse.program) return std::nullopt;
-  const lirn::Program program = parse.program->to_ast();
-  const RuleHeaderIndex headers(text);
-  for (const RuleAst& rule : program.rules) {
-    if (rule.name != name) continue;
-    const auto place = headers.first_on_a_line(rule.name);
-    if (!place) continue;
-    return RuleLocation{rule.name, saturate(place->line), saturate(place->column),
-                        saturate(place->column + rule.name.size())};
+  const std::string_view word = word_at(text, byte_offset);
+  if (word.empty()) return std::nullopt;
+  for (const auto& item : parse.program->items) {
+    const auto* rule = std::get_if<grammar::TopLevelItem::Rule>(&item.node);
+    if (rule && rule->def.name && grammar::rule_name(rule->def) == word) return location_of(rule->def);
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t line, std::uint32_t character) {
-  const std::vector<std::string_view> lines = split_lines(text);
-  if (line >= lines.size()) return std::nullopt;
-  const std::vector<LineChar> chars = decode_line(lines[line]);
-  const std::size_t cursor = char_index_at(chars, lines[line].size(), character);
-  if (cursor >= chars.size()) return std::nullopt;
-  std::size_t begin = cursor;
-  while (begin > 0 && is_word_char(chars[begin - 1].value)) --begin;
-  std::size_t end = cursor;
-  while (end < chars.size() && is_word_char(chars[end].value)) ++end;
-  if (begin == end) return std::nullopt;
-  std::string word;
-  for (std::size_t i = begin; i < end; ++i) append_utf8(word, chars[i].value);
-  // Only the rules of that name need placing: the first one found wins.
-  return locate_rule(text, word);
+  const LineIndex lines(text, LineBreaks::Newline);
+  const std::size_t offset = lines.offset(Position{line, character}, PositionEncoding::Utf8);
+  return find_definition(grammar::parse_grammar(text), text, offset);
 }
 
 }  // namespace lirn

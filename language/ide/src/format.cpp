@@ -1,12 +1,13 @@
 #include "lirn/ide/format.hpp"
 
+#include <cctype>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 #include "lirn/syntax/keywords.hpp"
-#include "lirn/text/lines.hpp"
 
 namespace lirn {
 
@@ -79,13 +80,13 @@ std::string test_value_text(const grammar::TestValue& value) {
 
 std::string rule_text(const grammar::RuleDef& rule) {
   std::string out(effect_text(rule.effect));
-  if (rule.name) out += " " + *rule.name;
+  if (rule.name) out += " " + rule.name->value;
   if (!rule.body) return out + ";\n";
   return out + " if\n" + std::string(kIndent) + format_expr(rule.body->expr, 0) + ";\n";
 }
 
 std::string test_text(const grammar::TestBlock& test) {
-  std::string out = "test " + test.name + " {\n";
+  std::string out = "test " + test.name.value + " {\n";
   const std::string in1(kIndent);
   const std::string in2 = in1 + in1;
   for (const auto& item : test.items) {
@@ -105,7 +106,7 @@ std::string test_text(const grammar::TestBlock& test) {
       const auto& block = std::get<grammar::TestItem::ExpectBlock>(item.node).expect;
       out += in1 + "expect {\n";
       for (const auto& entry : block.entries) {
-        out += in2 + std::string(effect_text(entry.effect)) + " " + entry.name + (entry.comma ? ",\n" : "\n");
+        out += in2 + std::string(effect_text(entry.effect)) + " " + entry.name.value + (entry.comma ? ",\n" : "\n");
       }
       out += in1 + "}\n";
     }
@@ -133,9 +134,9 @@ std::string item_text(std::string_view text, const grammar::TopLevelItem& item) 
   return copied_text(text, item.span);
 }
 
-bool has_use_schema_line(std::string_view text) {
-  for (const auto line : split_lines(text)) {
-    if (trim(line) == "use schema;") return true;
+bool uses_schema(const grammar::Program& program) {
+  for (const auto& item : program.items) {
+    if (std::holds_alternative<grammar::TopLevelItem::UseSchema>(item.node)) return true;
   }
   return false;
 }
@@ -185,30 +186,6 @@ std::vector<SourceComment> source_comments(std::string_view text) {
     }
   }
   return out;
-}
-
-bool is_inside_schema_block(std::string_view text, std::size_t line) {
-  const std::vector<std::string_view> lines = split_lines(text);
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    const std::string_view t = trim(lines[n]);
-    const bool one_line = (t.starts_with("use schema") || t.starts_with("assert ")) &&
-                          t.find(';') != std::string_view::npos;
-    if (one_line) {
-      if (n == line) return true;
-      continue;
-    }
-    if (!t.starts_with("mod ") && !t.starts_with("mod{")) continue;
-    long balance = 0;
-    std::size_t end = n;
-    for (; end < lines.size(); ++end) {
-      for (const char c : lines[end]) balance += c == '{' ? 1 : c == '}' ? -1 : 0;
-      if (balance == 0 && end > n) break;
-      if (balance == 0 && end == n && lines[end].find('{') != std::string_view::npos) break;
-    }
-    if (line >= n && line <= end) return true;
-    n = std::min(end, lines.size() - 1);
-  }
-  return false;
 }
 
 std::string format_path(const grammar::Path& path) {
@@ -305,15 +282,27 @@ std::string format_expr(const grammar::Expr& expr, std::size_t depth) {
   return format_path(std::get<E::Ref>(expr.node).path);
 }
 
-bool is_copied_as_written(std::string_view text) { return has_use_schema_line(text); }
+bool is_copied_as_written(std::string_view text) {
+  // Without reading the text: any `schema` word may belong to a `use schema;`
+  // item (comments may stand between the two words), so its presence is
+  // enough to say yes. Saying yes too often only costs a whole-text format.
+  const auto is_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+  constexpr std::string_view kWord = "schema";
+  for (auto at = text.find(kWord); at != std::string_view::npos; at = text.find(kWord, at + 1)) {
+    const bool starts = at == 0 || !is_word(text[at - 1]);
+    const bool ends = at + kWord.size() == text.size() || !is_word(text[at + kWord.size()]);
+    if (starts && ends) return true;
+  }
+  return false;
+}
 
-tl::expected<std::string, std::string> format_source(std::string_view text) {
-  if (is_copied_as_written(text)) {
+tl::expected<std::string, std::string> format_source(const grammar::GrammarParse& parsed, std::string_view text) {
+  // A file that uses a schema is laid out by hand around its declarations.
+  if (parsed.program && uses_schema(*parsed.program)) {
     std::string out(text);
     if (out.empty() || out.back() != '\n') out += '\n';
     return out;
   }
-  const grammar::GrammarParse parsed = grammar::parse_grammar(text);
   // Text inside syntax errors belongs to no item and printing the items
   // would silently drop it, so a file with any error is left alone.
   if (!parsed.program || !parsed.errors.empty()) return tl::unexpected(std::string(kSyntaxErrors));
@@ -350,6 +339,10 @@ tl::expected<std::string, std::string> format_source(std::string_view text) {
     emit_comments(out, std::numeric_limits<std::uint32_t>::max());
   }
   return out;
+}
+
+tl::expected<std::string, std::string> format_source(std::string_view text) {
+  return format_source(grammar::parse_grammar(text), text);
 }
 
 }  // namespace lirn

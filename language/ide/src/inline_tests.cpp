@@ -7,7 +7,7 @@
 #include "test_decisions.hpp"
 
 #include "lirn/semantics/compiler.hpp"
-#include "lirn/ide/rule_headers.hpp"
+#include "lirn/ide/rule_places.hpp"
 #include "lirn/syntax/parser.hpp"
 #include "lirn/semantics/rule.hpp"
 #include "lirn/text/lines.hpp"
@@ -23,45 +23,25 @@ bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
-// The lines that mention "test", in order: only they can hold a test's
-// header, so each test searches these instead of the whole file.
-struct TestLines {
-  std::vector<std::pair<std::uint32_t, std::string_view>> lines;
+// The line of the first test block of each name, from the grammar records;
+// line 0 for a test the records do not hold.
+struct TestPlaces {
+  std::unordered_map<std::string, std::uint32_t> lines;
 
-  explicit TestLines(const std::vector<std::string_view>& all) {
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      if (contains(all[i], "test")) lines.emplace_back(static_cast<std::uint32_t>(i), all[i]);
+  explicit TestPlaces(const grammar::Program* program) {
+    if (!program) return;
+    for (const auto& item : program->items) {
+      if (const auto* test = std::get_if<grammar::TopLevelItem::Test>(&item.node)) {
+        lines.emplace(grammar::string_value(test->def.name.value), test->def.name.span.start_line - 1);
+      }
     }
   }
 
-  // First line containing "test" and the name in double quotes; 0 if none.
   std::uint32_t line_of(const std::string& name) const {
-    const std::string quoted = "\"" + name + "\"";
-    for (const auto& [index, line] : lines) {
-      if (contains(line, quoted)) return index;
-    }
-    return 0;
+    const auto found = lines.find(name);
+    return found == lines.end() ? 0 : found->second;
   }
 };
-
-// Where a rule's header is: the first line holding "allow NAME" or
-// "deny NAME" where NAME ends there, so the header of `reader` is never
-// taken for `read`. Without a header, line 0 and the name's first occurrence
-// on it (column 0 if none).
-struct RulePlace {
-  std::uint32_t line = 0;
-  std::uint32_t column = 0;
-};
-
-RulePlace rule_place(const RuleHeaderIndex& headers, const std::vector<std::string_view>& lines,
-                     const std::string& name) {
-  if (const auto place = headers.first_on_a_line(name)) {
-    return {static_cast<std::uint32_t>(place->line), static_cast<std::uint32_t>(place->column)};
-  }
-  if (lines.empty()) return {};
-  const auto found = lines.front().find(name);
-  return {0, found == std::string_view::npos ? 0 : static_cast<std::uint32_t>(found)};
-}
 
 // The first rule of each name, which is the one a test's expectation names.
 std::unordered_map<std::string_view, std::size_t> rules_by_name(const Program& program) {
@@ -80,7 +60,7 @@ Effect overall_decision(const test_stage::Decisions& decisions, std::uint32_t co
 
 TestResult result_of_test(const Program& program, std::size_t index, const test_stage::Decisions& decisions,
                           const std::unordered_map<std::string_view, std::size_t>& rules,
-                          const TestLines& lines) {
+                          const TestPlaces& lines) {
   const TestDef& test = program.tests[index];
   TestResult result{test.name, lines.line_of(test.name), true, ""};
   if (const auto* whole = std::get_if<ExpectedOutcome::Overall>(&test.expected.node)) {
@@ -125,19 +105,31 @@ RuleCoverage coverage_of_rule(const Program& program, std::size_t rule, const te
   return coverage;
 }
 
-// What places rules and tests, built once per text.
+// Where the rules and tests stand, from the grammar records of the text.
 struct Places {
-  std::vector<std::string_view> lines;
-  RuleHeaderIndex headers;
+  std::vector<PlacedRule> rules;
+  TestPlaces tests;
 
-  explicit Places(std::string_view text) : lines(split_lines(text)), headers(text) {}
-  RulePlace of_rule(const std::string& name) const { return rule_place(headers, lines, name); }
+  explicit Places(const grammar::GrammarParse& parse)
+      : rules(parse.program ? rule_places(*parse.program) : std::vector<PlacedRule>{}),
+        tests(parse.program ? &*parse.program : nullptr) {}
+
+  // Compiled rule number `index`, called `name`.
+  const PlacedRule* of_rule(std::size_t index, const std::string& name) const { return place_of(rules, index, name); }
+  std::uint32_t line_of_rule(std::size_t index, const std::string& name) const {
+    const PlacedRule* place = of_rule(index, name);
+    return place ? place->span.start_line - 1 : 0;
+  }
 };
 
-Diagnostic coverage_warning(RulePlace place, const std::string& name, std::string message) {
+// On the rule's name; at the start of the text for a rule the records do
+// not hold.
+Diagnostic coverage_warning(const PlacedRule* place, std::string message) {
   Diagnostic diagnostic;
-  diagnostic.range = {{place.line, place.column},
-                      {place.line, place.column + static_cast<std::uint32_t>(name.size())}};
+  if (place) {
+    diagnostic.range = {{place->span.start_line - 1, place->span.start_column - 1},
+                        {place->span.end_line - 1, place->span.end_column - 1}};
+  }
   diagnostic.severity = DiagnosticSeverity::Warning;
   diagnostic.source = "lirn";
   diagnostic.message = std::move(message);
@@ -151,16 +143,15 @@ std::string coverage_message(const RuleCoverage& coverage) {
 }
 
 InlineTestRun run_of(const Places& places, const Program& program, const test_stage::Decisions& decisions) {
-  const TestLines test_lines(places.lines);
   const auto rules = rules_by_name(program);
   InlineTestRun run;
   run.tests.reserve(program.tests.size());
   for (std::size_t i = 0; i < program.tests.size(); ++i) {
-    run.tests.push_back(result_of_test(program, i, decisions, rules, test_lines));
+    run.tests.push_back(result_of_test(program, i, decisions, rules, places.tests));
   }
   run.coverage.reserve(program.rules.size());
   for (std::size_t i = 0; i < program.rules.size(); ++i) {
-    run.coverage.push_back(coverage_of_rule(program, i, decisions, places.of_rule(program.rules[i].name).line));
+    run.coverage.push_back(coverage_of_rule(program, i, decisions, places.line_of_rule(i, program.rules[i].name)));
   }
   return run;
 }
@@ -179,9 +170,10 @@ InlineTestRun uncovered(const RulesOwner& owner) {
 std::vector<Diagnostic> warnings_of(const Places& places, const InlineTestRun& run) {
   std::vector<Diagnostic> warnings;
   warnings.reserve(run.coverage.size());
-  for (const auto& entry : run.coverage) {
+  for (std::size_t i = 0; i < run.coverage.size(); ++i) {
+    const auto& entry = run.coverage[i];
     if (entry.status == "full") continue;
-    warnings.push_back(coverage_warning(places.of_rule(entry.name), entry.name, coverage_message(entry)));
+    warnings.push_back(coverage_warning(places.of_rule(i, entry.name), coverage_message(entry)));
   }
   return warnings;
 }
@@ -210,14 +202,15 @@ std::optional<InlineTestRun> run_inline_tests(std::string_view text) {
   if (!program || program->tests.empty()) return std::nullopt;
   const auto decisions = test_stage::decide_tests(*program, {});
   if (!decisions) return std::nullopt;
-  return run_of(Places(text), *program, *decisions);
+  return run_of(Places(grammar::parse_grammar(text)), *program, *decisions);
 }
 
-InlineTestAnalysis analyse_inline_tests(std::string_view text, const Program& program, const TestStageCache& previous) {
+InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, const Program& program,
+                                        const TestStageCache& previous) {
   auto decisions = test_stage::decide_tests(program, previous);
   if (!decisions) return {std::nullopt, std::nullopt, previous};
   InlineTestAnalysis analysis{std::nullopt, std::nullopt, TestStageRunner::cache(decisions->state)};
-  const Places places(text);
+  const Places places(parse);
   if (program.tests.empty()) {
     analysis.coverage_warnings = warnings_of(places, uncovered(program));
     return analysis;
@@ -229,12 +222,13 @@ InlineTestAnalysis analyse_inline_tests(std::string_view text, const Program& pr
 
 InlineTestAnalysis analyse_inline_tests(std::string_view text, const TestStageCache& previous) {
   const auto program = Parser::parse_with_tests(text);
-  if (program) return analyse_inline_tests(text, *program, previous);
+  const auto parse = grammar::parse_grammar(text);
+  if (program) return analyse_inline_tests(parse, *program, previous);
   // Test blocks that do not read still leave the rules to warn about. The
   // previous decisions are kept: the tests will soon read again.
   const auto rules_only = Parser::parse(text);
   if (!rules_only || !test_stage::decide_tests(*rules_only, previous)) return {std::nullopt, std::nullopt, previous};
-  return {std::nullopt, warnings_of(Places(text), uncovered(*rules_only)), previous};
+  return {std::nullopt, warnings_of(Places(parse), uncovered(*rules_only)), previous};
 }
 
 Json to_json(const TestResult& result) {
@@ -259,12 +253,17 @@ Json test_results_params(std::string_view uri, const std::optional<InlineTestRun
   return Json{{"uri", std::string(uri)}, {"tests", std::move(tests)}, {"coverage", std::move(coverage)}};
 }
 
-std::optional<std::vector<Diagnostic>> coverage_warnings(std::string_view text, const std::optional<InlineTestRun>& run) {
-  const Places places(text);
+std::optional<std::vector<Diagnostic>> coverage_warnings(const grammar::GrammarParse& parse, std::string_view text,
+                                                         const std::optional<InlineTestRun>& run) {
+  const Places places(parse);
   if (run) return warnings_of(places, *run);
   auto policy = compile(text);
   if (!policy) return std::nullopt;
   return warnings_of(places, uncovered(*policy));
+}
+
+std::optional<std::vector<Diagnostic>> coverage_warnings(std::string_view text, const std::optional<InlineTestRun>& run) {
+  return coverage_warnings(grammar::parse_grammar(text), text, run);
 }
 
 TestStageOutput test_stage_output(std::string_view uri, const InlineTestAnalysis& analysis,

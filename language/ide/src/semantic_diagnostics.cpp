@@ -90,7 +90,7 @@ std::vector<Diagnostic> semantic_diagnostics(std::string_view text,
   // One index for every position placed below: converting each from the
   // start of the text made large files quadratic.
   const PositionIndex positions(text);
-  check_unknown_expected_rules(text, positions, *program, out);
+  check_unknown_expected_rules(items, positions, out);
   const SchemaTables tables = build_schema_tables(*program);
   for (const auto& item : items) {
     if (const auto* rule = std::get_if<grammar::TopLevelItem::Rule>(&item.node)) {
@@ -102,7 +102,7 @@ std::vector<Diagnostic> semantic_diagnostics(std::string_view text,
       check_grammar_expr_field_access(assert_item->def.body.expr, positions, tables, guards, out);
     }
   }
-  for (auto& lint : lint_diagnostics(text, *program)) out.push_back(std::move(lint));
+  for (auto& lint : lint_diagnostics(items)) out.push_back(std::move(lint));
   return out;
 }
 

@@ -10,9 +10,9 @@
 namespace lirn {
 namespace {
 
-LspCodeAction guard_fix(std::string_view path, std::string new_text, Position at) {
+LspCodeAction guard_fix(std::string_view path, std::string new_text, Position at, std::size_t offset) {
   return LspCodeAction{"Add `has " + std::string(path) + "` guard", "quickfix",
-                       {LspTextEdit{std::move(new_text), at.line, at.character, at.character}}, "W001"};
+                       {LspTextEdit{std::move(new_text), at.line, at.character, at.character, offset}}, "W001"};
 }
 
 TEST(CodeActions, InsertsAHasGuardBeforeTheForall) {
@@ -31,6 +31,10 @@ TEST(CodeActions, InsertsAHasGuardBeforeTheForall) {
       // rule header is not repeated.
       {"allow read if ^forall t in resource.tags: t == \"public\";", "resource.tags", "resource has tags and "},
       {"allow r if\n  é == 1 and ^forall t in x.list: t == 1;", "x.list", "x has list and "},
+      {"allow \"日本\" if principal.n == \"😀 forall\" and ^forall t in x.list: t == 1;", "x.list",
+       "x has list and "},
+      // The layout of the header does not matter.
+      {"allow   r\n  if\n  ^forall t in x.list: t == 1;", "x.list", "x has list and\n  "},
       // The infix form needs a prefix: a one-segment path keeps the prefix form.
       {"allow r if ^forall t in tags: t == 1;", "tags", "has tags and "},
       // "allow r" inside the header of "read" is not the header of "r".
@@ -42,7 +46,8 @@ TEST(CodeActions, InsertsAHasGuardBeforeTheForall) {
     SCOPED_TRACE(std::string(c.marked));
     test::Annotations a(c.marked);
     const auto at = a.point("", test::Column::Bytes);
-    EXPECT_EQ(code_actions(a.code()), std::vector<LspCodeAction>{guard_fix(c.path, c.new_text, at)});
+    EXPECT_EQ(code_actions(a.code()),
+              std::vector<LspCodeAction>{guard_fix(c.path, c.new_text, at, a.point_offset())});
     // The fixed text is guarded: no warning, so no further fix.
     std::string fixed(a.code());
     std::size_t offset = 0;
@@ -61,14 +66,21 @@ TEST(CodeActions, OneActionPerLocatableWarning) {
       {"", 0},
       {R"(allow r if resource has tags and forall t in resource.tags: t == "a";)", 0},
       {R"(allow r if forall t in resource.tags: t == "a")", 0},  // does not parse
-      {R"(allow  r if forall t in resource.tags: t == "a";)", 0},  // header not found
-      // Two warnings of one rule: each finds the first line holding "forall" and its path.
+      {R"(allow  r if forall t in resource.tags: t == "a";)", 1},
       {"allow r if\n  (forall a in x.list: a == 1) and\n  (forall b in y.list: b == 2);", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.source));
     EXPECT_EQ(code_actions(c.source).size(), c.actions);
   }
+}
+
+TEST(CodeActions, TwoFindingsOnOneLineEachFixTheirOwnForall) {
+  const test::Annotations a("allow r if (é == 1 and $a^forall a in x.list: a == 1) or $b^forall b in y.list: b == 2;");
+  const auto actions = code_actions(a.code());
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions[0], guard_fix("x.list", "x has list and ", a.point("a", test::Column::Bytes), a.point_offset("a")));
+  EXPECT_EQ(actions[1], guard_fix("y.list", "y has list and ", a.point("b", test::Column::Bytes), a.point_offset("b")));
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ TEST(Format, Layout) {
       {"// only a comment", "// only a comment\n"},
       {"", ""},
       {"use schema;\nallow   r;", "use schema;\nallow   r;\n"},
+      // The schema is used wherever `use schema;` stands, but not where the
+      // words only sit in a string or a comment.
+      {"allow   r; use schema;", "allow   r; use schema;\n"},
+      {"// use schema;\nallow   r if x == \"\nuse schema;\";",
+       "// use schema;\n\nallow r if\n    x == \"\nuse schema;\";\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -65,16 +70,6 @@ TEST(Format, RefusesFilesWithSyntaxErrors) {
     const auto formatted = format_source(source);
     ASSERT_FALSE(formatted.has_value());
     EXPECT_EQ(formatted.error(), "Cannot format: file has syntax errors");
-  }
-}
-
-TEST(Format, SchemaBlockLines) {
-  const std::string_view text =
-      "allow a;\nmod m {\n  actor U {\n  };\n};\nassert x if y;\nuse schema;\nmod n { };\nallow b;\n";
-  const bool expected[] = {false, true, true, true, true, true, true, true, false};
-  for (std::size_t line = 0; line < std::size(expected); ++line) {
-    SCOPED_TRACE(line);
-    EXPECT_EQ(is_inside_schema_block(text, line), expected[line]);
   }
 }
 

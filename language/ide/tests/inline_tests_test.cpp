@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lirn/syntax/parser.hpp"
+#include "lirn/testing/annotations.hpp"
 
 namespace lirn {
 namespace {
@@ -209,13 +210,19 @@ TEST(TestStage, WithoutTests) {
   EXPECT_TRUE(empty.republish->empty());
 }
 
-TEST(TestStage, WarningOnALineWithoutTheName) {
-  // The rule takes the default name "allow"; no line holds "allow allow", so its line is 0, which lacks the name.
-  const auto stage = run_test_stage("file:///d.lirn", "// header\nallow if principal.x == 1;\n", {});
+TEST(TestStage, CoverageWarningsSitOnTheirOwnRule) {
+  // Each warning spans its own rule's name as the records place it: an
+  // unnamed rule its effect, a repeated name each rule, a string its token.
+  const test::Annotations a(
+      "// é\n[[allow]] if principal.x == 1;\n"
+      "deny [[dup]];\ndeny\n  [[dup]] if principal.y == \"日本\";\n"
+      "allow [[\"😀 q\"]];\n");
+  const auto stage = run_test_stage("file:///d.lirn", a.code(), {});
   ASSERT_TRUE(stage.republish.has_value());
-  ASSERT_EQ(stage.republish->size(), 1u);
+  const auto expected = a.ranges("", test::Column::Bytes);
+  ASSERT_EQ(stage.republish->size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ((*stage.republish)[i].range, expected[i]);
   EXPECT_EQ((*stage.republish)[0].message, "Rule 'allow' has no test coverage");
-  EXPECT_EQ((*stage.republish)[0].range, (Range{{0, 0}, {0, 5}}));
 }
 
 }  // namespace

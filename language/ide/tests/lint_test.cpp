@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "lirn/syntax/parser.hpp"
 #include "lirn/testing/annotations.hpp"
 
 namespace lirn {
@@ -29,10 +28,10 @@ PathAst path_of(std::initializer_list<std::string_view> segments) {
   return path;
 }
 
-Program parse_ok(std::string_view source) {
-  auto program = Parser::parse_with_tests(source);
-  EXPECT_TRUE(program.has_value()) << program.error().message;
-  return program ? std::move(*program) : Program{};
+std::vector<grammar::TopLevelItem> parse_ok(std::string_view source) {
+  auto parsed = grammar::parse_grammar(source);
+  EXPECT_TRUE(parsed.program.has_value() && parsed.errors.empty()) << source;
+  return parsed.program ? std::move(parsed.program->items) : std::vector<grammar::TopLevelItem>{};
 }
 
 TEST(Lint, PathPrefixAndPathText) {
@@ -49,12 +48,18 @@ TEST(Lint, PathPrefixAndPathText) {
 }
 
 TEST(Lint, WarningMessageAndSuggestion) {
-  const auto warnings = lint_program(parse_ok(R"(allow r if forall t in resource.tags: t == "a";)"));
+  const auto warnings = lint_items(parse_ok(R"(allow r if forall t in resource.tags: t == "a";)"));
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], (LintWarning{"W001",
-                                      "forall over `resource.tags` is vacuously true when the collection is empty - "
-                                      "this may unintentionally grant access",
-                                      "Add a guard: `has resource.tags and forall ...`", "r", "resource.tags"}));
+  const LintWarning& w = warnings[0];
+  EXPECT_EQ(w.code, "W001");
+  EXPECT_EQ(w.message,
+            "forall over `resource.tags` is vacuously true when the collection is empty - "
+            "this may unintentionally grant access");
+  EXPECT_EQ(w.suggestion, "Add a guard: `has resource.tags and forall ...`");
+  EXPECT_EQ(w.rule_name, "r");
+  EXPECT_EQ(w.path_text, "resource.tags");
+  EXPECT_EQ(w.forall.start_byte, 11u);
+  EXPECT_EQ(w.forall.end_byte, 46u);  // the whole `forall`, body included
 }
 
 TEST(Lint, WhichForallsAreReported) {
@@ -72,6 +77,14 @@ TEST(Lint, WhichForallsAreReported) {
       {R"(allow r if "a" in resource.tags and forall t in resource.tags: t == "a";)", {}},
       {R"(allow r if resource.tags in [1, 2] and forall t in resource.tags: t == "a";)", {}},
       {R"(allow r if resource.tags like "x*" and forall t in resource.tags: t == "a";)", {}},
+      // Parentheses and `not not` are no conjunction level of their own.
+      {R"(allow r if (resource has tags) and ((forall t in resource.tags: t == "a"));)", {}},
+      {R"(allow r if has resource.tags and not not forall t in resource.tags: t == "a";)", {}},
+      {R"(allow r if resource has tags and not (not forall t in resource.tags: t == "a");)",
+       {{"r", "resource.tags"}}},
+      // A bare path and `p in q` test their paths too.
+      {R"(allow r if resource.tags and forall t in resource.tags: t == "a";)", {}},
+      {R"(allow r if principal.tag in resource.tags and forall t in resource.tags: t == "a";)", {}},
       // The body of `exists` is not examined.
       {R"(allow r if exists u in resource.users: forall t in u.tags: t == "a";)", {}},
       // Unguarded.
@@ -95,52 +108,43 @@ TEST(Lint, WhichForallsAreReported) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.source));
     std::vector<std::pair<std::string, std::string>> got;
-    for (const auto& w : lint_program(parse_ok(c.source))) got.emplace_back(w.rule_name, w.path_text);
+    for (const auto& w : lint_items(parse_ok(c.source))) got.emplace_back(w.rule_name, w.path_text);
     EXPECT_EQ(got, c.reported);
   }
 }
 
-TEST(Lint, DiagnosticsPointAtTheFirstForallAfterTheRuleHeader) {
+TEST(Lint, EachDiagnosticCoversItsOwnForallKeyword) {
   struct Case {
-    std::string_view marked;  // every [[...]] is one expected diagnostic range
+    std::string_view marked;  // every [[...]] is one expected diagnostic range, in order
   };
   const Case cases[] = {
       {R"(allow r if [[forall]] t in resource.tags: t == "a";)"},
-      // Both warnings of one rule point at its first forall.
       {"// é\n"
        "allow r if\n"
-       "  é == 1 and ([[forall]] a in x.list: a == 1) and (forall b in y.list: b == 2);"},
-      // The header of a rule named "read" is not the header of "r".
+       "  é == 1 and ([[forall]] a in x.list: a == 1) and (😀 == 2 or [[forall]] b in y.list: b == 2);"},
+      // Neither a rule whose name starts alike nor the header's layout
+      // misleads: the records hold the place.
       {"allow read if resource has tags and forall t in resource.tags: t == 1;\n"
        "deny r if [[forall]] t in resource.tags: t == 1;"},
+      {"\n\nallow  \"日本\"\n if x == \"forall\" and [[forall]] t in resource.tags: t == 1;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.marked));
     test::Annotations a(c.marked);
-    const auto diags = lint_diagnostics(a.code(), parse_ok(a.code()));
+    const auto diags = lint_diagnostics(grammar::parse_grammar(a.code()), a.code());
     const auto expected = a.ranges("", test::Column::Bytes);
-    ASSERT_GE(diags.size(), 1u);
-    for (const auto& d : diags) {
-      EXPECT_EQ(d.range, expected.front());
+    ASSERT_EQ(diags.size(), expected.size());
+    for (std::size_t i = 0; i < diags.size(); ++i) {
+      const Diagnostic& d = diags[i];
+      EXPECT_EQ(d.range, expected[i]);
       EXPECT_EQ(d.severity, DiagnosticSeverity::Warning);
       EXPECT_EQ(d.source, "lirn");
       EXPECT_EQ(d.code, std::optional<std::string>("W001"));
       ASSERT_TRUE(d.data.has_value());
       EXPECT_EQ(d.data->at("lint_code"), "W001");
+      EXPECT_TRUE(d.data->at("suggestion").get<std::string>().starts_with("Add a guard: `has "));
     }
   }
-}
-
-TEST(Lint, DiagnosticFallsBackToTheFirstLineWhenTheHeaderIsNotFound) {
-  const std::string_view source = "\n\nallow  r if forall t in resource.tags: t == 1;";
-  const auto diags = lint_diagnostics(source, parse_ok(source));
-  ASSERT_EQ(diags.size(), 1u);
-  EXPECT_EQ(diags[0].range, (Range{{0, 0}, {0, 6}}));
-  EXPECT_EQ(diags[0].message,
-            "forall over `resource.tags` is vacuously true when the collection is empty - this may "
-            "unintentionally grant access");
-  EXPECT_EQ(*diags[0].data,
-            (nlohmann::json{{"suggestion", "Add a guard: `has resource.tags and forall ...`"}, {"lint_code", "W001"}}));
 }
 
 }  // namespace

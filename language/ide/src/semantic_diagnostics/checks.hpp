@@ -42,7 +42,7 @@ const TypeRef* find_field_type(const SchemaTables& tables, const std::string& ty
 // ---- checks, one per file ---------------------------------------------------
 
 // Expectations naming rules that do not exist.
-void check_unknown_expected_rules(std::string_view text, const PositionIndex& positions, const Program& program,
+void check_unknown_expected_rules(const std::vector<grammar::TopLevelItem>& items, const PositionIndex& positions,
                                   std::vector<Diagnostic>& out);
 
 // The guards an assertion's type parameters give its body.

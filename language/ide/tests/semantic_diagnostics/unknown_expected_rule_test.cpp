@@ -19,8 +19,12 @@ TEST(SemanticDiagnostics, UnknownRulesInExpectations) {
        {"Unknown rule 'gone' in expect block - no rule with this name exists",
         "Unknown rule 'missing' in expect block - no rule with this name exists",
         "Unknown rule 'other' in expect block - no rule with this name exists"}},
-      // The name cannot be found as written, so nothing is reported.
-      {"allow known;\ntest \"a\\\"b\" { expect { deny missing, } }", {}},
+      // Each entry is reported where it is written: not inside an earlier
+      // longer name, whatever the test is called, after multi-byte letters.
+      {"allow missing;\ntest \"a\\\"b é\" { expect { allow missing, deny [[miss]], } }",
+       {"Unknown rule 'miss' in expect block - no rule with this name exists"}},
+      {"allow é;\ntest \"日本😀\" { expect { allow é, deny [[ü]] } }",
+       {"Unknown rule 'ü' in expect block - no rule with this name exists"}},
   });
 }
 

@@ -219,8 +219,19 @@ std::string string_value(std::string_view token) {
   return out;
 }
 
+SourceSpan name_span(const RuleDef& rule) { return rule.name ? rule.name->span : rule.effect.span; }
+
+SourceSpan header_span(const RuleDef& rule) {
+  SourceSpan span = rule.effect.span;
+  const SourceSpan name = name_span(rule);
+  span.end_byte = name.end_byte;
+  span.end_line = name.end_line;
+  span.end_column = name.end_column;
+  return span;
+}
+
 std::string rule_name(const RuleDef& rule) {
-  if (rule.name) return string_value(*rule.name);
+  if (rule.name) return string_value(rule.name->value);
   return std::holds_alternative<Effect::Allow>(rule.effect.node) ? "allow" : "deny";
 }
 

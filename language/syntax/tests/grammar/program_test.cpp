@@ -259,7 +259,7 @@ test "t" { principal { id: "a", n: 2, ok: true, } expect { allow r, deny s, } }
   const auto& items = parsed.program->items;
   ASSERT_EQ(items.size(), 3u);
   const ModDef& mod = std::get<TopLevelItem::Mod>(items[0].node).def;
-  EXPECT_EQ(mod.name, "shop");
+  EXPECT_EQ(mod.name->value, "shop");
   ASSERT_EQ(mod.items.size(), 3u);
   const EntityDef& user = std::get<ModItem::Entity>(mod.items[0].node).def;
   EXPECT_TRUE(std::holds_alternative<EntityKind::Actor>(user.kind.node));
@@ -271,7 +271,7 @@ test "t" { principal { id: "a", n: 2, ok: true, } expect { allow r, deny s, } }
   const auto& inner = std::get<SchemaTypeRef::SetOf>(set.element->node);
   EXPECT_EQ(std::get<SchemaTypeRef::Named>(inner.element->node).name, "String");
   const ActionDef& action = std::get<ModItem::Action>(mod.items[2].node).def;
-  EXPECT_EQ(action.name, "\"read\"");
+  EXPECT_EQ(action.name.value, "\"read\"");
   ASSERT_EQ(action.clauses.size(), 2u);
   const auto& types = std::get<ActionClause::TypesClause>(action.clauses[0].node).clause;
   EXPECT_TRUE(std::holds_alternative<EntityKind::Actor>(types.kind.node));
@@ -288,7 +288,7 @@ test "t" { principal { id: "a", n: 2, ok: true, } expect { allow r, deny s, } }
   EXPECT_EQ(std::get<TestValue::NumberLit>(entity.fields[1].value->node).value, 2.0);
   const ExpectBlock& expect = std::get<TestItem::ExpectBlock>(test.items[1].node).expect;
   ASSERT_EQ(expect.entries.size(), 2u);
-  EXPECT_EQ(expect.entries[1].name, "s");
+  EXPECT_EQ(expect.entries[1].name.value, "s");
 }
 
 TEST(GrammarRecords, PathHeadSpan) {
@@ -298,6 +298,72 @@ TEST(GrammarRecords, PathHeadSpan) {
   const Path& path = std::get<Expr::Compare>(rule.body->expr.node).path;
   EXPECT_EQ(path.head.value, "ab");
   EXPECT_EQ(path.head.span, (SourceSpan{27, 29, 3, 3, 3, 5}));
+}
+
+// The text a span covers, so the table below reads as the source does.
+std::string_view covered(std::string_view text, const SourceSpan& span) {
+  return text.substr(span.start_byte, span.end_byte - span.start_byte);
+}
+
+TEST(GrammarRecords, SpansCoverTheirText) {
+  // Multi-byte letters before every record: spans count bytes, not letters.
+  const std::string text =
+      "// é 日本 😀\nuse schema;\nmod shop { actor Usér in Org { tags? Set<String>, }; abstract Named { n String, };\n"
+      "  action \"read\" appliesTo { actor Usér, } }\n"
+      "assert öwns if x; allow \"é r\" if a.b and forall t in resource.tags: t == \"日\";\n"
+      "deny;\n"
+      "test \"é t\" {\n  expect deny\n}\n";
+  const GrammarParse parsed = parse_grammar(text);
+  ASSERT_TRUE(parsed.program);
+  const auto& items = parsed.program->items;
+  ASSERT_EQ(items.size(), 6u);
+  const ModDef& mod = std::get<TopLevelItem::Mod>(items[1].node).def;
+  const EntityDef& user = std::get<ModItem::Entity>(mod.items.at(0).node).def;
+  const AbstractDef& named = std::get<ModItem::Abstract>(mod.items.at(1).node).def;
+  const ActionDef& read = std::get<ModItem::Action>(mod.items.at(2).node).def;
+  const AssertDef& owns = std::get<TopLevelItem::Assert>(items[2].node).def;
+  const RuleDef& allow = std::get<TopLevelItem::Rule>(items[3].node).def;
+  const RuleDef& deny = std::get<TopLevelItem::Rule>(items[4].node).def;
+  const TestBlock& test = std::get<TopLevelItem::Test>(items[5].node).def;
+  const auto& conjunction = std::get<Expr::And>(allow.body->expr.node);
+  const auto& forall = std::get<Expr::Forall>(conjunction.operands.at(1).node);
+
+  struct Case {
+    std::string_view what;
+    SourceSpan span;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"mod", mod.span,
+       "mod shop { actor Usér in Org { tags? Set<String>, }; abstract Named { n String, };\n"
+       "  action \"read\" appliesTo { actor Usér, } }"},
+      {"mod name", mod.name->span, "shop"},
+      {"entity", user.span, "actor Usér in Org { tags? Set<String>, }"},
+      {"entity name", user.name.span, "Usér"},
+      {"field", user.fields.at(0).span, "tags? Set<String>,"},
+      {"abstract", named.span, "abstract Named { n String, }"},
+      {"abstract name", named.name.span, "Named"},
+      {"action", read.span, "action \"read\" appliesTo { actor Usér, }"},
+      {"action name", read.name.span, "\"read\""},
+      {"assert", owns.span, "assert öwns if x;"},
+      {"assert name", owns.name.span, "öwns"},
+      {"rule", allow.span, "allow \"é r\" if a.b and forall t in resource.tags: t == \"日\";"},
+      {"rule header", header_span(allow), "allow \"é r\""},
+      {"rule name", name_span(allow), "\"é r\""},
+      {"forall", forall.span, "forall t in resource.tags: t == \"日\""},
+      {"forall path", forall.path.span, "resource.tags"},
+      {"unnamed rule header", header_span(deny), "deny"},
+      {"unnamed rule name", name_span(deny), "deny"},
+      {"test", test.span, "test \"é t\" {\n  expect deny\n}"},
+      {"test name", test.name.span, "\"é t\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(covered(text, c.span), c.expected);
+  }
+  // Lines and columns agree with the byte offsets: 1-based, columns in bytes.
+  EXPECT_EQ(allow.span.start_line, 5u);
+  EXPECT_EQ(allow.span.start_column, 1u + std::string_view("assert öwns if x; ").size());
 }
 
 std::string error_text(const GrammarError& e) {

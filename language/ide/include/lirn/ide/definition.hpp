@@ -1,32 +1,41 @@
-// Go to definition for Lirn files: rule headers located by a text search,
-// and the rule named by the word under a cursor. Pure functions, thread-safe.
+// Go to definition for Lirn files: the rule named by the word under a
+// cursor, placed by the span of its name in the grammar records. Pure
+// functions, thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "lirn/syntax/grammar/program.hpp"
 
 namespace lirn {
 
-// A rule header found in the text. Columns count bytes within the line.
+// Where a rule's name is written: byte offsets into the text (end
+// exclusive), and the same place as a line and byte columns (0-based).
 struct RuleLocation {
   std::string name;
+  std::size_t start_byte = 0;
+  std::size_t end_byte = 0;
   std::uint32_t line = 0;
   std::uint32_t start_column = 0;
-  std::uint32_t end_column = 0;  // start_column + byte length of name
+  std::uint32_t end_column = 0;
   friend bool operator==(const RuleLocation&, const RuleLocation&) = default;
 };
 
-// Byte column in `line` where `name` starts in the first "allow NAME" or,
-// failing that, "deny NAME" whose name is not followed by another word
-// character (so the header of `reader` is never taken for `read`).
-std::optional<std::size_t> find_rule_header(std::string_view line, std::string_view name);
+// The name of the first rule called by the word at `byte_offset` of `text`
+// (the text `parse` was made from). The word is made of letters, digits and
+// "_"; a cursor just after a word still names it. Nothing when the offset is
+// at a line's end or past the text, no word is there, or no rule written
+// with a name has that name (an unnamed rule is no definition: its name is
+// only its effect's keyword).
+std::optional<RuleLocation> find_definition(const grammar::GrammarParse& parse, std::string_view text,
+                                            std::size_t byte_offset);
 
-// The header of the rule named by the word at (line, character), with
-// `character` a byte column. Nothing when the position is
-// outside the text, no word is there, or no rule has that name.
+// The same at (line, character), `character` a byte column within the line;
+// lines split at "\n". Parses `text` first.
 std::optional<RuleLocation> find_definition(std::string_view text, std::uint32_t line, std::uint32_t character);
 
 }  // namespace lirn

@@ -24,23 +24,24 @@ struct SourceComment {
   bool own_line = false;  // nothing but white space before it on its line
 };
 
-// The whole file in canonical layout, or "Cannot format: file has syntax
-// errors". A file with a `use schema;` line comes back as written (with a
-// final line feed). The result is stable: formatting it again changes nothing.
+// The whole file of a grammar parse of `text` in canonical layout, or
+// "Cannot format: file has syntax errors". A file that says `use schema;`
+// comes back as written (with a final line feed). The result is stable:
+// formatting it again changes nothing.
+tl::expected<std::string, std::string> format_source(const grammar::GrammarParse& parse, std::string_view text);
+
+// The same, parsing `text` first.
 tl::expected<std::string, std::string> format_source(std::string_view text);
 
-// Whether format_source gives the text back as written (a `use schema;` line).
+// Whether format_source may give the text back as written: true for every
+// text that says `use schema;` (and for some that only mention the word),
+// without reading the text.
 bool is_copied_as_written(std::string_view text);
 
 // Canonical text of a condition; `depth` sets the indent of continuation lines.
 std::string format_expr(const grammar::Expr& expr, std::size_t depth);
 std::string format_path(const grammar::Path& path);
 std::string format_pattern(const grammar::Pattern& pattern);
-
-// Whether a line belongs to a block the formatter copies unchanged, judged
-// from the raw lines: `use schema ...;` and `assert ...;` lines, and `mod`
-// blocks up to the line where their braces balance.
-bool is_inside_schema_block(std::string_view text, std::size_t line);
 
 // Every comment of a text, in order. Strings are skipped, so a `//` inside a
 // string literal is not a comment.

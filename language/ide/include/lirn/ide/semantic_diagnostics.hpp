@@ -2,8 +2,8 @@
 // missing rules, fields read from principal/resource that their guarded type
 // lacks, type guards naming unknown or wrong-kind types, comparisons whose
 // sides have different declared types, then the W001 lint. Walks the
-// generated grammar's records (their paths carry source spans) and reads
-// declarations and tests from the hand-written parser. Pure, thread-safe.
+// generated grammar's records (they carry source spans) and reads the
+// schema declarations from the hand-written parser. Pure, thread-safe.
 #pragma once
 
 #include <map>

@@ -1,18 +1,24 @@
 // Outline of Lirn files: a "Schema" group (when the file uses a schema),
-// a "Rules" group and a "Tests" group. Pure function, thread-safe.
+// a "Rules" group and a "Tests" group. Pure functions, thread-safe.
 #pragma once
 
 #include <string_view>
 #include <vector>
 
 #include "lirn/ide/types.hpp"
+#include "lirn/syntax/grammar/program.hpp"
 
 namespace lirn {
 
-// The outline of `text`. Rules and tests come from the grammar parse; their
-// lines, and the whole schema group, are found by scanning the text line by
-// line. Columns count bytes within the line. A text the grammar cannot turn
-// into a tree gives an empty outline.
+// The outline of a grammar parse. Each entry's range is its declaration's
+// span and its selection the span of its name (an unnamed rule selects its
+// effect, an unnamed `mod` its keyword); columns count bytes within the
+// line. The schema group (`mod` blocks and asserts) appears only when the
+// file says `use schema;`. A parse without records gives an empty outline.
+// `text` is the parsed text; the records already hold every place.
+std::vector<DocumentSymbol> document_symbols(const grammar::GrammarParse& parse, std::string_view text);
+
+// Parses `text` and outlines it.
 std::vector<DocumentSymbol> document_symbols(std::string_view text);
 
 }  // namespace lirn

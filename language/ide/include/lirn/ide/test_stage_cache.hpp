@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lirn/ide/inline_tests.hpp"
+#include "lirn/syntax/grammar/program.hpp"
 #include "lirn/ide/types.hpp"
 #include "lirn/syntax/ast.hpp"
 
@@ -47,8 +48,9 @@ struct InlineTestAnalysis {
 // Parses the text itself (once when it reads with its tests).
 InlineTestAnalysis analyse_inline_tests(std::string_view text, const TestStageCache& previous);
 
-// With `program` already read from `text` with its tests.
-InlineTestAnalysis analyse_inline_tests(std::string_view text, const Program& program,
+// With the text already read by both readers: `parse` places rules and
+// tests, `program` (read with its tests) is what runs.
+InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, const Program& program,
                                         const TestStageCache& previous);
 
 // What the test stage sends for an analysis (see run_test_stage).

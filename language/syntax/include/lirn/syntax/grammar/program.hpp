@@ -1,6 +1,9 @@
 // Typed records of the generated Lirn grammar (one per grammar rule), the
 // grammar parse `parse_grammar`, and the conversion of its result into the
 // syntax tree of lirn/ast.hpp. Pure functions over plain values, thread-safe.
+// The records an editor feature points at (items, rules, tests, schema
+// declarations, fields, `forall`s, paths, names) carry the span of their
+// node, so no feature has to find its place by searching the text.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,7 @@ struct Effect {
   struct Allow {};
   struct Deny {};
   std::variant<Allow, Deny> node;
+  SourceSpan span;  // the keyword
 };
 
 // The symbols, then the word operators in the order of keywords.def.
@@ -75,6 +79,7 @@ struct PathSegment {
 struct Path {
   Located<std::string> head;
   std::vector<PathSegment> segments;
+  SourceSpan span;
 };
 
 struct ObjectField {
@@ -139,10 +144,12 @@ struct Expr {
     Path path;
     std::vector<ListItem> values;
   };
+  // `span` starts at the keyword and runs to the end of the body.
   struct Forall {
     std::string variable;
     Path path;
     Owned<Expr> body;
+    SourceSpan span;
   };
   struct Exists {
     std::string variable;
@@ -190,9 +197,17 @@ struct RuleBody {
 
 struct RuleDef {
   Effect effect;
-  std::optional<std::string> name;  // an identifier or a string token; absent: named after the effect
+  std::optional<Located<std::string>> name;  // an identifier or a string token; absent: named after the effect
   std::optional<RuleBody> body;
+  SourceSpan span;  // from the effect to the closing `;`
 };
+
+// The rule's header: the effect keyword and, when written, the name after it.
+SourceSpan header_span(const RuleDef& rule);
+
+// The token that names the rule: its name, or the effect keyword when the
+// rule has none (it is then named after the effect).
+SourceSpan name_span(const RuleDef& rule);
 
 // The rule's name as the compiler knows it: a string's text, or the effect's
 // word when the rule has no name.
@@ -228,6 +243,7 @@ struct SchemaField {
   std::string name;
   bool optional = false;
   SchemaTypeRef ty;
+  SourceSpan span;
 };
 
 struct EntityKind {
@@ -246,15 +262,17 @@ struct IsClause {
 
 struct EntityDef {
   EntityKind kind;
-  std::string name;
+  Located<std::string> name;
   std::optional<InClause> in_clause;
   std::optional<IsClause> is_clause;
   std::vector<SchemaField> fields;
+  SourceSpan span;
 };
 
 struct AbstractDef {
-  std::string name;
+  Located<std::string> name;
   std::vector<SchemaField> fields;
+  SourceSpan span;
 };
 
 // `actor A | B`.
@@ -278,8 +296,9 @@ struct ActionClause {
 };
 
 struct ActionDef {
-  std::string name;  // an identifier, or the string token with its quotes
+  Located<std::string> name;  // an identifier, or the string token with its quotes
   std::vector<ActionClause> clauses;
+  SourceSpan span;
 };
 
 struct ModItem {
@@ -296,8 +315,9 @@ struct ModItem {
 };
 
 struct ModDef {
-  std::optional<std::string> name;
+  std::optional<Located<std::string>> name;
   std::vector<ModItem> items;
+  SourceSpan span;  // from `mod` to the closing brace, or the `;` after it
 };
 
 struct AssertTypeParam {
@@ -314,9 +334,10 @@ struct AssertTypeParams {
 };
 
 struct AssertDef {
-  std::string name;
+  Located<std::string> name;
   std::optional<AssertTypeParams> type_params;
   RuleBody body;  // written after `if` or `is`
+  SourceSpan span;
 };
 
 struct TestField;
@@ -366,7 +387,7 @@ struct ExpectSimple {
 
 struct ExpectEntry {
   Effect effect;
-  std::string name;
+  Located<std::string> name;
   bool comma = false;
 };
 
@@ -388,8 +409,9 @@ struct TestItem {
 };
 
 struct TestBlock {
-  std::string name;  // the string token, quotes included
+  Located<std::string> name;  // the string token, quotes included
   std::vector<TestItem> items;
+  SourceSpan span;
 };
 
 struct TopLevelItem {

@@ -16,15 +16,16 @@ constexpr std::size_t kMaxPendingEdits = 4096;
 struct DocumentStore::Build {
   AnalysisInput input;
   std::optional<std::int64_t> version;
-  std::shared_ptr<const Analysed> base;  // whose tree the edits apply to
+  SharedTree base_tree;  // the tree the edits apply to
   std::vector<TSInputEdit> edits;
   std::shared_ptr<std::atomic<bool>> cancel;
 };
 
 std::uint64_t DocumentStore::store_text(Document& document, std::shared_ptr<const std::string> text,
                                         std::optional<std::int64_t> version) {
-  // Whatever is being built is of an older text now.
+  // Whatever is being built or was built is of an older text now.
   if (document.cancel_build) document.cancel_build->store(true);
+  document.analysed.reset();
   document.text = std::move(text);
   document.revision = ++last_revision_;
   document.version = version;
@@ -116,11 +117,10 @@ DocumentStore::Build DocumentStore::start_build(Document& document, const std::s
   build.version = document.version;
   build.cancel = std::make_shared<std::atomic<bool>>(false);
   build.input.cancel = build.cancel.get();
-  const auto& base = document.analysed;
-  if (base && base->analysis->tree() && base->analysis->revision() >= document.whole_text_revision) {
-    build.base = base;
+  if (document.tree && document.tree_revision >= document.whole_text_revision) {
+    build.base_tree = document.tree;
     for (const auto& pending : document.edits) {
-      if (pending.revision > base->analysis->revision()) build.edits.push_back(pending.edit);
+      if (pending.revision > document.tree_revision) build.edits.push_back(pending.edit);
     }
   }
   document.building = document.revision;
@@ -137,13 +137,16 @@ void DocumentStore::finish_build(const std::string& uri, const Build& build, std
       document.building = 0;
       document.cancel_build.reset();
     }
-    // Builds may finish out of order; the store keeps the newest, one per
-    // document, and the edits its tree has not seen yet.
+    // Builds may finish out of order: the store keeps the newest tree (and
+    // the edits it has not seen yet), and the analysis only while its text
+    // is current.
     const auto revision = build.input.revision;
-    if (result && (!document.analysed || document.analysed->analysis->revision() < revision)) {
-      document.analysed = std::move(result);
+    if (result && revision > document.tree_revision) {
+      document.tree = result->analysis->shared_tree();
+      document.tree_revision = revision;
       std::erase_if(document.edits, [revision](const PendingEdit& edit) { return edit.revision <= revision; });
     }
+    if (result && revision == document.revision) document.analysed = std::move(result);
   }
   built_.notify_all();
 }
@@ -161,10 +164,11 @@ std::shared_ptr<const Analysed> DocumentStore::analysis(const std::string& uri, 
     }
     Build build = start_build(document, uri);
     lock.unlock();
-    if (build.base) {
-      TSTree* copy = ts_tree_copy(build.base->analysis->tree());
+    if (build.base_tree) {
+      TSTree* copy = ts_tree_copy(build.base_tree.get());
       for (const auto& edit : build.edits) ts_tree_edit(copy, &edit);
       build.input.edited_tree = share_tree(copy);
+      build.base_tree.reset();
     }
     const auto version = build.version;
     auto analysis = analyse_document(build.input);

@@ -92,11 +92,17 @@ class DocumentStore {
     std::shared_ptr<const std::string> text;
     std::uint64_t revision = 0;
     std::optional<std::int64_t> version;
-    // Edits made since `analysed`'s text, for the next incremental parse;
-    // those of revisions up to `whole_text_revision` no longer matter, as
-    // that revision replaced the whole text.
+    // Edits made since the text of `tree`, the latest analysis's tree, for
+    // the next incremental parse; those of revisions up to
+    // `whole_text_revision` no longer matter, as that revision replaced the
+    // whole text.
     std::vector<PendingEdit> edits;
     std::uint64_t whole_text_revision = 0;
+    SharedTree tree;
+    std::uint64_t tree_revision = 0;
+    // The current text's analysis once built. A newer text drops it (the
+    // requests still reading it keep it alive), so a document holds one
+    // analysis at most while the next one is built.
     std::shared_ptr<const Analysed> analysed;
     std::uint64_t building = 0;  // the revision being built, 0 for none
     std::shared_ptr<std::atomic<bool>> cancel_build;

@@ -813,9 +813,14 @@ tl::expected<Program, ImportError> from_cedar(std::string_view text) {
   if (!policies) {
     return tl::make_unexpected(ImportError{policies.error().message, policies.error().line});
   }
+  return from_cedar(*policies);
+}
+
+tl::expected<Program, ImportError> from_cedar(const CedarPolicySet& policies) {
   Program program;
-  for (std::size_t i = 0; i < policies->policies.size(); ++i) {
-    LIRN_TRY(auto rule, convert_policy(policies->policies[i], i));
+  program.rules.reserve(policies.policies.size());
+  for (std::size_t i = 0; i < policies.policies.size(); ++i) {
+    LIRN_TRY(auto rule, convert_policy(policies.policies[i], i));
     if (auto unwritable = detail::check_writable(rule)) return tl::make_unexpected(std::move(*unwritable));
     program.rules.push_back(std::move(rule));
   }

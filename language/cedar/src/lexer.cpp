@@ -51,11 +51,14 @@ class Lexer {
     for (;;) {
       if (auto skipped = skip_trivia(); !skipped) return tl::make_unexpected(skipped.error());
       if (pos_ >= text_.size()) break;
+      const std::size_t begin = pos_;
       auto token = next_token();
       if (!token) return tl::make_unexpected(token.error());
+      token->begin = begin;
+      token->end = pos_;
       tokens.push_back(std::move(*token));
     }
-    tokens.push_back(Spanned{Token{TokenKind::Eof, {}, 0, false}, line_, column_});
+    tokens.push_back(Spanned{Token{TokenKind::Eof, {}, 0, false}, line_, column_, pos_, pos_});
     return tokens;
   }
 

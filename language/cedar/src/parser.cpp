@@ -119,20 +119,38 @@ class Parser {
   };
 
   // ---- policies -----------------------------------------------------------
+  // The bytes from the start of the token at `first` to the end of the one
+  // just consumed.
+  CedarSpan span_from(std::size_t first) const {
+    const std::size_t last = pos_ > first ? pos_ - 1 : first;
+    return CedarSpan{tokens_[first].begin, tokens_[last].end};
+  }
+
+  Result<CedarAnnotation> parse_annotation() {
+    const std::size_t first = pos_;
+    advance();
+    LIRN_TRY(auto key, expect_ident());
+    CedarAnnotation annotation{std::move(key), std::nullopt, {}, {}};
+    if (at(TokenKind::LParen)) {
+      advance();
+      const CedarSpan value_span{current().begin, current().end};
+      LIRN_TRY(auto value, expect_str());
+      annotation.value = std::move(value);
+      annotation.value_span = value_span;
+      LIRN_CHECK(expect(TokenKind::RParen));
+    }
+    annotation.span = span_from(first);
+    return annotation;
+  }
+
   Result<CedarPolicy> parse_policy() {
     CedarPolicy policy;
+    const std::size_t first = pos_;
     while (at(TokenKind::At)) {
-      advance();
-      LIRN_TRY(auto key, expect_ident());
-      CedarAnnotation annotation{std::move(key), std::nullopt};
-      if (at(TokenKind::LParen)) {
-        advance();
-        LIRN_TRY(auto value, expect_str());
-        annotation.value = std::move(value);
-        LIRN_CHECK(expect(TokenKind::RParen));
-      }
+      LIRN_TRY(auto annotation, parse_annotation());
       policy.annotations.push_back(std::move(annotation));
     }
+    policy.effect_span = CedarSpan{current().begin, current().end};
     if (at(TokenKind::Permit)) {
       policy.effect = CedarEffect::Permit;
     } else if (at(TokenKind::Forbid)) {
@@ -161,6 +179,7 @@ class Parser {
       policy.conditions.push_back(CedarCondition{is_when, std::move(expr)});
     }
     LIRN_CHECK(expect(TokenKind::Semi));
+    policy.span = span_from(first);
     return policy;
   }
 

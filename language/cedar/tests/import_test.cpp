@@ -252,6 +252,14 @@ TEST(CedarImport, UnwritableConditions) {
       {when("context.name like \"secret\\*\""), "Like pattern with an escaped '*' has no Lirn equivalent"},
       {when("context.n == 9007199254740993"), "Integer 9007199254740993 cannot be written exactly as Lirn"},
       {head("principal, action, resource in Test::\"t\""), "Name 'test' cannot be written as a Lirn path segment"},
+      // A NUL has no Lirn spelling, wherever a string is printed.
+      {when("context.n == \"a\\0b\""), "A string holding the character U+0000 cannot be written as Lirn"},
+      {head("principal in G::\"\\0\", action, resource"),
+       "A string holding the character U+0000 cannot be written as Lirn"},
+      {when("context.n like \"*\\0\""), "A string holding the character U+0000 cannot be written as Lirn"},
+      {when("context.r == {\"\\0\": 1}"), "A string holding the character U+0000 cannot be written as Lirn"},
+      {"@id(\"a\\0\") permit(principal, action, resource);",
+       "Rule name: A string holding the character U+0000 cannot be written as Lirn"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -37,6 +37,8 @@ TEST(CedarGrammarDiagnostics, PolicyGrammarErrors) {
       {"permit(principal is User in ?principal, action, resource) when { principal has a.b && x is T };", {}},
       {"permit(principal, action, resource) when { principal has a.b[[()]] };", {"Parse error"}},
       {"permit(principal, action, resource)[[]]", {"Missing: ;"}},
+      // A `//` inside a string starts no comment that could hide an error.
+      {"permit(principal, action, resource) when { context.u == \"http://x\" [[)]] };", {"Parse error"}},
       // Columns count bytes.
       {"permit(principal, action, resource) when { \"\xC3\xA9\" has a.b[[()]] };", {"Parse error"}},
   };
@@ -69,6 +71,8 @@ TEST(CedarGrammarDiagnostics, SchemaGrammarErrors) {
       {"action view appliesTo { principal: User resource: User };", true},
       {"namespace A { namespace B {} }", true},
       {"entity A { x: Set<Long>,, };", true},
+      {"@doc(\"see http://x\") entity A { x: Long,, };", true},
+      {"@doc(\"a \\\" // b\") entity A; // note ,,\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,4 +1,7 @@
-// Hover and completion: the keyword tables of the language library.
+// Hover and completion: the keyword tables of the language library, and
+// Cedar's hover for Cedar files.
+#include "lirn/ide/cedar_hover.hpp"
+#include "lirn/ide/document_kind.hpp"
 #include "lirn/ide/keywords.hpp"
 
 #include "handlers/handlers.hpp"
@@ -7,12 +10,21 @@
 namespace lirn::server {
 
 Reply handle_hover(LirnLanguageServer& server, const PositionParams& params) {
+  const DocumentKind kind = document_kind(params.uri);
   const auto hover = server.documents().with_text(params.uri, [&](std::string_view text) -> Json {
     const ClientPositions positions = server.positions(text);
-    const auto found = keyword_hover_at(text, positions.from_client(params.position));
-    if (!found) return Json();
-    return Json{{"contents", {{"kind", "markdown"}, {"value", found->markdown}}},
-                {"range", to_json(positions.to_client(found->range))}};
+    const Position at = positions.from_client(params.position);
+    auto reply = [&](std::string_view markdown, const Range& range) {
+      return Json{{"contents", {{"kind", "markdown"}, {"value", markdown}}},
+                  {"range", to_json(positions.to_client(range))}};
+    };
+    // Cedar files have words of their own; Lirn's would mislead there.
+    if (kind != DocumentKind::Lirn) {
+      const auto found = cedar_hover_at(kind, text, at);
+      return found ? reply(found->markdown, found->range) : Json();
+    }
+    const auto found = keyword_hover_at(text, at);
+    return found ? reply(found->markdown, found->range) : Json();
   });
   return hover ? *hover : Json();
 }

@@ -108,6 +108,8 @@ tl::expected<FileSnapshot, std::string> read_file(const fs::path& path) {
   FileSnapshot snapshot;
   snapshot.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   std::string& content = snapshot.text;
+  // Sized once: growing by doubling would copy a large file several times.
+  content.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

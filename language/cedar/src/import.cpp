@@ -185,6 +185,7 @@ class Converter {
     const auto lhs = expr_to_i64(*e.lhs);
     const auto rhs = expr_to_i64(*e.rhs);
     if (lhs && rhs) return bool_form(evaluate(*lhs, e.op, *rhs));
+    if (auto same = same_host(e.op, *e.lhs, *e.rhs)) return bool_form(e.op == CedarRelOp::Eq ? *same : !*same);
     return fail("Cannot convert expression to path: " + debug_text(*e.lhs));
   }
 
@@ -314,6 +315,16 @@ class Converter {
     const auto* text = std::get_if<CedarExpr::Str>(&call->args[0].node);
     if (!text || text->value.find('/') != std::string::npos) return std::nullopt;
     return text->value;
+  }
+
+  // `ip("127.0.0.1") == ip("127.0.0.1")`: whether two constant host
+  // addresses are one, by value (`::1` is `0::1`). Nothing unless both
+  // parse: Cedar refuses a bad address when the policy runs.
+  static std::optional<bool> same_host(CedarRelOp op, const CedarExpr& lhs, const CedarExpr& rhs) {
+    const auto a = ip_host_equality(op, lhs);
+    const auto b = ip_host_equality(op, rhs);
+    if (!a || !b || !parse_ip_address(*a) || !parse_ip_address(*b)) return std::nullopt;
+    return ip_in_range(*a, *b + (b->find(':') == std::string::npos ? "/32" : "/128"));
   }
 
   // An address equals a host exactly when it lies in the range holding only
@@ -578,7 +589,60 @@ tl::expected<PatternAst, ImportError> expr_to_pattern(const CedarExpr& expr) {
   return fail("Cannot convert expression to pattern: " + debug_text(expr));
 }
 
+namespace {
+// Milliseconds of Cedar's duration text ("1d2h3m4s5ms", "-24h"): a number
+// before each unit, the units in the order d, h, m, s, ms and each at most
+// once. Nothing for other text, or for a value past 64 bits, which Cedar
+// refuses when the policy runs.
+std::optional<std::int64_t> duration_ms(std::string_view text) {
+  static constexpr std::pair<std::string_view, std::int64_t> kUnits[] = {
+      {"d", 86400000}, {"h", 3600000}, {"m", 60000}, {"s", 1000}, {"ms", 1}};
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::int64_t total = 0;
+  std::size_t next_unit = 0;
+  while (!text.empty()) {
+    std::int64_t count = 0;
+    std::size_t digits = 0;
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+      if (__builtin_mul_overflow(count, 10, &count) || __builtin_add_overflow(count, text[digits] - '0', &count))
+        return std::nullopt;
+    }
+    if (digits == 0) return std::nullopt;
+    text.remove_prefix(digits);
+    const std::size_t unit = text.starts_with("ms") ? 4 : text.starts_with("d") ? 0 : text.starts_with("h") ? 1
+                             : text.starts_with("m") ? 2 : text.starts_with("s") ? 3 : 5;
+    if (unit == 5 || unit < next_unit) return std::nullopt;
+    text.remove_prefix(kUnits[unit].first.size());
+    next_unit = unit + 1;
+    std::int64_t ms = 0;
+    if (__builtin_mul_overflow(count, kUnits[unit].second, &ms) || __builtin_add_overflow(total, ms, &total))
+      return std::nullopt;
+  }
+  return negative ? -total : total;
+}
+
+// `duration("1d2h").toHours()` and its siblings: the whole units of a
+// constant duration, truncated as Cedar truncates them.
+std::optional<std::int64_t> duration_method(const CedarExpr::MethodCall& call) {
+  static constexpr std::pair<std::string_view, std::int64_t> kMethods[] = {
+      {"toMilliseconds", 1}, {"toSeconds", 1000}, {"toMinutes", 60000}, {"toHours", 3600000}, {"toDays", 86400000}};
+  const auto* receiver = std::get_if<CedarExpr::ExtFun>(&call.receiver->node);
+  if (!call.args.empty() || !receiver || receiver->name != "duration" || receiver->args.size() != 1) return std::nullopt;
+  const auto* text = std::get_if<CedarExpr::Str>(&receiver->args[0].node);
+  if (!text) return std::nullopt;
+  const auto ms = duration_ms(text->value);
+  if (!ms) return std::nullopt;
+  for (const auto& [method, unit] : kMethods) {
+    if (call.method == method) return *ms / unit;
+  }
+  return std::nullopt;
+}
+}  // namespace
+
 std::optional<std::int64_t> expr_to_i64(const CedarExpr& expr) {
+  if (const auto* call = std::get_if<CedarExpr::MethodCall>(&expr.node)) return duration_method(*call);
   // Wrapping arithmetic through unsigned values, which is defined behaviour.
   auto wrap = [](std::uint64_t v) { return static_cast<std::int64_t>(v); };
   if (const auto* i = std::get_if<CedarExpr::Int>(&expr.node)) return i->value;
@@ -633,6 +697,28 @@ Result<ExprAst> every_element_one_of(const CedarExpr& subset, const CedarExpr::S
 }  // namespace
 
 namespace {
+// Two written sets share an element when some pair of their elements is
+// equal: `[ip("127.0.0.1"), ip("127.0.0.2")].containsAny([principal.addr])`
+// is one equality per pair, each converted as `==` is. Small sets only: the
+// pairs multiply.
+constexpr std::size_t kMaxElementPairs = 64;
+
+Result<ExprAst> some_pair_equal(const CedarExpr::Set& a, const CedarExpr::Set& b) {
+  if (a.elements.size() * b.elements.size() > kMaxElementPairs) {
+    return fail("containsAny() between two set literals of more than " + std::to_string(kMaxElementPairs) +
+                " element pairs not supported");
+  }
+  ExprAst::Or any;
+  for (const auto& x : a.elements) {
+    for (const auto& y : b.elements) {
+      LIRN_TRY(auto equal, convert_expr(CedarExpr{CedarExpr::Relation{Box<CedarExpr>(x), CedarRelOp::Eq, Box<CedarExpr>(y)}}));
+      any.operands.push_back(std::move(equal));
+    }
+  }
+  if (any.operands.size() == 1) return std::move(any.operands.front());
+  return ExprAst{std::move(any)};
+}
+
 // The string of `function("text")`.
 std::optional<std::string> literal_argument(const CedarExpr& expr, std::string_view function) {
   const auto* call = std::get_if<CedarExpr::ExtFun>(&expr.node);
@@ -739,6 +825,9 @@ tl::expected<ExprAst, ImportError> convert_method_call(const CedarExpr::MethodCa
     if (set->elements.empty() && (std::holds_alternative<CedarExpr::Set>(receiver.node) || expr_to_path(receiver))) {
       return bool_form(m == "containsAll");
     }
+    if (const auto* written = std::get_if<CedarExpr::Set>(&receiver.node); written && m == "containsAny") {
+      return some_pair_equal(*written, *set);
+    }
     LIRN_TRY(auto path, expr_to_path(receiver));
     // Written as a list of literals: `principal.roles containsAny ["a", "b"]`.
     PatternAst::Array values;
@@ -813,13 +902,24 @@ tl::expected<Program, ImportError> from_cedar(std::string_view text) {
   if (!policies) {
     return tl::make_unexpected(ImportError{policies.error().message, policies.error().line});
   }
+  return from_cedar(*policies);
+}
+
+tl::expected<Program, ImportError> from_cedar(const CedarPolicySet& policies) {
   Program program;
-  for (std::size_t i = 0; i < policies->policies.size(); ++i) {
-    LIRN_TRY(auto rule, convert_policy(policies->policies[i], i));
+  program.rules.reserve(policies.policies.size());
+  for (std::size_t i = 0; i < policies.policies.size(); ++i) {
+    LIRN_TRY(auto rule, convert_policy(policies.policies[i], i));
     if (auto unwritable = detail::check_writable(rule)) return tl::make_unexpected(std::move(*unwritable));
     program.rules.push_back(std::move(rule));
   }
   return program;
+}
+
+std::optional<ImportError> conversion_error(const CedarPolicy& policy, std::size_t index) {
+  auto rule = convert_policy(policy, index);
+  if (!rule) return std::move(rule.error());
+  return detail::check_writable(*rule);
 }
 
 tl::expected<std::string, ImportError> from_cedar_to_source(std::string_view text) {

@@ -30,6 +30,14 @@ bool is_lirn_identifier(std::string_view name) {
   return std::all_of(name.begin(), name.end(), [](char c) { return is_ascii_alnum(c) || c == '_'; });
 }
 
+// Every character but NUL can stand in a Lirn string, escaped or as it is;
+// a NUL has no escape, and the editor's grammar reads a raw one as the end
+// of the text.
+std::optional<std::string> unwritable_string(std::string_view text) {
+  if (text.find('\0') == std::string_view::npos) return std::nullopt;
+  return "A string holding the character U+0000 cannot be written as Lirn";
+}
+
 // Integers whose magnitude is at most 2^53 survive Lirn's reading of numbers
 // as 64-bit floats; larger ones may come back as a different integer.
 constexpr std::uint64_t kExactIntegerLimit = 1ULL << 53;
@@ -70,7 +78,9 @@ class WritableCheck {
   }
 
   void literal(const Json& value) {
-    if (value.is_number_integer()) {
+    if (value.is_string()) {
+      string(value.get_ref<const std::string&>());
+    } else if (value.is_number_integer()) {
       const bool exact = value.is_number_unsigned()
                              ? value.get<std::uint64_t>() <= kExactIntegerLimit
                              : value.get<std::int64_t>() >= -static_cast<std::int64_t>(kExactIntegerLimit);
@@ -78,6 +88,10 @@ class WritableCheck {
     } else if (value.is_number_float() || value.is_array() || value.is_object()) {
       fail("Literal " + json_text(value) + " cannot be written as Lirn");
     }
+  }
+
+  void string(std::string_view text) {
+    if (auto problem = unwritable_string(text)) fail(std::move(*problem));
   }
 
   // d is the Lirn parser's depth where the pattern starts; each pattern
@@ -102,7 +116,10 @@ class WritableCheck {
     } else if (const auto* array = std::get_if<PatternAst::Array>(&p.node)) {
       for (const auto& item : array->items) pattern(item, d + 1, false);
     } else if (const auto* object = std::get_if<PatternAst::Object>(&p.node)) {
-      for (const auto& entry : object->entries) pattern(entry.second, d + 1, false);
+      for (const auto& entry : object->entries) {
+        string(entry.first);
+        pattern(entry.second, d + 1, false);
+      }
     } else if (std::holds_alternative<PatternAst::Capture>(p.node)) {
       fail("Capture pattern cannot be written as Lirn");
     }
@@ -124,6 +141,7 @@ class WritableCheck {
       path(has->path);
     } else if (const auto* like = std::get_if<ExprAst::Like>(&e.node)) {
       path(like->path);
+      string(like->pattern);
     } else if (const auto* a = std::get_if<ExprAst::And>(&e.node)) {
       for (const auto& op : a->operands) expr(op, d);
     } else if (const auto* o = std::get_if<ExprAst::Or>(&e.node)) {
@@ -172,6 +190,7 @@ std::string write_rule_name(std::string_view name) {
 }
 
 std::optional<ImportError> check_writable(const RuleAst& rule) {
+  if (auto problem = unwritable_string(rule.name)) return ImportError{"Rule name: " + *problem, std::nullopt};
   if (!rule.body) return std::nullopt;
   return WritableCheck{}.run(*rule.body);
 }

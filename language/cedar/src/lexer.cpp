@@ -41,22 +41,34 @@ TokenKind keyword_or_ident(std::string_view word) {
 
 // Scans one text. Works on bytes; the column counts characters, so a
 // multi-byte UTF-8 sequence advances it by one.
+// The scan's place lives in a LexerState, so a scan can stop after any
+// token and go on later.
 class Lexer {
  public:
-  explicit Lexer(std::string_view text) : text_(text) {}
+  explicit Lexer(LexerState& state) : text_(state.text), pos_(state.pos), line_(state.line), column_(state.column) {}
+
+  // The next token after white space and comments, with the bytes it covers.
+  tl::expected<Spanned, CedarParseError> step() {
+    if (auto skipped = skip_trivia(); !skipped) return tl::make_unexpected(skipped.error());
+    if (pos_ >= text_.size()) return Spanned{Token{TokenKind::Eof, {}, 0, false}, line_, column_, pos_, pos_};
+    const std::size_t begin = pos_;
+    auto token = next_token();
+    if (!token) return tl::make_unexpected(token.error());
+    token->begin = begin;
+    token->end = pos_;
+    return token;
+  }
 
   tl::expected<std::vector<Spanned>, CedarParseError> run() {
     std::vector<Spanned> tokens;
     tokens.reserve(text_.size() / 4 + 1);
     for (;;) {
-      if (auto skipped = skip_trivia(); !skipped) return tl::make_unexpected(skipped.error());
-      if (pos_ >= text_.size()) break;
-      auto token = next_token();
+      auto token = step();
       if (!token) return tl::make_unexpected(token.error());
+      const bool end = token->token.kind == TokenKind::Eof;
       tokens.push_back(std::move(*token));
+      if (end) return tokens;
     }
-    tokens.push_back(Spanned{Token{TokenKind::Eof, {}, 0, false}, line_, column_});
-    return tokens;
   }
 
  private:
@@ -327,15 +339,18 @@ class Lexer {
   }
 
   std::string_view text_;
-  std::size_t pos_ = 0;
-  std::uint64_t line_ = 1;
-  std::uint64_t column_ = 1;
+  std::size_t& pos_;
+  std::uint64_t& line_;
+  std::uint64_t& column_;
 };
 
 }  // namespace
 
 tl::expected<std::vector<Spanned>, CedarParseError> tokenize(std::string_view text) {
-  return Lexer(text).run();
+  LexerState state{text};
+  return Lexer(state).run();
 }
+
+tl::expected<Spanned, CedarParseError> next_token(LexerState& state) { return Lexer(state).step(); }
 
 }  // namespace lirn::cedar

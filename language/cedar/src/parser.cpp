@@ -1,5 +1,8 @@
 #include "lirn/cedar/parser.hpp"
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include "lirn/cedar/debug_text.hpp"
@@ -14,29 +17,50 @@ using Result = tl::expected<T, CedarParseError>;
 
 CedarExpr node(auto value) { return CedarExpr{std::move(value)}; }
 
+// Reads tokens one at a time, holding only the current one and the one
+// after it: a large file never has all its tokens in memory at once.
 class Parser {
  public:
-  explicit Parser(std::vector<Spanned> tokens) : tokens_(std::move(tokens)) {}
+  explicit Parser(std::string_view text) : lexer_{text} {
+    current_ = pull();
+    next_ = pull();
+  }
 
-  Result<CedarPolicySet> parse_policy_set() {
-    CedarPolicySet set;
+  // The lexical error the parser ran into, if any. It explains any parse
+  // error from the Eof that stands in for the bad token, and a parse that
+  // ends there is no success, so it wins over either.
+  const std::optional<CedarParseError>& lexical_error() const { return lexical_error_; }
+
+  Result<void> parse_policies(const std::function<void(CedarPolicy&&)>& each) {
     while (!at(TokenKind::Eof)) {
       LIRN_TRY(auto policy, parse_policy());
-      set.policies.push_back(std::move(policy));
+      each(std::move(policy));
     }
-    return set;
+    return {};
   }
 
  private:
   // ---- cursor -------------------------------------------------------------
-  const Spanned& current() const { return pos_ < tokens_.size() ? tokens_[pos_] : tokens_.back(); }
-  const Token& token() const { return current().token; }
-  const Token& peek_token() const {
-    return pos_ + 1 < tokens_.size() ? tokens_[pos_ + 1].token : tokens_.back().token;
-  }
+  const Spanned& current() const { return current_; }
+  const Token& token() const { return current_.token; }
+  const Token& peek_token() const { return next_.token; }
   bool at(TokenKind kind) const { return token().kind == kind; }
+  // At Eof the cursor stays there.
   void advance() {
-    if (pos_ + 1 < tokens_.size()) ++pos_;
+    if (at(TokenKind::Eof)) return;
+    previous_end_ = current_.end;
+    current_ = std::move(next_);
+    next_ = pull();
+  }
+
+  // The next token from the text; after the end or a lexical error, Eof.
+  Spanned pull() {
+    if (!lexical_error_) {
+      auto token = next_token(lexer_);
+      if (token) return std::move(*token);
+      lexical_error_ = std::move(token.error());
+    }
+    return Spanned{Token{TokenKind::Eof, {}, 0, false}, lexer_.line, lexer_.column, lexer_.pos, lexer_.pos};
   }
 
   CedarParseError err(std::string message) const {
@@ -119,20 +143,35 @@ class Parser {
   };
 
   // ---- policies -----------------------------------------------------------
+  // The bytes from `begin` (where a token started) to the end of the token
+  // just consumed.
+  CedarSpan span_from(std::size_t begin) const { return CedarSpan{begin, std::max(begin, previous_end_)}; }
+
+  Result<CedarAnnotation> parse_annotation() {
+    const std::size_t first = current().begin;
+    advance();
+    LIRN_TRY(auto key, expect_ident());
+    CedarAnnotation annotation{std::move(key), std::nullopt, {}, {}};
+    if (at(TokenKind::LParen)) {
+      advance();
+      const CedarSpan value_span{current().begin, current().end};
+      LIRN_TRY(auto value, expect_str());
+      annotation.value = std::move(value);
+      annotation.value_span = value_span;
+      LIRN_CHECK(expect(TokenKind::RParen));
+    }
+    annotation.span = span_from(first);
+    return annotation;
+  }
+
   Result<CedarPolicy> parse_policy() {
     CedarPolicy policy;
+    const std::size_t first = current().begin;
     while (at(TokenKind::At)) {
-      advance();
-      LIRN_TRY(auto key, expect_ident());
-      CedarAnnotation annotation{std::move(key), std::nullopt};
-      if (at(TokenKind::LParen)) {
-        advance();
-        LIRN_TRY(auto value, expect_str());
-        annotation.value = std::move(value);
-        LIRN_CHECK(expect(TokenKind::RParen));
-      }
+      LIRN_TRY(auto annotation, parse_annotation());
       policy.annotations.push_back(std::move(annotation));
     }
+    policy.effect_span = CedarSpan{current().begin, current().end};
     if (at(TokenKind::Permit)) {
       policy.effect = CedarEffect::Permit;
     } else if (at(TokenKind::Forbid)) {
@@ -161,6 +200,7 @@ class Parser {
       policy.conditions.push_back(CedarCondition{is_when, std::move(expr)});
     }
     LIRN_CHECK(expect(TokenKind::Semi));
+    policy.span = span_from(first);
     return policy;
   }
 
@@ -616,17 +656,28 @@ class Parser {
     return tl::make_unexpected(err("Unexpected path " + debug_text(path) + " without entity ID"));
   }
 
-  std::vector<Spanned> tokens_;
-  std::size_t pos_ = 0;
+  LexerState lexer_;
+  std::optional<CedarParseError> lexical_error_;
+  Spanned current_;
+  Spanned next_;
+  std::size_t previous_end_ = 0;
   std::size_t depth_ = 0;
 };
 
 }  // namespace
 
+tl::expected<void, CedarParseError> parse_each(std::string_view text,
+                                               const std::function<void(CedarPolicy&&)>& each) {
+  Parser parser(text);
+  auto result = parser.parse_policies(each);
+  if (parser.lexical_error()) return tl::make_unexpected(*parser.lexical_error());
+  return result;
+}
+
 tl::expected<CedarPolicySet, CedarParseError> parse(std::string_view text) {
-  auto tokens = tokenize(text);
-  if (!tokens) return tl::make_unexpected(std::move(tokens.error()));
-  return Parser(std::move(*tokens)).parse_policy_set();
+  CedarPolicySet set;
+  LIRN_CHECK(parse_each(text, [&](CedarPolicy&& policy) { set.policies.push_back(std::move(policy)); }));
+  return set;
 }
 
 }  // namespace lirn::cedar

@@ -90,6 +90,18 @@ TEST(CedarImport, Conditions) {
       {when("1 + 2 == 3"), "allow policy_0 if\n    _always == _;\n"},
       {when("1 < 0"), "allow policy_0 if\n    not _always == _;\n"},
       {when("2 * 3 - 1"), "allow policy_0 if\n    _computed == 5;\n"},
+      // Constant durations and host addresses fold like integers.
+      {when("duration(\"1d2h3m4s5ms\").toMilliseconds() == 93784005"), "allow policy_0 if\n    _always == _;\n"},
+      {when("duration(\"-36h\").toDays() == -1 && duration(\"90s\").toMinutes() == 1"),
+       "allow policy_0 if\n    _always == _ and\n        _always == _;\n"},
+      {when("duration(\"59m\").toHours() > 0"), "allow policy_0 if\n    not _always == _;\n"},
+      {when("ip(\"::1\") == ip(\"0::1\")"), "allow policy_0 if\n    _always == _;\n"},
+      {when("ip(\"10.0.0.1\") != ip(\"10.0.0.1\")"), "allow policy_0 if\n    not _always == _;\n"},
+      {when("ip(\"10.0.0.1\") == ip(\"::1\")"), "allow policy_0 if\n    not _always == _;\n"},
+      // Two written sets share an element when some pair is equal.
+      {when("[ip(\"127.0.0.1\"), ip(\"::1\")].containsAny([context.addr])"),
+       "allow policy_0 if\n    (context.addr isInRange \"127.0.0.1/32\" or context.addr isInRange \"::1/128\");\n"},
+      {when("[1].containsAny([context.n])"), "allow policy_0 if\n    context.n == 1;\n"},
       {when("-(2)"), "allow policy_0 if\n    _computed == -2;\n"},
       {when("principal.age >= 18 && principal.age < 65 && resource.owner != principal"),
        "allow policy_0 if\n    principal.age >= 18 and\n        principal.age < 65 and\n        resource.owner != principal;\n"},
@@ -252,6 +264,19 @@ TEST(CedarImport, UnwritableConditions) {
       {when("context.name like \"secret\\*\""), "Like pattern with an escaped '*' has no Lirn equivalent"},
       {when("context.n == 9007199254740993"), "Integer 9007199254740993 cannot be written exactly as Lirn"},
       {head("principal, action, resource in Test::\"t\""), "Name 'test' cannot be written as a Lirn path segment"},
+      // Constants Cedar refuses when the policy runs are not folded.
+      {when("duration(\"1m1d\").toDays() > 0"), "Cannot convert expression to path: MethodCall(ExtFun(\"duration\", [Str(\"1m1d\")]), \"toDays\", [])"},
+      {when("duration(\"9999999999999999d\").toDays() > 0"),
+       "Cannot convert expression to path: MethodCall(ExtFun(\"duration\", [Str(\"9999999999999999d\")]), \"toDays\", [])"},
+      {when("ip(\"1.2.3\") == ip(\"1.2.3\")"), "Cannot convert expression to path: ExtFun(\"ip\", [Str(\"1.2.3\")])"},
+      // A NUL has no Lirn spelling, wherever a string is printed.
+      {when("context.n == \"a\\0b\""), "A string holding the character U+0000 cannot be written as Lirn"},
+      {head("principal in G::\"\\0\", action, resource"),
+       "A string holding the character U+0000 cannot be written as Lirn"},
+      {when("context.n like \"*\\0\""), "A string holding the character U+0000 cannot be written as Lirn"},
+      {when("context.r == {\"\\0\": 1}"), "A string holding the character U+0000 cannot be written as Lirn"},
+      {"@id(\"a\\0\") permit(principal, action, resource);",
+       "Rule name: A string holding the character U+0000 cannot be written as Lirn"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,6 +1,8 @@
 // Diagnostics of Cedar policy files from the hand-written front end: the
 // parser's first error, else the conversion's error.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -50,8 +52,17 @@ Diagnostic import_error_diagnostic(const cedar::ImportError& error) {
 }  // namespace
 
 std::vector<Diagnostic> cedar_parse_diagnostics(std::string_view text) {
-  if (auto parsed = cedar::parse(text); !parsed) return {parser_error_diagnostic(text, parsed.error())};
-  if (auto converted = cedar::from_cedar(text); !converted) return {import_error_diagnostic(converted.error())};
+  // Each policy is converted as soon as it is read and then dropped, so a
+  // large file is never held as a whole tree; a syntax error anywhere still
+  // wins over a refusal, as the file cannot be converted before it parses.
+  std::optional<cedar::ImportError> refusal;
+  std::size_t index = 0;
+  const auto parsed = cedar::parse_each(text, [&](cedar::CedarPolicy&& policy) {
+    if (!refusal) refusal = cedar::conversion_error(policy, index);
+    ++index;
+  });
+  if (!parsed) return {parser_error_diagnostic(text, parsed.error())};
+  if (refusal) return {import_error_diagnostic(*refusal)};
   return {};
 }
 

@@ -16,15 +16,22 @@ namespace {
 
 using ByteRange = std::pair<std::size_t, std::size_t>;  // [begin, end)
 
-// Every `//` up to the next line feed, strings not taken into account.
+// Every `//` comment, up to the next line feed. Strings are skipped: a `//`
+// inside one (`"http://x"`) starts no comment, and taking it for one would
+// hide a real error later on its line. An unterminated string runs to the
+// end, which can only keep more errors, never hide one.
 std::vector<ByteRange> comment_ranges(std::string_view text) {
   std::vector<ByteRange> ranges;
   std::size_t i = 0;
-  while (i + 1 < text.size()) {
-    if (text[i] == '/' && text[i + 1] == '/') {
+  while (i < text.size()) {
+    if (text[i] == '"') {
+      ++i;
+      while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+      ++i;
+    } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') {
       const std::size_t end = std::min(text.find('\n', i), text.size());
       ranges.emplace_back(i, end);
-      i = end + 1;
+      i = end;
     } else {
       ++i;
     }

@@ -71,6 +71,10 @@ class Scanner {
       SemanticTokenType type = word_type(text_.substr(pos_, length));
       if (before == '.') type = SemanticTokenType::Property;
       if (before == '?') type = SemanticTokenType::Variable;
+      // A name called like a function is one: `ip("10.0.0.1")`, `.contains(x)`.
+      if (type == SemanticTokenType::Property && next_significant(pos_ + length) == '(') {
+        type = SemanticTokenType::Function;
+      }
       emit_run(type, length);
     } else if (is_two_char_operator(text_, pos_)) {
       emit_run(SemanticTokenType::Operator, 2);
@@ -86,6 +90,15 @@ class Scanner {
   char previous_significant() const {
     for (std::size_t i = pos_; i > 0; --i) {
       const char c = text_[i - 1];
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return c;
+    }
+    return 0;
+  }
+
+  // The first byte at or after `from` that is not white space (0 at the end).
+  char next_significant(std::size_t from) const {
+    for (std::size_t i = from; i < text_.size(); ++i) {
+      const char c = text_[i];
       if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return c;
     }
     return 0;

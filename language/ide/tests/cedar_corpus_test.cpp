@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lirn/cedar/import.hpp"
 #include "lirn/cedar/parser.hpp"
 #include "lirn/ide/cedar_conversion.hpp"
 #include "lirn/ide/cedar_diagnostics.hpp"
@@ -16,6 +17,10 @@
 #include "lirn/ide/cedar_schema_symbols.hpp"
 #include "lirn/ide/cedar_semantic_tokens.hpp"
 #include "lirn/ide/cedar_symbols.hpp"
+#include "lirn/ide/format.hpp"
+#include "lirn/syntax/grammar/program.hpp"
+#include "lirn/syntax/parser.hpp"
+#include "lirn/testing/ast_text.hpp"
 
 namespace lirn {
 namespace {
@@ -86,6 +91,70 @@ TEST(CedarCorpus, SchemaFilesGoThroughEveryFunction) {
       EXPECT_TRUE(symbols.empty());
     }
   }
+}
+
+// What one Lirn reader makes of a text: its rules, one line each, or its
+// first error.
+struct Reading {
+  std::string rules;
+  std::string error;
+};
+
+std::string rules_text(const Program& program) {
+  std::string out;
+  for (const RuleAst& rule : program.rules) {
+    out += test_support::effect_text(rule.effect) + " " + rule.name;
+    if (rule.body) out += " if " + test_support::expr_text(*rule.body);
+    out += "\n";
+  }
+  return out;
+}
+
+Reading hand_written(const std::string& text) {
+  const auto program = Parser::parse(text);
+  if (!program) return {"", program.error().message + " at line " + std::to_string(program.error().line)};
+  return {rules_text(*program), ""};
+}
+
+Reading generated(const std::string& text) {
+  const auto parse = grammar::parse_grammar(text);
+  if (!parse.errors.empty()) return {"", "grammar error at byte " + std::to_string(parse.errors[0].start_byte)};
+  if (!parse.program) return {"", "no records"};
+  return {rules_text(parse.program->to_ast()), ""};
+}
+
+// Both readers accept the text and read the same rules from it.
+std::string read_both(const std::string& text) {
+  const Reading hand = hand_written(text);
+  const Reading grammar = generated(text);
+  EXPECT_EQ(hand.error, "") << text;
+  EXPECT_EQ(grammar.error, "") << text;
+  EXPECT_EQ(hand.rules, grammar.rules) << text;
+  return hand.rules;
+}
+
+// Every policy file that converts gives Lirn that both Lirn readers accept
+// with the same rules, and the formatter keeps it so: conversion -> both
+// readers -> formatter -> both readers, no error and the same rule set.
+TEST(CedarCorpus, ConvertedPoliciesRoundTripThroughBothReadersAndTheFormatter) {
+  const auto files = cedar_files(".cedar");
+  ASSERT_FALSE(files.empty());
+  std::size_t converted = 0;
+  for (const fs::path& path : files) {
+    const auto source = cedar::from_cedar_to_source(read_file(path));
+    if (!source) continue;
+    SCOPED_TRACE(path.string());
+    ++converted;
+    const std::string before = read_both(*source);
+    const auto formatted = format_source(*source);
+    ASSERT_TRUE(formatted.has_value()) << formatted.error() << "\n" << *source;
+    EXPECT_EQ(read_both(*formatted), before) << *formatted;
+    // Formatting is stable.
+    const auto again = format_source(*formatted);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(*again, *formatted);
+  }
+  EXPECT_GT(converted, 5u);
 }
 
 }  // namespace

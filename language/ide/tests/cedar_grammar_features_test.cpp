@@ -38,6 +38,8 @@ TEST(CedarGrammarDiagnostics, PolicyGrammarErrors) {
       {"permit(principal, action, resource) when { principal has a.b[[()]] };", {"Parse error"}},
       // A missing `;` is the policy parser's to report (see below).
       {"permit(principal, action, resource)", {}},
+      // A `//` inside a string starts no comment that could hide an error.
+      {"permit(principal, action, resource) when { context.u == \"http://x\" [[)]] };", {"Parse error"}},
       // Columns count bytes.
       {"permit(principal, action, resource) when { \"\xC3\xA9\" has a.b[[()]] };", {"Parse error"}},
   };
@@ -70,6 +72,8 @@ TEST(CedarGrammarDiagnostics, SchemaGrammarErrors) {
       {"action view appliesTo { principal: User resource: User };", true},
       {"namespace A { namespace B {} }", true},
       {"entity A { x: Set<Long>,, };", true},
+      {"@doc(\"see http://x\") entity A { x: Long,, };", true},
+      {"@doc(\"a \\\" // b\") entity A; // note ,,\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

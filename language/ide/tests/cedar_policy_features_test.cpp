@@ -37,6 +37,9 @@ TEST(CedarParseDiagnostics, ParserErrorThenConversionWarning) {
       {"permit(principal == ?principal, action, resource);",
        {{R(0, 0, 0, 80), DiagnosticSeverity::Warning, "cedar", "Lirn import: Template slot '?principal' not supported",
          {}, {}}}},
+      // A syntax error in a later policy wins over an earlier refusal.
+      {"permit(principal == ?principal, action, resource);\npermit(principal action, resource);",
+       {{R(1, 17, 1, 28), DiagnosticSeverity::Error, "cedar", "Expected Comma, found Action", {}, {}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -64,68 +67,46 @@ TEST(CedarConvert, SourceTextOrErrorText) {
 
 // ---- outlines ----------------------------------------------------------------
 
-TEST(CedarDocumentSymbols, OnePolicyPerEntryOnItsEffectLine) {
+// Each entry covers its whole policy and selects the id's text or the effect
+// keyword, wherever the policy's lines are broken; a policy in a comment, two
+// policies on one line and non-ASCII text before an id place nothing wrong.
+TEST(CedarDocumentSymbols, EntriesCoverTheirPolicies) {
   const Annotations a(
-      "$p0[[permit(principal, action, resource);]]\n"
-      "\n"
-      "// the line search is a plain substring test, so it finds this\n"
-      "$p1[[// forbid(principal, action, resource);]]\n"
-      "forbid(principal, action, resource)\n"
-      "unless { context.ok };\n"
-      "@id(\"readers\")\n"
-      "$p2[[permit(principal, action, resource);]]\n");
+      "$p0[[$s0[[permit]](principal, action, resource);]]\n"
+      "// forbid(principal, action, resource);\n"
+      "$p1[[$s1[[forbid]](principal, action, resource)\n"
+      "unless { context.ok };]]\n"
+      "$p2[[@advice(\"\xC3\xA9\xF0\x9F\x98\x80\") @id(\"$s2[[read\\u{e9}rs]]\")\n"
+      "permit(principal, action, resource);]]$p3[[$s3[[permit]]\n"
+      "  (\n principal,action,resource);]]\n"
+      "$p4[[@id $s4[[forbid]](principal, action, resource);]]\n");
   const auto symbols = cedar_document_symbols(a.code());
-  ASSERT_EQ(symbols.size(), 3u);
   struct Expected {
     const char* name;
     const char* detail;
     const char* range;
+    const char* selection;
   };
-  const Expected expected[] = {
-      {"policy_0", "permit policy", "p0"}, {"policy_1", "forbid policy", "p1"}, {"readers", "permit policy", "p2"}};
-  for (std::size_t i = 0; i < 3; ++i) {
+  const Expected expected[] = {{"policy_0", "permit policy", "p0", "s0"},
+                               {"policy_1", "forbid policy", "p1", "s1"},
+                               {"read\xC3\xA9rs", "permit policy", "p2", "s2"},
+                               {"policy_3", "permit policy", "p3", "s3"},
+                               {"policy_4", "forbid policy", "p4", "s4"}};
+  ASSERT_EQ(symbols.size(), std::size(expected));
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
-    const Range range = a.range(expected[i].range, Column::Bytes);
     EXPECT_EQ(symbols[i].name, expected[i].name);
     EXPECT_EQ(symbols[i].detail, expected[i].detail);
     EXPECT_EQ(symbols[i].kind, SymbolKind::Function);
-    EXPECT_EQ(symbols[i].range, range);
-    EXPECT_EQ(symbols[i].selection_range, (Range{range.start, {range.start.line, std::uint32_t(symbols[i].name.size())}}));
+    EXPECT_EQ(symbols[i].range, a.range(expected[i].range, Column::Bytes));
+    EXPECT_EQ(symbols[i].selection_range, a.range(expected[i].selection, Column::Bytes));
     EXPECT_FALSE(symbols[i].children.has_value());
   }
 }
 
-TEST(CedarDocumentSymbols, NamesLinesAndFallbacks) {
-  struct Case {
-    std::string text;
-    std::vector<std::string> names;
-    std::vector<Range> ranges;
-  };
-  const Case cases[] = {
-      // The keyword line must hold "principal" or "(": a policy split after
-      // its keyword falls back to line 0 with an empty range.
-      {"permit\n  (principal, action, resource);", {"policy_0"}, {R(0, 0, 0, 0)}},
-      // The search goes on after the last line found.
-      {"permit(principal, action, resource); permit(principal, action, resource);\npermit (\n principal,action,resource);",
-       {"policy_0", "policy_1", "policy_2"},
-       {R(0, 0, 0, 73), R(1, 0, 1, 8), R(0, 0, 0, 0)}},
-      // An id annotation without a value, or after another one, does not name.
-      {"@id @id(\"x\") permit(principal, action, resource);", {"policy_0"}, {R(0, 0, 0, 49)}},
-      {"@advice(\"a\") @id(\"x\") @id(\"y\") forbid(principal, action, resource);", {"x"}, {R(0, 0, 0, 67)}},
-      // Text the hand-written parser rejects has no outline.
-      {"permit(principal, action resource);", {}, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto symbols = cedar_document_symbols(c.text);
-    ASSERT_EQ(symbols.size(), c.names.size());
-    for (std::size_t i = 0; i < symbols.size(); ++i) {
-      EXPECT_EQ(symbols[i].name, c.names[i]);
-      EXPECT_EQ(symbols[i].range, c.ranges[i]);
-      // The selection never leaves the range.
-      EXPECT_FALSE(symbols[i].selection_range.end > symbols[i].range.end);
-    }
-  }
+TEST(CedarDocumentSymbols, TextTheParserRejectsHasNoOutline) {
+  EXPECT_TRUE(cedar_document_symbols("permit(principal, action resource);").empty());
+  EXPECT_TRUE(cedar_document_symbols("").empty());
 }
 
 }  // namespace

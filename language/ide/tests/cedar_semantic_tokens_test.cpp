@@ -8,7 +8,7 @@
 namespace lirn {
 namespace {
 
-constexpr std::uint32_t kKeyword = 0, kVariable = 2, kProperty = 3, kOperator = 4, kString = 5, kNumber = 6,
+constexpr std::uint32_t kKeyword = 0, kFunction = 1, kVariable = 2, kProperty = 3, kOperator = 4, kString = 5, kNumber = 6,
                         kComment = 7;
 
 SemanticToken T(std::uint32_t type, std::uint32_t line, std::uint32_t start, std::uint32_t length) {
@@ -39,6 +39,10 @@ TEST(CedarSemanticTokens, ScanTable) {
       // After `.` any word is an attribute; after `?` a slot.
       {"principal.when == ?resource", {T(kVariable, 0, 0, 9), T(kProperty, 0, 10, 4), T(kOperator, 0, 15, 2),
                                        T(kVariable, 0, 19, 8)}},
+      // A called name is a function, a method after `.` too; `is` takes a type.
+      {"ip(\"1\").isInRange (x) && principal is User",
+       {T(kFunction, 0, 0, 2), T(kString, 0, 3, 3), T(kFunction, 0, 8, 9), T(kProperty, 0, 19, 1),
+        T(kOperator, 0, 22, 2), T(kVariable, 0, 25, 9), T(kKeyword, 0, 35, 2), T(kProperty, 0, 38, 4)}},
       // Keywords only as whole words; digits after letters stay in the word.
       {"permits x1 12ab", {T(kProperty, 0, 0, 7), T(kProperty, 0, 8, 2), T(kNumber, 0, 11, 2), T(kProperty, 0, 13, 2)}},
       // A string keeps escaped quotes and may span lines; the column goes on

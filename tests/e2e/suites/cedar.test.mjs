@@ -57,6 +57,28 @@ test('outlines of policy and schema files', async () => {
   assert.equal(await client.request('textDocument/documentSymbol', { textDocument: { uri: 'file:///c/none.cedar' } }), null);
 });
 
+test('hover explains Cedar words, and schema names by their declarations', async () => {
+  const hover = (uri, line, character) =>
+    client.request('textDocument/hover', { textDocument: { uri }, position: { line, character } });
+  const policy = 'file:///c/hover.cedar';
+  // "é" is one UTF-16 unit and two bytes: the ranges come back in the client's unit.
+  const text = '@advice("é") permit(principal is User, action, resource);';
+  await client.openAndWait(policy, text);
+  const permit = await hover(policy, 0, text.indexOf('permit') + 2);
+  assert.ok(permit.contents.value.startsWith('**permit**'), permit.contents.value);
+  assert.deepStrictEqual(permit.range, range(0, 13, 0, 19));
+  const user = await hover(policy, 0, text.indexOf('User') + 1);
+  assert.equal(user.contents.value, '**entity type** `User`');
+  assert.ok((await hover(policy, 0, text.indexOf('action') + 1)).contents.value.startsWith('**action** - The action being requested'));
+
+  const schema = 'file:///c/hover.cedarschema';
+  const source = 'namespace App { entity User; action "view" appliesTo { principal: User, resource: User }; }';
+  await client.openAndWait(schema, source);
+  const declared = await hover(schema, 0, source.lastIndexOf('User') + 1);
+  assert.equal(declared.contents.value, '**entity type** `User` in namespace `App`\n\n```cedarschema\nentity User;\n```');
+  assert.ok((await hover(schema, 0, 2)).contents.value.startsWith('**namespace**'));
+});
+
 test('schema warnings: undeclared types, duplicates and unknown action groups, never errors', async () => {
   const uri = 'file:///c/warn.cedarschema';
   const published = await client.openAndWait(

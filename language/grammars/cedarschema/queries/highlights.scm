@@ -13,6 +13,8 @@
   "principal"
   "resource"
   "context"
+  "enum"
+  "tags"
 ] @keyword
 
 "in" @keyword.operator
@@ -33,6 +35,14 @@
 (SchemaActionRefToken) @constant
 
 (FieldDecl name: (SchemaNameOrString) @property)
+
+; The values of an enum entity are its entities' ids.
+(EntityEnum values: (SchemaString) @string)
+
+(Annotation
+  "@" @attribute
+  key: (SchemaAnyIdent) @attribute)
+(Annotation value: (SchemaString) @string)
 
 (QuestionMark) @punctuation.special
 

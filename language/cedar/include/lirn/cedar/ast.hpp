@@ -3,6 +3,7 @@
 // Lirn and by the Cedar editor features.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,14 @@
 #include "lirn/util/box.hpp"
 
 namespace lirn::cedar {
+
+// The bytes of the text a piece of syntax covers, `end` exclusive: where the
+// editor features place it.
+struct CedarSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  friend bool operator==(const CedarSpan&, const CedarSpan&) = default;
+};
 
 // `Ns::User::"alice"`: path {"Ns", "User"}, id "alice".
 struct CedarEntityRef {
@@ -125,6 +134,8 @@ struct CedarExpr {
 struct CedarAnnotation {
   std::string key;
   std::optional<std::string> value;
+  CedarSpan span;        // from `@` to the closing parenthesis
+  CedarSpan value_span;  // the value's string token, quotes included (empty without a value)
 };
 
 enum class CedarEffect { Permit, Forbid };
@@ -181,6 +192,8 @@ struct CedarPolicy {
   CedarEffect effect = CedarEffect::Permit;
   CedarScope scope;
   std::vector<CedarCondition> conditions;
+  CedarSpan span;         // the whole policy, annotations and `;` included
+  CedarSpan effect_span;  // the `permit` or `forbid` keyword
 };
 
 struct CedarPolicySet {

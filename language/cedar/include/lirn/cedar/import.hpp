@@ -30,6 +30,14 @@ std::string display_text(const ImportError& error);
 // no Lirn counterpart, including conditions that Lirn text cannot express,
 // so that a successful result always prints as Lirn that reads back.
 tl::expected<Program, ImportError> from_cedar(std::string_view text);
+// The same for policies already parsed, so a caller that has parsed the text
+// for its own reasons does not parse it again.
+tl::expected<Program, ImportError> from_cedar(const CedarPolicySet& policies);
+
+// Why the `index`-th policy of a file (counted from 0, which names it when it
+// has no `@id`) does not convert, or nothing when it does: what from_cedar
+// checks for that policy, without keeping the rule.
+std::optional<ImportError> conversion_error(const CedarPolicy& policy, std::size_t index);
 
 // from_cedar, printed as Lirn source text.
 tl::expected<std::string, ImportError> from_cedar_to_source(std::string_view text);

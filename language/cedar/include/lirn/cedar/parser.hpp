@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include <tl/expected.hpp>
@@ -17,5 +18,12 @@ namespace lirn::cedar {
 inline constexpr std::size_t kMaxExprDepth = 256;
 
 tl::expected<CedarPolicySet, CedarParseError> parse(std::string_view text);
+
+// The same parse, handing each policy to `each` as soon as it is read and
+// keeping none, so a caller that looks at one policy at a time needs the
+// memory of one policy, not of the file. Stops at the first error, which is
+// the one `parse` reports.
+tl::expected<void, CedarParseError> parse_each(std::string_view text,
+                                               const std::function<void(CedarPolicy&&)>& each);
 
 }  // namespace lirn::cedar

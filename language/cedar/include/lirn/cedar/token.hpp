@@ -2,6 +2,7 @@
 // from the Lirn lexer's tokens: the two front ends share nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -70,11 +71,14 @@ struct Token {
 };
 
 // A token and the 1-based line and column (in characters) of its first
-// character; Eof sits just after the last whitespace or comment.
+// character, and the bytes it covers (`end` exclusive); Eof sits just after
+// the last whitespace or comment and covers nothing.
 struct Spanned {
   Token token;
   std::uint64_t line = 1;
   std::uint64_t column = 1;
+  std::size_t begin = 0;
+  std::size_t end = 0;
 };
 
 // The first lexical or syntax error of a Cedar text.

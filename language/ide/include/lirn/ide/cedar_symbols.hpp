@@ -11,8 +11,9 @@
 namespace lirn {
 
 // Policy file outline: one Function symbol per policy, named by its first
-// `@id` annotation or "policy_{n}", placed on the line of its effect keyword.
-// Empty when the file does not parse. Columns count bytes.
+// `@id` annotation or "policy_{n}", covering the whole policy and selecting
+// the id's text or else the effect keyword. Empty when the file does not
+// parse. Lines end at "\n"; columns count bytes.
 std::vector<DocumentSymbol> cedar_document_symbols(std::string_view text);
 
 }  // namespace lirn

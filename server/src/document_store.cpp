@@ -117,6 +117,7 @@ DocumentStore::Build DocumentStore::start_build(Document& document, const std::s
   build.version = document.version;
   build.cancel = std::make_shared<std::atomic<bool>>(false);
   build.input.cancel = build.cancel.get();
+  build.input.previous_tests = document.tests;
   if (document.tree && document.tree_revision >= document.whole_text_revision) {
     build.base_tree = document.tree;
     for (const auto& pending : document.edits) {
@@ -143,6 +144,7 @@ void DocumentStore::finish_build(const std::string& uri, const Build& build, std
     const auto revision = build.input.revision;
     if (result && revision > document.tree_revision) {
       document.tree = result->analysis->shared_tree();
+      document.tests = result->analysis->test_cache();
       document.tree_revision = revision;
       std::erase_if(document.edits, [revision](const PendingEdit& edit) { return edit.revision <= revision; });
     }

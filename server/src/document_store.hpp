@@ -100,6 +100,9 @@ class DocumentStore {
     std::uint64_t whole_text_revision = 0;
     SharedTree tree;
     std::uint64_t tree_revision = 0;
+    // What the inline tests of the latest analysis decided, for the next
+    // run to reuse; kept with the tree, for the same revision.
+    TestStageCache tests;
     // The current text's analysis once built. A newer text drops it (the
     // requests still reading it keep it alive), so a document holds one
     // analysis at most while the next one is built.

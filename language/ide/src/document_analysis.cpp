@@ -12,6 +12,7 @@
 #include "lirn/ide/inline_tests.hpp"
 #include "lirn/ide/symbols.hpp"
 #include "lirn/ide/syntax_diagnostics.hpp"
+#include "lirn/ide/test_stage_cache.hpp"
 
 namespace lirn {
 namespace {
@@ -169,7 +170,9 @@ bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
   if (cancelled(input.cancel)) return false;
   out.diagnostics_ = parse_diagnostics(text, *out.grammar_);
   if (!runs_inline_tests(input.uri) || cancelled(input.cancel)) return !cancelled(input.cancel);
-  auto stage = run_test_stage(input.uri, text, out.diagnostics_);
+  auto tests = analyse_inline_tests(*out.grammar_, text, input.previous_tests);
+  auto stage = test_stage_output(input.uri, tests, out.diagnostics_);
+  out.test_cache_ = std::move(tests.cache);
   out.test_results_ = std::move(stage.test_results);
   if (stage.republish) out.diagnostics_ = std::move(*stage.republish);
   return true;
@@ -181,7 +184,7 @@ const std::vector<DocumentSymbol>& DocumentAnalysis::symbols() const {
     switch (kind_) {
       case DocumentKind::CedarSchema: symbols_ = cedarschema_document_symbols(text()); return;
       case DocumentKind::CedarPolicy: symbols_ = cedar_document_symbols(text()); return;
-      case DocumentKind::Lirn: symbols_ = document_symbols(text()); return;
+      case DocumentKind::Lirn: symbols_ = grammar_ ? document_symbols(*grammar_, text()) : document_symbols(text()); return;
     }
   });
   return symbols_;
@@ -201,7 +204,8 @@ const std::vector<SemanticToken>& DocumentAnalysis::semantic_tokens() const {
 
 const std::vector<LspCodeAction>& DocumentAnalysis::code_actions() const {
   std::call_once(actions_once_, [this] {
-    if (!degraded_) actions_ = lirn::code_actions(text());
+    if (degraded_) return;
+    actions_ = grammar_ ? lirn::code_actions(*grammar_, text()) : lirn::code_actions(text());
   });
   return actions_;
 }
@@ -209,7 +213,7 @@ const std::vector<LspCodeAction>& DocumentAnalysis::code_actions() const {
 const tl::expected<std::string, std::string>& DocumentAnalysis::formatted() const {
   std::call_once(formatted_once_, [this] {
     formatted_ = degraded_ ? tl::expected<std::string, std::string>(tl::unexpect, "the file is too large to format")
-                           : format_source(text());
+                           : grammar_ ? format_source(*grammar_, text()) : format_source(text());
   });
   return formatted_;
 }

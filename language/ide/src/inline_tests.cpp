@@ -10,7 +10,6 @@
 #include "lirn/ide/rule_places.hpp"
 #include "lirn/syntax/parser.hpp"
 #include "lirn/semantics/rule.hpp"
-#include "lirn/text/lines.hpp"
 
 namespace lirn {
 namespace {
@@ -19,27 +18,28 @@ Effect effect_of(EffectAst effect) { return effect == EffectAst::Allow ? Effect:
 
 std::string effect_text(Effect effect) { return std::string(debug_text(effect)); }
 
-bool contains(std::string_view haystack, std::string_view needle) {
-  return haystack.find(needle) != std::string_view::npos;
-}
-
-// The line of the first test block of each name, from the grammar records;
-// line 0 for a test the records do not hold.
+// The lines of the test blocks, from the grammar records, in file order.
 struct TestPlaces {
-  std::unordered_map<std::string, std::uint32_t> lines;
+  std::vector<std::pair<std::string, std::uint32_t>> tests;
 
   explicit TestPlaces(const grammar::Program* program) {
     if (!program) return;
     for (const auto& item : program->items) {
       if (const auto* test = std::get_if<grammar::TopLevelItem::Test>(&item.node)) {
-        lines.emplace(grammar::string_value(test->def.name.value), test->def.name.span.start_line - 1);
+        tests.emplace_back(grammar::string_value(test->def.name.value), test->def.name.span.start_line - 1);
       }
     }
   }
 
-  std::uint32_t line_of(const std::string& name) const {
-    const auto found = lines.find(name);
-    return found == lines.end() ? 0 : found->second;
+  // Test number `index`, called `name`: the test block at that index when
+  // its name agrees (the two readers keep the same tests on every text both
+  // accept), else the first block of that name; line 0 when there is none.
+  std::uint32_t line_of(std::size_t index, const std::string& name) const {
+    if (index < tests.size() && tests[index].first == name) return tests[index].second;
+    for (const auto& [test_name, line] : tests) {
+      if (test_name == name) return line;
+    }
+    return 0;
   }
 };
 
@@ -62,7 +62,7 @@ TestResult result_of_test(const Program& program, std::size_t index, const test_
                           const std::unordered_map<std::string_view, std::size_t>& rules,
                           const TestPlaces& lines) {
   const TestDef& test = program.tests[index];
-  TestResult result{test.name, lines.line_of(test.name), true, ""};
+  TestResult result{test.name, lines.line_of(index, test.name), true, ""};
   if (const auto* whole = std::get_if<ExpectedOutcome::Overall>(&test.expected.node)) {
     const Effect expected = effect_of(whole->effect);
     const Effect decision = overall_decision(decisions, decisions.test_columns[index]);
@@ -221,8 +221,12 @@ InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, cons
 }
 
 InlineTestAnalysis analyse_inline_tests(std::string_view text, const TestStageCache& previous) {
+  return analyse_inline_tests(grammar::parse_grammar(text), text, previous);
+}
+
+InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, std::string_view text,
+                                        const TestStageCache& previous) {
   const auto program = Parser::parse_with_tests(text);
-  const auto parse = grammar::parse_grammar(text);
   if (program) return analyse_inline_tests(parse, *program, previous);
   // Test blocks that do not read still leave the rules to warn about. The
   // previous decisions are kept: the tests will soon read again.

@@ -125,9 +125,11 @@ TEST(InlineTests, LinesOfTestsWithTheSameName) {
       "test \"x\\\"y\" { expect allow }\n");
   ASSERT_TRUE(run.has_value());
   ASSERT_EQ(run->tests.size(), 3u);
-  EXPECT_EQ(run->tests[0].line, 1u);  // the comment mentions both "test" and "dup"
-  EXPECT_EQ(run->tests[1].line, 1u);
-  EXPECT_EQ(run->tests[2].line, 0u);  // the name as read holds a quote, which the text escapes
+  // Each test on its own header: not the comment that mentions "test" and
+  // "dup", and a name holding an escaped quote is found too.
+  EXPECT_EQ(run->tests[0].line, 2u);
+  EXPECT_EQ(run->tests[1].line, 3u);
+  EXPECT_EQ(run->tests[2].line, 4u);
 }
 
 TEST(TestStage, PayloadAndCoverageWarnings) {

@@ -10,8 +10,10 @@ Reply handle_definition(LirnLanguageServer& server, const PositionParams& params
   const auto analysed = server.analysis(params.uri);
   if (!analysed) return Json();
   const ClientPositions& positions = analysed->positions;
-  const Position at = positions.from_client(params.position);
-  const auto found = find_definition(analysed->analysis->text(), at.line, at.character);
+  const auto* records = analysed->analysis->grammar();
+  if (records == nullptr) return Json();  // Cedar files and degraded analyses name no rules
+  const auto found =
+      find_definition(*records, analysed->analysis->text(), positions.client_offset(params.position));
   if (!found) return Json();
   const Range range{{found->line, found->start_column}, {found->line, found->end_column}};
   return Json{{"uri", params.uri}, {"range", to_json(positions.to_client(range))}};

@@ -21,6 +21,7 @@
 #include "lirn/ide/code_actions.hpp"
 #include "lirn/ide/document_kind.hpp"
 #include "lirn/ide/semantic_tokens.hpp"
+#include "lirn/ide/test_stage_cache.hpp"
 #include "lirn/ide/types.hpp"
 #include "lirn/syntax/grammar/program.hpp"
 
@@ -50,6 +51,9 @@ struct AnalysisInput {
   // The tree of an earlier text with every edit since applied by
   // ts_tree_edit; null to parse from scratch. The analysis takes it over.
   SharedTree edited_tree;
+  // What the inline tests of an earlier revision decided: only the rules
+  // and tests that changed since are evaluated again.
+  TestStageCache previous_tests;
   // Set when the text has been replaced and the result is no longer wanted.
   const std::atomic<bool>* cancel = nullptr;
 };
@@ -75,6 +79,8 @@ class DocumentAnalysis {
   const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
   // The parameters of `lirn/testResults` for a Lirn file, null otherwise.
   const Json& test_results() const { return test_results_; }
+  // For the next revision's analysis (see AnalysisInput::previous_tests).
+  const TestStageCache& test_cache() const { return test_cache_; }
 
   // Made on first use, once.
   const std::vector<DocumentSymbol>& symbols() const;
@@ -97,6 +103,7 @@ class DocumentAnalysis {
   std::optional<grammar::GrammarParse> grammar_;
   std::vector<Diagnostic> diagnostics_;
   Json test_results_;
+  TestStageCache test_cache_;
 
   mutable std::once_flag symbols_once_, tokens_once_, actions_once_, formatted_once_;
   mutable std::vector<DocumentSymbol> symbols_;

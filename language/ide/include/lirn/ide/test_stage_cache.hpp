@@ -48,6 +48,10 @@ struct InlineTestAnalysis {
 // Parses the text itself (once when it reads with its tests).
 InlineTestAnalysis analyse_inline_tests(std::string_view text, const TestStageCache& previous);
 
+// With the grammar's records of `text` already at hand.
+InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, std::string_view text,
+                                        const TestStageCache& previous);
+
 // With the text already read by both readers: `parse` places rules and
 // tests, `program` (read with its tests) is what runs.
 InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, const Program& program,

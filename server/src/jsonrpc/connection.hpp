@@ -92,7 +92,6 @@ class Connection {
   Output output_;
   Client client_;
   FrameReader reader_;
-  WorkerPool pool_;
   struct Route {
     RequestHandler handler;
     Lane lane = Lane::Workers;
@@ -110,6 +109,11 @@ class Connection {
   // that have not started yet.
   std::mutex cancel_mutex_;
   std::map<std::string, std::shared_ptr<std::atomic<bool>>> in_flight_;
+
+  // Last, so that it goes first: its destructor waits for the workers, which
+  // may still be running a task that reads the members above when run()
+  // returned without them (a test's connection is destroyed right after).
+  WorkerPool pool_;
 };
 
 }  // namespace lirn::jsonrpc

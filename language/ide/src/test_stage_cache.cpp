@@ -107,6 +107,8 @@ void fill_row(const State* old, const Placement& placement, bool whole_rows, std
   const std::size_t words = (columns + 63) / 64;
   const std::int64_t old_row = old != nullptr && old->table_kept ? placement.old_rows[row] : kNew;
   if (old_row != kNew && whole_rows) {
+    // Without tests a row has no words, and both tables may have no storage.
+    if (words == 0) return;
     std::memcpy(bits, old->bits.data() + static_cast<std::size_t>(old_row) * old->words_per_row,
                 words * sizeof(std::uint64_t));
     return;

@@ -220,5 +220,13 @@ TEST(TestStageCache, WithoutATableTheDecisionsAreTheSame) {
   EXPECT_EQ(after->state->bits, kept->state->bits);
 }
 
+// A file without tests keeps rows of no width: reusing them must not touch
+// the (absent) storage of either table. Caught by the sanitizer builds.
+TEST(TestStageCache, RulesWithoutTestsCarryOver) {
+  const auto first = analyse_inline_tests("deny x if y;\n", TestStageCache{});
+  const std::string edited = "deny x if y;\nallow z if w;\n";
+  expect_same(analyse_inline_tests(edited, first.cache), analyse_inline_tests(edited, TestStageCache{}));
+}
+
 }  // namespace
 }  // namespace lirn

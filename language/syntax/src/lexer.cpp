@@ -368,9 +368,11 @@ tl::expected<double, LexError> Lexer::read_number(std::size_t begin) {
   return value;
 }
 
+// A NUL byte ends a comment too: the editor's grammar reads it as the end of
+// the text, so what follows must be refused here as well, not hidden.
 std::string Lexer::read_comment() {
   const std::size_t begin = pos_;
-  while (pos_ < source_.size() && source_[pos_] != '\n') advance();
+  while (pos_ < source_.size() && source_[pos_] != '\n' && source_[pos_] != '\0') advance();
   return std::string(trim_white_space(source_.substr(begin, pos_ - begin)));
 }
 

@@ -23,17 +23,12 @@ constexpr std::size_t kDegradedErrors = 5;
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
 
-TSPoint point_at(std::string_view text, std::size_t offset) {
-  const std::string_view before = text.substr(0, offset);
-  const auto rows = static_cast<std::uint32_t>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
-  return TSPoint{rows, static_cast<std::uint32_t>(offset - line_start)};
-}
-
-TSPoint advance(TSPoint from, std::string_view inserted) {
-  const auto rows = static_cast<std::uint32_t>(std::count(inserted.begin(), inserted.end(), '\n'));
-  if (rows == 0) return TSPoint{from.row, from.column + static_cast<std::uint32_t>(inserted.size())};
-  return TSPoint{from.row + rows, static_cast<std::uint32_t>(inserted.size() - inserted.rfind('\n') - 1)};
+// The point `passed` leads to from `from`: tree-sitter counts rows at "\n"
+// and columns in bytes.
+TSPoint advance(TSPoint from, std::string_view passed) {
+  const auto rows = static_cast<std::uint32_t>(std::count(passed.begin(), passed.end(), '\n'));
+  if (rows == 0) return TSPoint{from.row, from.column + static_cast<std::uint32_t>(passed.size())};
+  return TSPoint{from.row + rows, static_cast<std::uint32_t>(passed.size() - passed.rfind('\n') - 1)};
 }
 
 Diagnostic size_notice() {
@@ -125,8 +120,8 @@ TSInputEdit describe_edit(std::string_view before, std::size_t start, std::size_
   edit.start_byte = static_cast<std::uint32_t>(start);
   edit.old_end_byte = static_cast<std::uint32_t>(end);
   edit.new_end_byte = static_cast<std::uint32_t>(start + replacement.size());
-  edit.start_point = point_at(before, start);
-  edit.old_end_point = point_at(before, end);
+  edit.start_point = advance(TSPoint{0, 0}, before.substr(0, start));
+  edit.old_end_point = advance(edit.start_point, before.substr(start, end - start));
   edit.new_end_point = advance(edit.start_point, replacement);
   return edit;
 }

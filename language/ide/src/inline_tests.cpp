@@ -18,30 +18,8 @@ Effect effect_of(EffectAst effect) { return effect == EffectAst::Allow ? Effect:
 
 std::string effect_text(Effect effect) { return std::string(debug_text(effect)); }
 
-// The lines of the test blocks, from the grammar records, in file order.
-struct TestPlaces {
-  std::vector<std::pair<std::string, std::uint32_t>> tests;
-
-  explicit TestPlaces(const grammar::Program* program) {
-    if (!program) return;
-    for (const auto& item : program->items) {
-      if (const auto* test = std::get_if<grammar::TopLevelItem::Test>(&item.node)) {
-        tests.emplace_back(grammar::string_value(test->def.name.value), test->def.name.span.start_line - 1);
-      }
-    }
-  }
-
-  // Test number `index`, called `name`: the test block at that index when
-  // its name agrees (the two readers keep the same tests on every text both
-  // accept), else the first block of that name; line 0 when there is none.
-  std::uint32_t line_of(std::size_t index, const std::string& name) const {
-    if (index < tests.size() && tests[index].first == name) return tests[index].second;
-    for (const auto& [test_name, line] : tests) {
-      if (test_name == name) return line;
-    }
-    return 0;
-  }
-};
+// The 0-based line of a place; line 0 for an item the records do not hold.
+std::uint32_t line_of(const PlacedItem* place) { return place ? place->span.start_line - 1 : 0; }
 
 // The first rule of each name, which is the one a test's expectation names.
 std::unordered_map<std::string_view, std::size_t> rules_by_name(const Program& program) {
@@ -60,9 +38,9 @@ Effect overall_decision(const test_stage::Decisions& decisions, std::uint32_t co
 
 TestResult result_of_test(const Program& program, std::size_t index, const test_stage::Decisions& decisions,
                           const std::unordered_map<std::string_view, std::size_t>& rules,
-                          const TestPlaces& lines) {
+                          const std::vector<PlacedItem>& tests) {
   const TestDef& test = program.tests[index];
-  TestResult result{test.name, lines.line_of(index, test.name), true, ""};
+  TestResult result{test.name, line_of(place_of(tests, index, test.name)), true, ""};
   if (const auto* whole = std::get_if<ExpectedOutcome::Overall>(&test.expected.node)) {
     const Effect expected = effect_of(whole->effect);
     const Effect decision = overall_decision(decisions, decisions.test_columns[index]);
@@ -107,24 +85,22 @@ RuleCoverage coverage_of_rule(const Program& program, std::size_t rule, const te
 
 // Where the rules and tests stand, from the grammar records of the text.
 struct Places {
-  std::vector<PlacedRule> rules;
-  TestPlaces tests;
+  std::vector<PlacedItem> rules;
+  std::vector<PlacedItem> tests;
 
-  explicit Places(const grammar::GrammarParse& parse)
-      : rules(parse.program ? rule_places(*parse.program) : std::vector<PlacedRule>{}),
-        tests(parse.program ? &*parse.program : nullptr) {}
+  explicit Places(const grammar::GrammarParse& parse) {
+    if (!parse.program) return;
+    rules = rule_places(*parse.program);
+    tests = test_places(*parse.program);
+  }
 
   // Compiled rule number `index`, called `name`.
-  const PlacedRule* of_rule(std::size_t index, const std::string& name) const { return place_of(rules, index, name); }
-  std::uint32_t line_of_rule(std::size_t index, const std::string& name) const {
-    const PlacedRule* place = of_rule(index, name);
-    return place ? place->span.start_line - 1 : 0;
-  }
+  const PlacedItem* of_rule(std::size_t index, const std::string& name) const { return place_of(rules, index, name); }
 };
 
 // On the rule's name; at the start of the text for a rule the records do
 // not hold.
-Diagnostic coverage_warning(const PlacedRule* place, std::string message) {
+Diagnostic coverage_warning(const PlacedItem* place, std::string message) {
   Diagnostic diagnostic;
   if (place) {
     diagnostic.range = {{place->span.start_line - 1, place->span.start_column - 1},
@@ -151,7 +127,7 @@ InlineTestRun run_of(const Places& places, const Program& program, const test_st
   }
   run.coverage.reserve(program.rules.size());
   for (std::size_t i = 0; i < program.rules.size(); ++i) {
-    run.coverage.push_back(coverage_of_rule(program, i, decisions, places.line_of_rule(i, program.rules[i].name)));
+    run.coverage.push_back(coverage_of_rule(program, i, decisions, line_of(places.of_rule(i, program.rules[i].name))));
   }
   return run;
 }

@@ -1,7 +1,7 @@
-// Where each rule of a Lirn file is written, read from the grammar records,
-// for features that report on the compiled rules (coverage, test results):
-// the compiler keeps one rule per rule item, in file order. Pure functions,
-// thread-safe.
+// Where each rule and each test of a Lirn file is written, read from the
+// grammar records, for features that report on what the compiler read
+// (coverage, test results): it keeps one rule per rule item and one test per
+// test block, in file order. Pure functions, thread-safe.
 #pragma once
 
 #include <cstddef>
@@ -13,17 +13,19 @@
 
 namespace lirn {
 
-struct PlacedRule {
-  std::string name;          // as the compiler names the rule
-  grammar::SourceSpan span;  // its name, or its effect keyword when it has none
+struct PlacedItem {
+  std::string name;          // as the compiler names the rule or test
+  grammar::SourceSpan span;  // its name (a rule without one: its effect keyword)
 };
 
 // Every rule item, in file order.
-std::vector<PlacedRule> rule_places(const grammar::Program& program);
+std::vector<PlacedItem> rule_places(const grammar::Program& program);
+// Every test block, in file order.
+std::vector<PlacedItem> test_places(const grammar::Program& program);
 
-// The place of the compiled rule number `index`, called `name`: the rule
-// item at that index when its name agrees, else the first rule item of that
-// name; null when there is none.
-const PlacedRule* place_of(const std::vector<PlacedRule>& places, std::size_t index, std::string_view name);
+// The place of rule (or test) number `index` as compiled, called `name`: the
+// item at that index when its name agrees, else the first item of that name;
+// null when there is none.
+const PlacedItem* place_of(const std::vector<PlacedItem>& places, std::size_t index, std::string_view name);
 
 }  // namespace lirn

@@ -132,10 +132,9 @@ InlineTestRun run_of(const Places& places, const Program& program, const test_st
   return run;
 }
 
-// Every rule of a program or policy uncovered: what the warnings say when
-// there is no test to run.
-template <class RulesOwner>
-InlineTestRun uncovered(const RulesOwner& owner) {
+// Every rule of a program uncovered: what the warnings say when there is no
+// test to run.
+InlineTestRun uncovered(const Program& owner) {
   InlineTestRun run;
   run.coverage.reserve(owner.rules.size());
   for (const auto& rule : owner.rules) run.coverage.push_back(RuleCoverage{rule.name, 0, false, false, "none"});
@@ -231,19 +230,6 @@ Json test_results_params(std::string_view uri, const std::optional<InlineTestRun
     for (const auto& entry : run->coverage) coverage.push_back(to_json(entry));
   }
   return Json{{"uri", std::string(uri)}, {"tests", std::move(tests)}, {"coverage", std::move(coverage)}};
-}
-
-std::optional<std::vector<Diagnostic>> coverage_warnings(const grammar::GrammarParse& parse, std::string_view text,
-                                                         const std::optional<InlineTestRun>& run) {
-  const Places places(parse);
-  if (run) return warnings_of(places, *run);
-  auto policy = compile(text);
-  if (!policy) return std::nullopt;
-  return warnings_of(places, uncovered(*policy));
-}
-
-std::optional<std::vector<Diagnostic>> coverage_warnings(std::string_view text, const std::optional<InlineTestRun>& run) {
-  return coverage_warnings(grammar::parse_grammar(text), text, run);
 }
 
 TestStageOutput test_stage_output(std::string_view uri, const InlineTestAnalysis& analysis,

@@ -61,17 +61,6 @@ Json to_json(const RuleCoverage& coverage);
 // `coverage`; both arrays empty when the run gave nothing.
 Json test_results_params(std::string_view uri, const std::optional<InlineTestRun>& run);
 
-// Warnings for rules the tests do not cover both ways, each spanning its own
-// rule's name (its effect keyword when it has none; columns in bytes), as the
-// grammar parse of `text` places it. With a run: one per coverage entry
-// whose status is not "full". Without one: one "has no test coverage"
-// warning per compiled rule, or absent when the text does not compile (then
-// the diagnostics are not published a second time).
-std::optional<std::vector<Diagnostic>> coverage_warnings(const grammar::GrammarParse& parse, std::string_view text,
-                                                         const std::optional<InlineTestRun>& run);
-// The same, parsing `text` first.
-std::optional<std::vector<Diagnostic>> coverage_warnings(std::string_view text, const std::optional<InlineTestRun>& run);
-
 // What the test stage sends after the first publish, in this order: the
 // notification parameters, then (when present) the second publish's
 // diagnostics, which are the first list followed by the coverage warnings.

@@ -37,10 +37,13 @@ class TestStageCache {
   std::shared_ptr<const test_stage::State> state_;
 };
 
-// What run_inline_tests and coverage_warnings give for the text, and the
-// cache for the next revision.
+// What the inline tests give for the text, and the cache for the next
+// revision.
 struct InlineTestAnalysis {
   std::optional<InlineTestRun> run;
+  // One warning per rule the tests do not cover both ways, on its name (its
+  // effect keyword when it has none): every rule when the text has no tests;
+  // absent when the text does not compile.
   std::optional<std::vector<Diagnostic>> coverage_warnings;
   TestStageCache cache;
 };

@@ -57,9 +57,9 @@ package: configure
 
 vsix: package
 
-# Sanitizer trees: tests only, at -O1 with debug information.
+# Sanitizer trees: tests only, at -O1 with line tables (all a report needs).
 SANITIZER_CMAKE = -DLIRN_BENCH=OFF -DLIRN_FUZZ=OFF -DCMAKE_BUILD_TYPE=Debug \
-	-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" $(CMAKE_FLAGS)
+	-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" $(CMAKE_FLAGS)
 
 # The unit and end-to-end tests once more, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in their own tree. Any report fails the run.

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "lirn/syntax/keywords.hpp"
+#include "lirn/syntax/parser.hpp"
 
 namespace lirn {
 
@@ -306,6 +307,10 @@ tl::expected<std::string, std::string> format_source(const grammar::GrammarParse
   // Text inside syntax errors belongs to no item and printing the items
   // would silently drop it, so a file with any error is left alone.
   if (!parsed.program || !parsed.errors.empty()) return tl::unexpected(std::string(kSyntaxErrors));
+  // The grammar takes a few texts the compiler refuses (`allow r if;`), so
+  // that its error recovery stays cheap; printed from the records such a
+  // rule would lose its `if` and allow everything.
+  if (!Parser::parse_with_tests(text)) return tl::unexpected(std::string(kSyntaxErrors));
   const grammar::Program& program = *parsed.program;
 
   const std::vector<SourceComment> comments = comments_outside_copied_items(text, program);

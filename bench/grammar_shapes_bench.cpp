@@ -70,6 +70,7 @@ std::vector<Shape> make_shapes() {
       {"lirn/has_chain", DocumentKind::Lirn, shape("allow r if ", "a has ", "")},
       {"lirn/in_chain", DocumentKind::Lirn, shape("allow r if ", "a in ", "")},
       {"lirn/rules_without_condition", DocumentKind::Lirn, shape("", "allow r if ", "")},
+      {"lirn/asserts_without_condition", DocumentKind::Lirn, shape("", "assert A if ", "")},
       {"lirn/junk", DocumentKind::Lirn, shape("", "x ", "")},
       {"lirn/semicolons", DocumentKind::Lirn, shape("", ";", "")},
       {"cedar/or_chain", DocumentKind::CedarPolicy, shape(policy, "context.a || ", "true };")},

@@ -182,11 +182,13 @@ module.exports = grammar({
     // A bare `Set` and `null` are type names too.
     _TypeName: $ => choice($.LirnIdent, alias('Set', $.LirnIdent), alias('null', $.LirnIdent)),
 
+    // An `if` or `is` without a condition is no error here, for the reason
+    // given at RuleDef; the records report the missing body.
     AssertDef: $ => seq(
       f('_assert_kw', 'assert'),
       f('name', $.LirnIdent),
       optional(f('type_params', $.AssertTypeParams)),
-      f('body', $.AssertBody),
+      choice(f('body', $.AssertBody), f('_kw', choice('if', 'is'))),
       f('_semi', ';'),
     ),
 

@@ -316,13 +316,11 @@ module.exports = grammar({
     // `not` applies to the single condition after it.
     Expr_Not: $ => seq(f('0', 'not'), f('1', alias($._Condition, $.Expr))),
     Expr_Group: $ => seq(f('0', '('), f('1', $.Expr), f('2', ')')),
-    Expr_Compare: $ => seq(f('0', $.Path), f('1', $.CompareOp), f('2', $.Pattern), repeat(f('_stray', $._Stray))),
+    Expr_Compare: $ => seq(f('0', $.Path), f('1', $.CompareOp), f('2', $.Pattern)),
     // A value on the left: `"admin" in principal.roles`.
-    Expr_InExpr: $ => seq(
-      f('0', alias($._LiteralPattern, $.Pattern)), f('1', 'in'), f('2', $.Path), repeat(f('_stray', $._Stray)),
-    ),
+    Expr_InExpr: $ => seq(f('0', alias($._LiteralPattern, $.Pattern)), f('1', 'in'), f('2', $.Path)),
     // A path on the left: `principal.role in context.allowed`.
-    Expr_PathIn: $ => seq(f('0', $.Path), f('1', 'in'), f('2', $.Path), repeat(f('_stray', $._Stray))),
+    Expr_PathIn: $ => seq(f('0', $.Path), f('1', 'in'), f('2', $.Path)),
     // Commas between the values may be left out.
     Expr_InList: $ => seq(
       f('0', $.Path), f('1', 'in'), f('_lbracket', '['), repeat(f('values', $.ListItem)), f('_rbracket', ']'),
@@ -335,18 +333,11 @@ module.exports = grammar({
     Expr_Exists: $ => prec.right(seq(
       f('0', 'exists'), f('1', $.LirnIdent), f('2', 'in'), f('3', $.Path), f('4', ':'), f('5', $.Expr),
     )),
-    Expr_IsType: $ => seq(f('0', $.Path), f('1', 'is'), f('2', $.LirnIdent), repeat(f('_stray', $._Stray))),
+    Expr_IsType: $ => seq(f('0', $.Path), f('1', 'is'), f('2', $.LirnIdent)),
     // `a has b.c`: the path after `has` continues the one before it.
-    Expr_Has: $ => seq(f('0', $.Path), f('1', 'has'), f('2', $.Path), repeat(f('_stray', $._Stray))),
-    Expr_HasPrefix: $ => seq(f('0', 'has'), f('1', $.Path), repeat(f('_stray', $._Stray))),
-    Expr_Like: $ => seq(f('0', $.Path), f('1', 'like'), f('2', $.LirnString), repeat(f('_stray', $._Stray))),
-    // Another operator and operand after a complete condition, where only
-    // `and`, `or` or the end may stand (`a == a == a`, `a has b has c`). The
-    // compiler refuses it, and its error is shown whenever the grammar finds
-    // none. As a grammar error a long run of them was quadratic: each
-    // operator sends error recovery back to the same place, and the error
-    // there grows by one operand and is copied at every step.
-    _Stray: $ => seq(choice($.CompareOp, 'in', 'has', 'is', 'like'), $.Pattern),
+    Expr_Has: $ => seq(f('0', $.Path), f('1', 'has'), f('2', $.Path)),
+    Expr_HasPrefix: $ => seq(f('0', 'has'), f('1', $.Path)),
+    Expr_Like: $ => seq(f('0', $.Path), f('1', 'like'), f('2', $.LirnString)),
     // `q: name`, a reference to an assert through its qualifier.
     Expr_QualifiedRef: $ => seq(f('0', $.LirnIdent), f('1', ':'), f('2', $.LirnIdent)),
     Expr_Ref: $ => f('0', $.Path),

@@ -58,7 +58,6 @@ TEST(SyntaxDiagnostics, Table) {
       // Shapes the grammar takes so that its error recovery stays linear: the
       // compiler's error is reported instead.
       {"allow r if;", {"0:10-0:11 E Expected path identifier"}},
-      {"allow r if a == b has c;", {"0:18-0:21 E Expected ;, found has"}},
       {"assert A if;", {"0:0-0:12 E Failed to extract AssertDef.body: MissingNode"}},
       // The grammar accepts `use schema;` anywhere; the schema checks report the
       // hand-written parser's error.

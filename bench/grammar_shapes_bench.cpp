@@ -66,6 +66,8 @@ std::vector<Shape> make_shapes() {
       {"lirn/fields_without_commas", DocumentKind::Lirn, shape("mod m { actor U { ", "f String ", "} }")},
       {"lirn/list_without_commas", DocumentKind::Lirn, shape("allow r if a in [", "1 ", "];")},
       {"lirn/long_path", DocumentKind::Lirn, shape("allow r if a", ".b", ";")},
+      {"lirn/rules_without_condition", DocumentKind::Lirn, shape("", "allow r if ", "")},
+      {"lirn/asserts_without_condition", DocumentKind::Lirn, shape("", "assert A if ", "")},
       {"lirn/junk", DocumentKind::Lirn, shape("", "x ", "")},
       {"lirn/semicolons", DocumentKind::Lirn, shape("", ";", "")},
       {"cedar/or_chain", DocumentKind::CedarPolicy, shape(policy, "context.a || ", "true };")},
@@ -73,10 +75,12 @@ std::vector<Shape> make_shapes() {
       {"cedar/records_open", DocumentKind::CedarPolicy, shape(policy, "{a: ", "")},
       {"cedar/policies_without_semicolon", DocumentKind::CedarPolicy,
        shape("", "permit(principal, action, resource) when { true }\n", "")},
+      {"cedar/conditions_inside_a_condition", DocumentKind::CedarPolicy, shape(policy, "when { ", "")},
       {"cedar/junk", DocumentKind::CedarPolicy, shape("", "x ", "")},
       {"cedarschema/record_types_open", DocumentKind::CedarSchema, shape("entity U { ", "a: { ", "")},
       {"cedarschema/namespaces_open", DocumentKind::CedarSchema, shape("", "namespace A { ", "")},
       {"cedarschema/fields_without_commas", DocumentKind::CedarSchema, shape("entity U { ", "a: String ", "};")},
+      {"cedarschema/entity_names_only", DocumentKind::CedarSchema, shape("", "entity A ", "")},
       {"cedarschema/junk", DocumentKind::CedarSchema, shape("", "x ", "")},
   };
 }

@@ -30,6 +30,9 @@ const PREC = {
 // keywords: attribute names, record keys and annotation keys may use them.
 const SOFT_KEYWORDS = ['principal', 'action', 'resource', 'context', 'permit', 'forbid', 'when', 'unless'];
 const RESERVED = ['true', 'false', 'if', 'then', 'else', 'in', 'is', 'like', 'has'];
+// `when` and `unless` are names to Cedar, but never where this grammar reads
+// an expression: there they start the next condition (see Condition).
+const CONDITION_WORDS = ['when', 'unless'];
 
 // One or more `rule` separated by `,` with no trailing comma.
 function commaSep1(rule) {
@@ -68,7 +71,7 @@ module.exports = grammar({
   // Cedar's reserved words are never names, so the lexer reads them as
   // keywords wherever a name could stand.
   reserved: {
-    global: _ => RESERVED,
+    global: _ => [...RESERVED, ...CONDITION_WORDS],
   },
 
   extras: $ => [
@@ -177,8 +180,13 @@ module.exports = grammar({
     ),
 
     Condition: $ => choice($.Condition_When, $.Condition_Unless),
-    Condition_When: $ => positional('when', '{', $.Expr, '}'),
-    Condition_Unless: $ => positional('unless', '{', $.Expr, '}'),
+    // The expression and the `}` may be missing here; the policy parser
+    // reports that. As grammar errors they made `when { when { when { …`
+    // quadratic: the inner `when` read as a name, no single missing token
+    // explained it, and error recovery grew one error over the rest of the
+    // file, copying it at every step.
+    Condition_When: $ => seq(num(0, 'when'), num(1, '{'), optional(num(2, $.Expr)), optional(num(3, '}'))),
+    Condition_Unless: $ => seq(num(0, 'unless'), num(1, '{'), optional(num(2, $.Expr)), optional(num(3, '}'))),
 
     // A bare name is no expression in Cedar: the only variables are
     // principal, action, resource and context, and a name stands only

@@ -182,11 +182,13 @@ module.exports = grammar({
     // A bare `Set` and `null` are type names too.
     _TypeName: $ => choice($.LirnIdent, alias('Set', $.LirnIdent), alias('null', $.LirnIdent)),
 
+    // An `if` or `is` without a condition is no error here, for the reason
+    // given at RuleDef; the records report the missing body.
     AssertDef: $ => seq(
       f('_assert_kw', 'assert'),
       f('name', $.LirnIdent),
       optional(f('type_params', $.AssertTypeParams)),
-      f('body', $.AssertBody),
+      choice(f('body', $.AssertBody), f('_kw', choice('if', 'is'))),
       f('_semi', ';'),
     ),
 
@@ -261,11 +263,16 @@ module.exports = grammar({
 
     ExpectEntry: $ => seq(f('effect', $.Effect), f('name', $.LirnIdent), optional(f('comma', ','))),
 
-    // A rule without a name is named after its effect.
+    // A rule without a name is named after its effect. An `if` without a
+    // condition is left to the compiler, whose error is shown whenever the
+    // grammar finds none: as a grammar error it made `allow r if allow r if …`
+    // quadratic, since no single missing token explains the `allow` after
+    // `if` and error recovery grew one error over the rest of the file,
+    // copying it at every step. Now a missing `;` explains each one.
     RuleDef: $ => seq(
       f('effect', $.Effect),
       optional(f('name', choice($.LirnIdent, $.LirnString, ...RULE_NAME_WORDS.map(w => alias(w, $.LirnIdent))))),
-      optional(f('body', $.RuleBody)),
+      optional(choice(f('body', $.RuleBody), f('_if', 'if'))),
       f('_semi', ';'),
     ),
 

@@ -1,5 +1,6 @@
 #include "lirn/ide/format.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 #include <charconv>
@@ -296,6 +297,23 @@ bool is_copied_as_written(std::string_view text) {
   return false;
 }
 
+namespace {
+
+// The grammar takes a rule whose `if` has no condition (`allow r if;`), so
+// that its error recovery stays cheap, and leaves the error to the compiler.
+// Printed from the records such a rule would lose its `if` and allow
+// everything: a rule without a body is written with nothing but comments
+// and white space after its header.
+bool has_empty_if(std::string_view text, const grammar::TopLevelItem& item) {
+  const auto* rule = std::get_if<grammar::TopLevelItem::Rule>(&item.node);
+  if (rule == nullptr || rule->def.body) return false;
+  const std::size_t from = std::min<std::size_t>(grammar::header_span(rule->def).end_byte, text.size());
+  const std::size_t to = std::min<std::size_t>(rule->def.span.end_byte, text.size());
+  return to > from && text.substr(from, to - from).find("if") != std::string_view::npos;
+}
+
+}  // namespace
+
 tl::expected<std::string, std::string> format_source(const grammar::GrammarParse& parsed, std::string_view text) {
   // A file that uses a schema is laid out by hand around its declarations.
   if (parsed.program && uses_schema(*parsed.program)) {
@@ -306,6 +324,10 @@ tl::expected<std::string, std::string> format_source(const grammar::GrammarParse
   // Text inside syntax errors belongs to no item and printing the items
   // would silently drop it, so a file with any error is left alone.
   if (!parsed.program || !parsed.errors.empty()) return tl::unexpected(std::string(kSyntaxErrors));
+  if (std::any_of(parsed.program->items.begin(), parsed.program->items.end(),
+                  [text](const grammar::TopLevelItem& item) { return has_empty_if(text, item); })) {
+    return tl::unexpected(std::string(kSyntaxErrors));
+  }
   const grammar::Program& program = *parsed.program;
 
   const std::vector<SourceComment> comments = comments_outside_copied_items(text, program);

@@ -65,7 +65,7 @@ TEST(Format, Layout) {
 }
 
 TEST(Format, RefusesFilesWithSyntaxErrors) {
-  for (const std::string_view source : {"allow r if a ==;", "allow r", "allow r; } junk {"}) {
+  for (const std::string_view source : {"allow r if a ==;", "allow r", "allow r; } junk {", "allow r if;"}) {
     SCOPED_TRACE(source);
     const auto formatted = format_source(source);
     ASSERT_FALSE(formatted.has_value());

@@ -55,6 +55,10 @@ TEST(SyntaxDiagnostics, Table) {
         "3:13-3:15 E Parse error", "4:13-4:15 E Parse error",
         "4:13-4:15 H ...and 2 more errors (fix the errors above first)"}},
       {"", {}},
+      // Shapes the grammar takes so that its error recovery stays linear: the
+      // compiler's error is reported instead.
+      {"allow r if;", {"0:10-0:11 E Expected path identifier"}},
+      {"assert A if;", {"0:0-0:12 E Failed to extract AssertDef.body: MissingNode"}},
       // The grammar accepts `use schema;` anywhere; the schema checks report the
       // hand-written parser's error.
       {"allow r if a and b;\nuse schema;\n",

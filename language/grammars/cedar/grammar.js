@@ -30,8 +30,10 @@ const PREC = {
 // keywords: attribute names, record keys and annotation keys may use them.
 const SOFT_KEYWORDS = ['principal', 'action', 'resource', 'context', 'permit', 'forbid', 'when', 'unless'];
 const RESERVED = ['true', 'false', 'if', 'then', 'else', 'in', 'is', 'like', 'has'];
-// `when` and `unless` are names to Cedar, but never where this grammar reads
-// an expression: there they start the next condition (see Condition).
+// `when` and `unless` are names to Cedar (an entity type may be called
+// `when`), so they are reserved only inside a condition, where a name that
+// starts with them is far rarer than a condition left open before the next
+// one (see Condition).
 const CONDITION_WORDS = ['when', 'unless'];
 
 // One or more `rule` separated by `,` with no trailing comma.
@@ -71,7 +73,8 @@ module.exports = grammar({
   // Cedar's reserved words are never names, so the lexer reads them as
   // keywords wherever a name could stand.
   reserved: {
-    global: _ => [...RESERVED, ...CONDITION_WORDS],
+    global: _ => RESERVED,
+    condition: _ => [...RESERVED, ...CONDITION_WORDS],
   },
 
   extras: $ => [
@@ -185,8 +188,8 @@ module.exports = grammar({
     // quadratic: the inner `when` read as a name, no single missing token
     // explained it, and error recovery grew one error over the rest of the
     // file, copying it at every step.
-    Condition_When: $ => seq(num(0, 'when'), num(1, '{'), optional(num(2, $.Expr)), optional(num(3, '}'))),
-    Condition_Unless: $ => seq(num(0, 'unless'), num(1, '{'), optional(num(2, $.Expr)), optional(num(3, '}'))),
+    Condition_When: $ => seq(num(0, 'when'), num(1, '{'), optional(num(2, reserved('condition', $.Expr))), optional(num(3, '}'))),
+    Condition_Unless: $ => seq(num(0, 'unless'), num(1, '{'), optional(num(2, reserved('condition', $.Expr))), optional(num(3, '}'))),
 
     // A bare name is no expression in Cedar: the only variables are
     // principal, action, resource and context, and a name stands only

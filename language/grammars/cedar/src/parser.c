@@ -15,7 +15,7 @@
 #define EXTERNAL_TOKEN_COUNT 0
 #define FIELD_COUNT 33
 #define MAX_ALIAS_SEQUENCE_LENGTH 7
-#define MAX_RESERVED_WORD_SET_SIZE 11
+#define MAX_RESERVED_WORD_SET_SIZE 9
 #define PRODUCTION_ID_COUNT 44
 #define SUPERTYPE_COUNT 0
 
@@ -2095,13 +2095,13 @@ static const TSLexerMode ts_lex_modes[STATE_COUNT] = {
   [95] = {.lex_state = 10, .reserved_word_set_id = 1},
   [96] = {.lex_state = 10, .reserved_word_set_id = 1},
   [97] = {.lex_state = 10, .reserved_word_set_id = 1},
-  [98] = {.lex_state = 0, .reserved_word_set_id = 3},
+  [98] = {.lex_state = 0, .reserved_word_set_id = 1},
   [99] = {.lex_state = 10, .reserved_word_set_id = 1},
   [100] = {.lex_state = 10, .reserved_word_set_id = 1},
   [101] = {.lex_state = 10, .reserved_word_set_id = 1},
-  [102] = {.lex_state = 0, .reserved_word_set_id = 3},
-  [103] = {.lex_state = 0, .reserved_word_set_id = 3},
-  [104] = {.lex_state = 0, .reserved_word_set_id = 3},
+  [102] = {.lex_state = 0, .reserved_word_set_id = 1},
+  [103] = {.lex_state = 0, .reserved_word_set_id = 1},
+  [104] = {.lex_state = 0, .reserved_word_set_id = 1},
   [105] = {.lex_state = 0, .reserved_word_set_id = 1},
   [106] = {.lex_state = 0},
   [107] = {.lex_state = 0},
@@ -2110,8 +2110,8 @@ static const TSLexerMode ts_lex_modes[STATE_COUNT] = {
   [110] = {.lex_state = 0},
   [111] = {.lex_state = 0},
   [112] = {.lex_state = 0},
-  [113] = {.lex_state = 0, .reserved_word_set_id = 3},
-  [114] = {.lex_state = 0, .reserved_word_set_id = 3},
+  [113] = {.lex_state = 0, .reserved_word_set_id = 1},
+  [114] = {.lex_state = 0, .reserved_word_set_id = 1},
   [115] = {.lex_state = 0},
   [116] = {.lex_state = 0},
   [117] = {.lex_state = 0},
@@ -2205,12 +2205,10 @@ static const TSLexerMode ts_lex_modes[STATE_COUNT] = {
   [205] = {.lex_state = 0, .reserved_word_set_id = 1},
 };
 
-static const TSSymbol ts_reserved_words[4][MAX_RESERVED_WORD_SET_SIZE] = {
+static const TSSymbol ts_reserved_words[3][MAX_RESERVED_WORD_SET_SIZE] = {
   [1] = {
     anon_sym_in,
     anon_sym_is,
-    anon_sym_when,
-    anon_sym_unless,
     anon_sym_has,
     anon_sym_like,
     anon_sym_if,
@@ -2222,23 +2220,10 @@ static const TSSymbol ts_reserved_words[4][MAX_RESERVED_WORD_SET_SIZE] = {
   [2] = {
     anon_sym_in,
     anon_sym_is,
-    anon_sym_when,
-    anon_sym_unless,
     anon_sym_has,
     anon_sym_like,
     anon_sym_then,
     anon_sym_else,
-  },
-  [3] = {
-    anon_sym_in,
-    anon_sym_is,
-    anon_sym_has,
-    anon_sym_like,
-    anon_sym_if,
-    anon_sym_then,
-    anon_sym_else,
-    anon_sym_true,
-    anon_sym_false,
   },
 };
 
@@ -8561,7 +8546,7 @@ TS_PUBLIC const TSLanguage *tree_sitter_cedar(void) {
     .primary_state_ids = ts_primary_state_ids,
     .name = "cedar",
     .reserved_words = &ts_reserved_words[0][0],
-    .max_reserved_word_set_size = 11,
+    .max_reserved_word_set_size = 9,
     .metadata = {
       .major_version = 0,
       .minor_version = 1,

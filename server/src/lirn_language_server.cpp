@@ -68,6 +68,9 @@ void LirnLanguageServer::register_handlers() {
   request("workspace/executeCommand", decode_execute_command, handle_execute_command);
   request("textDocument/formatting", decode_document, handle_formatting);
   request("textDocument/definition", decode_position, handle_definition);
+  request("textDocument/codeLens", decode_document, handle_code_lens);
+  request("textDocument/foldingRange", decode_document, handle_folding_range);
+  request("textDocument/selectionRange", decode_selection_range, handle_selection_range);
 }
 
 }  // namespace lirn::server

@@ -31,6 +31,9 @@ class LirnLanguageServer {
   // handled before any other message).
   PositionEncoding encoding() const { return encoding_; }
   void set_encoding(PositionEncoding encoding) { encoding_ = encoding; }
+  // What the editor can do, also agreed at initialize.
+  ClientFeatures features() const { return features_; }
+  void set_features(ClientFeatures features) { features_ = features; }
   // Converts between the library's positions in `text` and the editor's.
   ClientPositions positions(std::string_view text) const { return ClientPositions(text, encoding_); }
 
@@ -59,6 +62,7 @@ class LirnLanguageServer {
   // cannot overtake the newer one on the wire.
   std::mutex publish_mutex_;
   std::atomic<PositionEncoding> encoding_ = PositionEncoding::Utf16;
+  std::atomic<ClientFeatures> features_ = ClientFeatures{};
 };
 
 }  // namespace lirn::server

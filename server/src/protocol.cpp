@@ -1,5 +1,6 @@
 #include "protocol.hpp"
 
+#include <initializer_list>
 #include <limits>
 
 namespace lirn::server {
@@ -70,6 +71,19 @@ std::optional<std::int64_t> document_version(const Json& params) {
   return version->get<std::int64_t>();
 }
 
+// The boolean at `path` under the client's capabilities; false when absent
+// or of another kind.
+bool capability(const Json* capabilities, std::initializer_list<const char*> path) {
+  const Json* value = capabilities;
+  for (const char* name : path) value = value ? member(*value, name) : nullptr;
+  return value && value->is_boolean() && value->get<bool>();
+}
+
+ClientFeatures client_features(const Json* capabilities) {
+  return ClientFeatures{capability(capabilities, {"textDocument", "foldingRange", "lineFoldingOnly"}),
+                        capability(capabilities, {"workspace", "codeLens", "refreshSupport"})};
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> decode_uinteger(const Json& value) {
@@ -95,6 +109,7 @@ Decoded<InitializeParams> decode_initialize(const Json& params) {
     }
   }
   if (const Json* trace = member(params, "trace"); trace && trace->is_string()) out.trace = trace->get<std::string>();
+  out.features = client_features(capabilities);
   return out;
 }
 
@@ -168,6 +183,21 @@ Decoded<SetTraceParams> decode_set_trace(const Json& params) {
     return tl::make_unexpected(invalid("value must be off, messages or verbose"));
   }
   return SetTraceParams{std::move(*value)};
+}
+
+Decoded<SelectionRangeParams> decode_selection_range(const Json& params) {
+  auto uri = document_uri(params);
+  if (!uri) return tl::make_unexpected(uri.error());
+  const Json* positions = member(params, "positions");
+  if (!positions || !positions->is_array()) return tl::make_unexpected(invalid("positions must be an array"));
+  SelectionRangeParams out{std::move(*uri), {}};
+  out.positions.reserve(positions->size());
+  for (const auto& position : *positions) {
+    auto decoded = decode_position_value(&position, "positions[]");
+    if (!decoded) return tl::make_unexpected(decoded.error());
+    out.positions.push_back(*decoded);
+  }
+  return out;
 }
 
 }  // namespace lirn::server

@@ -23,12 +23,19 @@ using jsonrpc::ResponseError;
 template <typename T>
 using Decoded = tl::expected<T, ResponseError>;
 
+// What the client said it can do, where that changes what the server sends.
+struct ClientFeatures {
+  bool line_folding_only = false;  // textDocument.foldingRange.lineFoldingOnly
+  bool code_lens_refresh = false;  // workspace.codeLens.refreshSupport
+};
+
 // initialize: only what changes the answer.
 struct InitializeParams {
   // `capabilities.general.positionEncodings`, in the client's order of
   // preference; empty when the client offers none.
   std::vector<std::string> position_encodings;
   std::string trace = "off";
+  ClientFeatures features;
 };
 
 struct DidOpenParams {
@@ -75,6 +82,11 @@ struct ExecuteCommandParams {
   Json arguments = Json::array();
 };
 
+struct SelectionRangeParams {
+  std::string uri;
+  std::vector<Position> positions;
+};
+
 struct SetTraceParams {
   std::string value;  // "off", "messages" or "verbose"
 };
@@ -87,6 +99,7 @@ Decoded<PositionParams> decode_position(const Json& params);
 Decoded<CodeActionParams> decode_code_action(const Json& params);
 Decoded<ExecuteCommandParams> decode_execute_command(const Json& params);
 Decoded<SetTraceParams> decode_set_trace(const Json& params);
+Decoded<SelectionRangeParams> decode_selection_range(const Json& params);
 
 // A protocol position component: a JSON integer from 0 to 2^31 - 1 (the
 // protocol's `uinteger` range). Fractions, negatives, larger values and

@@ -103,6 +103,12 @@ for (const name of readdirSync(folder).sort()) {
 
   const formatting = await ask(client, 'textDocument/formatting', { textDocument: { uri }, options: { tabSize: 4, insertSpaces: true } });
   console.log(`  formatting: ${formatting.error ?? (formatting.value ? `${formatting.value.length} edit(s)` : 'already formatted or not formattable')}`);
+
+  const lenses = await ask(client, 'textDocument/codeLens', { textDocument: { uri } });
+  console.log(`  code lenses:${lenses.error ? ' ' + lenses.error : lenses.value?.length ? '' : ' none'}`);
+  for (const l of lenses.value ?? []) console.log(`    ${at(l.range)} ${l.command.title} [${l.command.command}]`);
+  const folds = await ask(client, 'textDocument/foldingRange', { textDocument: { uri } });
+  console.log(`  folding ranges: ${folds.error ?? (folds.value ?? []).map((f) => `${f.startLine + 1}-${f.endLine + 1}${f.kind ? ' ' + f.kind : ''}`).join(', ')}`);
 }
 
 heading('shutdown');

@@ -169,6 +169,7 @@ bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
   auto stage = test_stage_output(input.uri, tests, out.diagnostics_);
   out.test_cache_ = std::move(tests.cache);
   out.test_results_ = std::move(stage.test_results);
+  out.test_run_ = tests.run ? std::move(*tests.run) : InlineTestRun{{}, std::move(tests.uncovered)};
   if (stage.republish) out.diagnostics_ = std::move(*stage.republish);
   return true;
 }

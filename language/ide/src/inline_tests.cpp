@@ -113,9 +113,7 @@ Diagnostic coverage_warning(const PlacedItem* place, std::string message) {
 }
 
 std::string coverage_message(const RuleCoverage& coverage) {
-  if (coverage.status == "none") return "Rule '" + coverage.name + "' has no test coverage";
-  if (coverage.has_positive) return "Rule '" + coverage.name + "' is partially covered: no test checks the negative case";
-  return "Rule '" + coverage.name + "' is partially covered: no test triggers this rule";
+  return "Rule '" + coverage.name + (coverage.status == "none" ? "' has " : "' is ") + coverage_summary(coverage);
 }
 
 InlineTestRun run_of(const Places& places, const Program& program, const test_stage::Decisions& decisions) {
@@ -155,6 +153,13 @@ std::vector<Diagnostic> warnings_of(const Places& places, const InlineTestRun& r
 
 }  // namespace
 
+std::string coverage_summary(const RuleCoverage& coverage) {
+  if (coverage.status == "full") return "covered both ways";
+  if (coverage.status == "none") return "no test coverage";
+  if (coverage.has_positive) return "partially covered: no test checks the negative case";
+  return "partially covered: no test triggers this rule";
+}
+
 Json build_test_request(const TestDef& test) {
   Json request = Json::object();
   for (const auto& entity : test.entities) {
@@ -183,11 +188,13 @@ std::optional<InlineTestRun> run_inline_tests(std::string_view text) {
 InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, const Program& program,
                                         const TestStageCache& previous) {
   auto decisions = test_stage::decide_tests(program, previous);
-  if (!decisions) return {std::nullopt, std::nullopt, previous};
-  InlineTestAnalysis analysis{std::nullopt, std::nullopt, TestStageRunner::cache(decisions->state)};
+  if (!decisions) return {std::nullopt, std::nullopt, previous, {}};
+  InlineTestAnalysis analysis{std::nullopt, std::nullopt, TestStageRunner::cache(decisions->state), {}};
   const Places places(parse);
   if (program.tests.empty()) {
-    analysis.coverage_warnings = warnings_of(places, uncovered(program));
+    auto none = uncovered(program);
+    analysis.coverage_warnings = warnings_of(places, none);
+    analysis.uncovered = std::move(none.coverage);
     return analysis;
   }
   analysis.run = run_of(places, program, *decisions);
@@ -206,8 +213,10 @@ InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, std:
   // Test blocks that do not read still leave the rules to warn about. The
   // previous decisions are kept: the tests will soon read again.
   const auto rules_only = Parser::parse(text);
-  if (!rules_only || !test_stage::decide_tests(*rules_only, previous)) return {std::nullopt, std::nullopt, previous};
-  return {std::nullopt, warnings_of(Places(parse), uncovered(*rules_only)), previous};
+  if (!rules_only || !test_stage::decide_tests(*rules_only, previous)) return {std::nullopt, std::nullopt, previous, {}};
+  auto none = uncovered(*rules_only);
+  auto warnings = warnings_of(Places(parse), none);
+  return {std::nullopt, std::move(warnings), previous, std::move(none.coverage)};
 }
 
 Json to_json(const TestResult& result) {

@@ -31,16 +31,20 @@ void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, std
   // Whoever builds a revision's analysis first, the publish task of that
   // revision or of an older one, sends it; the others find it sent.
   if (!analysed || analysed->published.exchange(true)) return;
-  const auto& analysis = *analysed->analysis;
-  Json params{{"uri", uri}, {"diagnostics", to_json(analysis.diagnostics(), analysed->positions)}};
-  if (analysed->version) params["version"] = *analysed->version;
+  send_analysis(server, uri, *analysed);
+}
+
+bool send_analysis(LirnLanguageServer& server, const std::string& uri, const Analysed& analysed) {
+  const auto& analysis = *analysed.analysis;
+  Json params{{"uri", uri}, {"diagnostics", to_json(analysis.diagnostics(), analysed.positions)}};
+  if (analysed.version) params["version"] = *analysed.version;
   if (!server.notify_if_current(uri, analysis.revision(), "textDocument/publishDiagnostics", std::move(params))) {
-    return;
+    return false;
   }
-  if (analysis.test_results().is_null()) return;
+  if (analysis.test_results().is_null()) return true;
   Json results = analysis.test_results();
-  to_client_lines(results, analysed->positions);
-  server.notify_if_current(uri, analysis.revision(), "lirn/testResults", std::move(results));
+  to_client_lines(results, analysed.positions);
+  return server.notify_if_current(uri, analysis.revision(), "lirn/testResults", std::move(results));
 }
 
 }  // namespace lirn::server

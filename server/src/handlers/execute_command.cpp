@@ -2,6 +2,7 @@
 // and asks the editor to create the Lirn file beside it.
 #include "handlers/handlers.hpp"
 #include "lirn/ide/cedar_conversion.hpp"
+#include "lirn/ide/code_lens.hpp"
 #include "lirn/ide/document_kind.hpp"
 #include "protocol_json.hpp"
 #include "uri.hpp"
@@ -58,6 +59,7 @@ void report_created(LirnLanguageServer& server, const std::string& target_path, 
 }  // namespace
 
 Reply handle_execute_command(LirnLanguageServer& server, const ExecuteCommandParams& params) {
+  if (params.command == kRunTestsCommand) return run_tests(server, params.arguments);
   if (params.command != kConvertCedarCommand) return Json();
 
   const std::string argument = first_string_argument(params.arguments);

@@ -22,6 +22,10 @@ void handle_did_close(LirnLanguageServer& server, const DocumentParams& params);
 // diagnostics_pipeline.cpp: publishes the analysis of revision `revision`
 // of `uri` (building it if nobody has yet) while that revision is current.
 void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, std::uint64_t revision);
+// Sends an analysis's diagnostics and (for ".lirn" files) its test results,
+// whether or not they were sent before; false when its text is no longer
+// current.
+bool send_analysis(LirnLanguageServer& server, const std::string& uri, const Analysed& analysed);
 
 // keywords.cpp
 Reply handle_hover(LirnLanguageServer& server, const PositionParams& params);
@@ -44,5 +48,17 @@ Reply handle_formatting(LirnLanguageServer& server, const DocumentParams& params
 
 // definition.cpp
 Reply handle_definition(LirnLanguageServer& server, const PositionParams& params);
+
+// code_lens.cpp
+Reply handle_code_lens(LirnLanguageServer& server, const DocumentParams& params);
+
+// run_tests.cpp: the command lirn.runTests, with its arguments.
+Reply run_tests(LirnLanguageServer& server, const Json& arguments);
+
+// folding_range.cpp
+Reply handle_folding_range(LirnLanguageServer& server, const DocumentParams& params);
+
+// selection_range.cpp
+Reply handle_selection_range(LirnLanguageServer& server, const SelectionRangeParams& params);
 
 }  // namespace lirn::server

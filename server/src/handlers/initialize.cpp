@@ -1,5 +1,6 @@
 // initialize and initialized: the fixed capabilities and the greeting.
 #include "handlers/handlers.hpp"
+#include "lirn/ide/code_lens.hpp"
 #include "lirn/ide/semantic_tokens.hpp"
 #include "server_info.hpp"
 
@@ -25,9 +26,12 @@ Json capabilities(PositionEncoding encoding) {
       {"documentSymbolProvider", true},
       {"codeActionProvider", true},
       {"documentFormattingProvider", true},
-      {"executeCommandProvider", {{"commands", {"lirn.convertCedarToLirn"}}}},
+      {"executeCommandProvider", {{"commands", {"lirn.convertCedarToLirn", kRunTestsCommand}}}},
       {"semanticTokensProvider",
        {{"legend", semantic_token_legend()}, {"full", true}}},
+      {"codeLensProvider", {{"resolveProvider", false}}},
+      {"foldingRangeProvider", true},
+      {"selectionRangeProvider", true},
   };
 }
 
@@ -45,6 +49,7 @@ jsonrpc::Trace trace_level(const std::string& value) {
 Reply handle_initialize(LirnLanguageServer& server, const InitializeParams& params) {
   server.connection().set_trace(trace_level(params.trace));
   server.set_encoding(negotiate_encoding(params.position_encodings));
+  server.set_features(params.features);
   return Json{{"capabilities", capabilities(server.encoding())},
               {"serverInfo", {{"name", kServerName}, {"version", kServerVersion}}}};
 }

@@ -28,7 +28,10 @@ void Client::request(const std::string& method, Json params, AnswerHandler on_an
     id = next_id_++;
     pending_.emplace(id, std::move(on_answer));
   }
-  Json message{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
+  Json message{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
+  // A request without parameters leaves them out: JSON-RPC allows only an
+  // object or an array there.
+  if (!params.is_null()) message["params"] = std::move(params);
   if (!output_.send(message)) deliver(id, connection_closed());
 }
 

@@ -13,7 +13,7 @@ const expectedInitializeResult = {
     documentSymbolProvider: true,
     codeActionProvider: true,
     documentFormattingProvider: true,
-    executeCommandProvider: { commands: ['lirn.convertCedarToLirn'] },
+    executeCommandProvider: { commands: ['lirn.convertCedarToLirn', 'lirn.runTests'] },
     semanticTokensProvider: {
       legend: {
         tokenTypes: ['keyword', 'function', 'variable', 'property', 'operator', 'string', 'number', 'comment'],
@@ -21,6 +21,9 @@ const expectedInitializeResult = {
       },
       full: true,
     },
+    codeLensProvider: { resolveProvider: false },
+    foldingRangeProvider: true,
+    selectionRangeProvider: true,
   },
   serverInfo: { name: 'lirn-lsp', version: '0.1.0' },
 };

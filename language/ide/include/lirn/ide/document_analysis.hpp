@@ -19,6 +19,8 @@
 #include <tl/expected.hpp>
 
 #include "lirn/ide/code_actions.hpp"
+#include "lirn/ide/code_lens.hpp"
+#include "lirn/ide/folding_ranges.hpp"
 #include "lirn/ide/document_kind.hpp"
 #include "lirn/ide/semantic_tokens.hpp"
 #include "lirn/ide/test_stage_cache.hpp"
@@ -90,6 +92,15 @@ class DocumentAnalysis {
   // The formatted text, or why the formatter refuses the document.
   const tl::expected<std::string, std::string>& formatted() const;
 
+  // The tree of the grammar that reads the document: the Lirn tree, or a
+  // Cedar policy or schema tree parsed on first use; null for degraded
+  // analyses. (document_analysis_structure.cpp, as the two below.)
+  const TSTree* syntax_tree() const;
+  // Above each test its last result, above each rule its coverage, from
+  // this revision's test run; empty for Cedar files.
+  const std::vector<CodeLensItem>& code_lenses() const;
+  const std::vector<FoldingRegion>& folding_ranges() const;
+
  private:
   friend std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input);
   friend bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input);
@@ -110,6 +121,13 @@ class DocumentAnalysis {
   mutable std::vector<SemanticToken> tokens_;
   mutable std::vector<LspCodeAction> actions_;
   mutable tl::expected<std::string, std::string> formatted_;
+
+  // What the code lenses show: the tests' results and every rule's coverage.
+  InlineTestRun test_run_;
+  mutable std::once_flag cedar_tree_once_, lenses_once_, folds_once_;
+  mutable SharedTree cedar_tree_;
+  mutable std::vector<CodeLensItem> lenses_;
+  mutable std::vector<FoldingRegion> folds_;
 };
 
 // Analyses one revision. Null when `input.cancel` turned true on the way.

@@ -43,6 +43,11 @@ struct InlineTestRun {
   std::vector<RuleCoverage> coverage;
 };
 
+// What the tests make of a rule, in the words both its coverage warning and
+// its code lens use: "covered both ways", "no test coverage" or "partially
+// covered: ..." with the case no test checks.
+std::string coverage_summary(const RuleCoverage& coverage);
+
 // Absent when the text does not parse with its tests, has no test, or does
 // not compile.
 std::optional<InlineTestRun> run_inline_tests(std::string_view text);

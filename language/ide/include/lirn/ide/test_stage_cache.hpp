@@ -46,6 +46,10 @@ struct InlineTestAnalysis {
   // absent when the text does not compile.
   std::optional<std::vector<Diagnostic>> coverage_warnings;
   TestStageCache cache;
+  // Without a run but with rules that compile (no test, or tests that do
+  // not read): every rule, uncovered, in rule order, for the code lenses.
+  // Empty otherwise (a run holds its own coverage).
+  std::vector<RuleCoverage> uncovered;
 };
 
 // Parses the text itself (once when it reads with its tests).

@@ -1,0 +1,34 @@
+// The analysis's views of the document's structure, each made on first use:
+// the Cedar trees, the code lenses and the folding ranges.
+#include "lirn/cedar/cedar_grammar.hpp"
+#include "lirn/cedar/cedar_schema_grammar.hpp"
+#include "lirn/ide/document_analysis.hpp"
+
+namespace lirn {
+
+const TSTree* DocumentAnalysis::syntax_tree() const {
+  if (degraded_) return nullptr;
+  if (kind_ == DocumentKind::Lirn) return tree_.get();
+  // Cedar diagnostics read the text with their own parsers; the tree is
+  // wanted only by the features that walk it, so it is parsed when first
+  // asked for.
+  std::call_once(cedar_tree_once_, [this] {
+    const TSLanguage* language = kind_ == DocumentKind::CedarSchema ? tree_sitter_cedarschema() : tree_sitter_cedar();
+    if (TSTree* tree = grammar::detail::parse_tree(language, text())) cedar_tree_ = share_tree(tree);
+  });
+  return cedar_tree_.get();
+}
+
+const std::vector<CodeLensItem>& DocumentAnalysis::code_lenses() const {
+  std::call_once(lenses_once_, [this] {
+    if (grammar_) lenses_ = lirn::code_lenses(*grammar_, test_run_);
+  });
+  return lenses_;
+}
+
+const std::vector<FoldingRegion>& DocumentAnalysis::folding_ranges() const {
+  std::call_once(folds_once_, [this] { folds_ = lirn::folding_ranges(kind_, syntax_tree(), text()); });
+  return folds_;
+}
+
+}  // namespace lirn

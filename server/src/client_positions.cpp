@@ -1,5 +1,6 @@
 #include "client_positions.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace lirn::server {
@@ -29,8 +30,19 @@ PositionEncoding negotiate_encoding(const std::vector<std::string>& offered) {
   return PositionEncoding::Utf16;
 }
 
+namespace {
+
+// ASCII has one unit per byte in every encoding, and without "\r" both line
+// rules break at the same places.
+bool counts_alike(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
+}
+
+}  // namespace
+
 ClientPositions::ClientPositions(std::string_view text, PositionEncoding encoding)
-    : encoding_(encoding), library_(text, LineBreaks::Newline), client_(text, LineBreaks::Any) {}
+    : encoding_(encoding), same_counts_(counts_alike(text)), library_(text, LineBreaks::Newline),
+      client_(text, LineBreaks::Any) {}
 
 std::size_t ClientPositions::library_offset(Position library) const {
   return library_.offset(library, PositionEncoding::Utf8);
@@ -42,6 +54,7 @@ Position ClientPositions::offset_to_client(std::size_t offset) const { return cl
 // (the whole-document edit, an underline of a fixed width); such an end
 // stays past it by as much, which editors read as the end.
 Position ClientPositions::to_client(Position library) const {
+  if (same_counts_) return library;  // the large generated and ASCII files of most editing sessions
   const std::size_t last_line = library_.line_count() - 1;
   if (library.line > last_line) {
     return {saturate(client_.line_count() - 1 + (library.line - last_line)), library.character};

@@ -43,6 +43,9 @@ class ClientPositions {
 
  private:
   PositionEncoding encoding_;
+  // True when the text is ASCII without "\r": both sides then count lines
+  // and columns alike, and to_client changes nothing.
+  bool same_counts_ = false;
   LineIndex library_;
   LineIndex client_;
 };

@@ -43,10 +43,12 @@ std::uint64_t DocumentStore::put(const std::string& uri, std::string text, std::
 
 std::optional<std::uint64_t> DocumentStore::change(const std::string& uri, const std::vector<ContentChange>& changes,
                                                    PositionEncoding encoding, std::optional<std::int64_t> version) {
-  std::lock_guard lock(mutex_);
-  const auto found = documents_.find(uri);
-  std::string text = found != documents_.end() ? *found->second.text : std::string();
-  bool have_text = found != documents_.end();
+  // The new text is made outside the lock, so requests reading the store
+  // are not held up by it: texts change on the reader thread only, so no
+  // other change can come in between.
+  const auto before = snapshot(uri);
+  std::string text = before ? *before : std::string();
+  bool have_text = before != nullptr;
   bool whole_text = false;
   std::vector<TSInputEdit> edits;
   for (const auto& change : changes) {
@@ -63,6 +65,7 @@ std::optional<std::uint64_t> DocumentStore::change(const std::string& uri, const
     edits.push_back(describe_edit(text, start, end, change.text));
     text.replace(start, end - start, change.text);
   }
+  std::lock_guard lock(mutex_);
   Document& document = documents_[uri];
   const auto revision = store_text(document, std::make_shared<const std::string>(std::move(text)), version);
   if (whole_text || document.edits.size() + edits.size() > kMaxPendingEdits) {
@@ -118,11 +121,17 @@ DocumentStore::Build DocumentStore::start_build(Document& document, const std::s
   build.cancel = std::make_shared<std::atomic<bool>>(false);
   build.input.cancel = build.cancel.get();
   build.input.previous_tests = document.tests;
+  build.input.token_cache = document.token_cache;
   if (document.tree && document.tree_revision >= document.whole_text_revision) {
     build.base_tree = document.tree;
     for (const auto& pending : document.edits) {
       if (pending.revision > document.tree_revision) build.edits.push_back(pending.edit);
     }
+    // Handed over, not shared: a build can take records apart only while
+    // nothing else holds them. A build that is cancelled loses them, and the
+    // next one extracts every record again.
+    build.input.previous_records = std::move(document.records);
+    build.input.edits = build.edits;
   }
   document.building = document.revision;
   document.cancel_build = build.cancel;
@@ -144,6 +153,7 @@ void DocumentStore::finish_build(const std::string& uri, const Build& build, std
     const auto revision = build.input.revision;
     if (result && revision > document.tree_revision) {
       document.tree = result->analysis->shared_tree();
+      document.records = result->analysis->records_for_next();
       document.tests = result->analysis->test_cache();
       document.tree_revision = revision;
       std::erase_if(document.edits, [revision](const PendingEdit& edit) { return edit.revision <= revision; });
@@ -173,7 +183,9 @@ std::shared_ptr<const Analysed> DocumentStore::analysis(const std::string& uri, 
       build.base_tree.reset();
     }
     const auto version = build.version;
-    auto analysis = analyse_document(build.input);
+    // Moved, so the build holds the lent records alone (its revision, a
+    // plain number, stays readable for finish_build).
+    auto analysis = analyse_document(std::move(build.input));
     std::shared_ptr<const Analysed> result;
     if (analysis) result = std::make_shared<const Analysed>(std::move(analysis), encoding, version);
     finish_build(uri, build, result);

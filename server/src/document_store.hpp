@@ -54,7 +54,8 @@ class DocumentStore {
   // whole text, one with a range replaces that range, counted in
   // `encoding`'s unit on the text the changes before it left. Returns the
   // new revision, or nothing when a range change names a document that is
-  // not open (it has nothing to apply to).
+  // not open (it has nothing to apply to). The texts are changed by one
+  // thread at a time (put, change and remove come in arrival order).
   std::optional<std::uint64_t> change(const std::string& uri, const std::vector<ContentChange>& changes,
                                       PositionEncoding encoding, std::optional<std::int64_t> version);
   void remove(const std::string& uri);
@@ -100,6 +101,10 @@ class DocumentStore {
     std::uint64_t whole_text_revision = 0;
     SharedTree tree;
     std::uint64_t tree_revision = 0;
+    // The records of the tree's text, lent to the next build, which reuses
+    // what the edits left alone.
+    SharedRecords records;
+    std::shared_ptr<SemanticTokenCache> token_cache = std::make_shared<SemanticTokenCache>();
     // What the inline tests of the latest analysis decided, for the next
     // run to reuse; kept with the tree, for the same revision.
     TestStageCache tests;

@@ -54,6 +54,25 @@ std::string tree_string(const DocumentAnalysis& analysis) {
   return out;
 }
 
+// The grammar records where features take their places from: every span
+// (the incremental extraction moves those of items it reuses) and error.
+Json records(const DocumentAnalysis& analysis) {
+  const auto* grammar = analysis.grammar();
+  if (grammar == nullptr) return "<none>";
+  Json errors = Json::array();
+  for (const auto& error : grammar->errors) {
+    errors.push_back({static_cast<int>(error.kind), error.record, error.field, error.start_byte, error.end_byte});
+  }
+  Json spans = Json::array();
+  if (grammar->program) {
+    for (const auto& span : grammar::spans_of(*grammar->program)) {
+      spans.push_back({span.start_byte, span.end_byte, span.start_line, span.start_column, span.end_line,
+                       span.end_column});
+    }
+  }
+  return {{"errors", errors}, {"program", grammar->program.has_value()}, {"spans", spans}};
+}
+
 // Everything a client could be told about one revision, as JSON.
 Json answers(const Analysed& analysed) {
   const auto& analysis = *analysed.analysis;
@@ -71,6 +90,7 @@ Json answers(const Analysed& analysed) {
   }
   const auto& formatted = analysis.formatted();
   return {{"tree", tree_string(analysis)},
+          {"records", records(analysis)},
           {"diagnostics", to_json(analysis.diagnostics(), analysed.positions)},
           {"tests", analysis.test_results()},
           {"symbols", symbols},

@@ -13,6 +13,7 @@
 #include "lirn/ide/symbols.hpp"
 #include "lirn/ide/syntax_diagnostics.hpp"
 #include "lirn/ide/test_stage_cache.hpp"
+#include "lirn/syntax/parser.hpp"
 
 namespace lirn {
 namespace {
@@ -109,6 +110,15 @@ std::optional<std::vector<Diagnostic>> degraded_diagnostics(DocumentKind kind, s
   return out;
 }
 
+// The records of the new tree: incrementally from the previous revision's
+// when nothing else reads those any more, from the whole tree otherwise.
+grammar::GrammarParse extract_records(std::string_view text, const TSTree* tree, AnalysisInput& input) {
+  if (tree == nullptr) return grammar::parse_grammar(text);
+  SharedRecords previous = std::move(input.previous_records);
+  if (!previous || previous.use_count() != 1 || !input.edited_tree) return grammar::extract_grammar(text, tree);
+  return grammar::extract_grammar(text, tree, grammar::RecordBase{input.edited_tree.get(), &input.edits, std::move(*previous)});
+}
+
 }  // namespace
 
 SharedTree share_tree(TSTree* tree) { return SharedTree(tree, grammar::detail::delete_tree); }
@@ -137,6 +147,7 @@ std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input) {
   analysis->uri_ = input.uri;
   analysis->revision_ = input.revision;
   analysis->kind_ = document_kind(input.uri);
+  analysis->token_cache_ = input.token_cache;
   analysis->degraded_ = input.text->size() > kFullAnalysisMaxBytes;
   const std::string_view text = *input.text;
   if (analysis->degraded_) {
@@ -155,23 +166,36 @@ std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input) {
 bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
   const std::string_view text = *input.text;
   TSTree* tree = grammar::detail::parse_tree(tree_sitter_lirn(), text, {input.edited_tree.get(), input.cancel});
-  input.edited_tree.reset();
   if (cancelled(input.cancel)) {
     grammar::detail::delete_tree(tree);
     return false;
   }
   if (tree != nullptr) out.tree_ = share_tree(tree);
-  out.grammar_ = tree != nullptr ? grammar::extract_grammar(text, tree) : grammar::parse_grammar(text);
+  out.grammar_ = std::make_shared<grammar::GrammarParse>(extract_records(text, tree, input));
+  input.edited_tree.reset();
   if (cancelled(input.cancel)) return false;
-  out.diagnostics_ = parse_diagnostics(text, *out.grammar_);
+  // The hand-written parser reads the text once, for the checks and the tests.
+  const auto program = Parser::parse_with_tests(text);
+  out.diagnostics_ = parse_diagnostics(text, *out.grammar_, program);
   if (!runs_inline_tests(input.uri) || cancelled(input.cancel)) return !cancelled(input.cancel);
-  auto tests = analyse_inline_tests(*out.grammar_, text, input.previous_tests);
-  auto stage = test_stage_output(input.uri, tests, out.diagnostics_);
+  auto tests = program ? analyse_inline_tests(*out.grammar_, *program, input.previous_tests)
+                       : analyse_inline_tests(*out.grammar_, text, input.previous_tests);
+  if (tests.coverage_warnings) {
+    out.diagnostics_.insert(out.diagnostics_.end(), std::make_move_iterator(tests.coverage_warnings->begin()),
+                            std::make_move_iterator(tests.coverage_warnings->end()));
+  }
   out.test_cache_ = std::move(tests.cache);
-  out.test_results_ = std::move(stage.test_results);
-  out.test_run_ = tests.run ? std::move(*tests.run) : InlineTestRun{{}, std::move(tests.uncovered)};
-  if (stage.republish) out.diagnostics_ = std::move(*stage.republish);
+  out.test_run_ = std::move(tests.run);
+  out.uncovered_ = std::move(tests.uncovered);
+  out.ran_tests_ = true;
   return true;
+}
+
+const Json& DocumentAnalysis::test_results() const {
+  std::call_once(results_once_, [this] {
+    if (ran_tests_) test_results_ = test_results_params(uri_, test_run_);
+  });
+  return test_results_;
 }
 
 const std::vector<DocumentSymbol>& DocumentAnalysis::symbols() const {
@@ -192,10 +216,43 @@ const std::vector<SemanticToken>& DocumentAnalysis::semantic_tokens() const {
     switch (kind_) {
       case DocumentKind::CedarSchema: return;  // not coloured
       case DocumentKind::CedarPolicy: tokens_ = cedar_semantic_tokens(text()); return;
-      case DocumentKind::Lirn: tokens_ = lirn::semantic_tokens(text()); return;
+      case DocumentKind::Lirn: tokens_ = lirn_tokens(); return;
     }
   });
   return tokens_;
+}
+
+namespace {
+
+// Where the colouring may cut the text: at an item's keyword standing first
+// on its line. The line before it ended any comment, a piece before it that
+// lexes alone ended any string, and a keyword is coloured alike whatever
+// precedes it.
+bool fresh_lexing_start(std::string_view text, std::uint32_t at) {
+  std::size_t line_start = at;
+  while (line_start > 0 && (text[line_start - 1] == ' ' || text[line_start - 1] == '\t')) --line_start;
+  if (line_start > 0 && text[line_start - 1] != '\n') return false;
+  for (const std::string_view keyword : {"allow", "deny", "test", "mod", "use", "import", "assert"}) {
+    if (text.substr(at, keyword.size()) != keyword) continue;
+    const std::size_t after = at + keyword.size();
+    return after >= text.size() || std::string_view(" \t\r\n;{(\"").find(text[after]) != std::string_view::npos;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The text is coloured item by item, so the pieces of the last colouring
+// that are unchanged are reused.
+std::vector<SemanticToken> DocumentAnalysis::lirn_tokens() const {
+  if (!token_cache_ || !grammar_ || !grammar_->program) return lirn::semantic_tokens(text());
+  std::vector<TokenCut> cuts;
+  cuts.reserve(grammar_->program->items.size());
+  for (const auto& item : grammar_->program->items) {
+    if (!fresh_lexing_start(text(), item.span.start_byte)) continue;
+    cuts.push_back(TokenCut{item.span.start_byte, item.span.start_line - 1, item.span.start_column - 1});
+  }
+  return token_cache_->tokens(text(), cuts);
 }
 
 const std::vector<LspCodeAction>& DocumentAnalysis::code_actions() const {

@@ -21,7 +21,7 @@ const TSTree* DocumentAnalysis::syntax_tree() const {
 
 const std::vector<CodeLensItem>& DocumentAnalysis::code_lenses() const {
   std::call_once(lenses_once_, [this] {
-    if (grammar_) lenses_ = lirn::code_lenses(*grammar_, test_run_);
+    if (grammar_) lenses_ = lirn::code_lenses(*grammar_, test_run_ ? *test_run_ : InlineTestRun{{}, uncovered_});
   });
   return lenses_;
 }

@@ -74,7 +74,11 @@ void check_grammar_expr_field_access(const grammar::Expr& expr, const PositionIn
 
 std::vector<Diagnostic> semantic_diagnostics(std::string_view text,
                                              const std::vector<grammar::TopLevelItem>& items) {
-  auto program = Parser::parse_with_tests(text);
+  return semantic_diagnostics(text, items, Parser::parse_with_tests(text));
+}
+
+std::vector<Diagnostic> semantic_diagnostics(std::string_view text, const std::vector<grammar::TopLevelItem>& items,
+                                             const tl::expected<Program, ParseError>& program) {
   if (!program) {
     const ParseError& error = program.error();
     const std::uint32_t line = error.line > 0 ? error.line - 1 : 0;

@@ -86,6 +86,11 @@ std::size_t token_end(std::string_view text, std::size_t start, std::size_t end)
 
 std::vector<SemanticToken> semantic_tokens(std::string_view text) {
   std::vector<SemanticToken> out;
+  lex_semantic_tokens(text, out);
+  return out;
+}
+
+bool lex_semantic_tokens(std::string_view text, std::vector<SemanticToken>& out) {
   Lexer lexer(text);
   std::uint32_t line = 0;
   std::size_t line_start = 0;  // byte offset where `line` begins
@@ -95,7 +100,8 @@ std::vector<SemanticToken> semantic_tokens(std::string_view text) {
     const std::uint32_t from_line = lexer.line();
     const std::uint32_t from_column = lexer.column();
     auto next = lexer.next_spanned();
-    if (!next || next->token.is(TokenKind::Eof)) return out;
+    if (!next) return false;
+    if (next->token.is(TokenKind::Eof)) return true;
     auto type = type_of(next->token, previous);
     if (!next->token.is(TokenKind::Comment)) previous = next->token.kind;
     if (!type) continue;

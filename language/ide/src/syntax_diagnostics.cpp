@@ -96,10 +96,11 @@ std::string error_message(const grammar::GrammarError& error) {
   return "Parse error";
 }
 
-// Where the schema-aware diagnostics join a clean parse.
-std::vector<Diagnostic> clean_parse_diagnostics(std::string_view text,
-                                                const std::vector<grammar::TopLevelItem>& items) {
-  return semantic_diagnostics(text, items);
+// Where the schema-aware diagnostics join a clean parse; `program` is the
+// hand-written parser's reading when the caller made it already.
+std::vector<Diagnostic> clean_parse_diagnostics(std::string_view text, const std::vector<grammar::TopLevelItem>& items,
+                                                const tl::expected<Program, ParseError>* program) {
+  return program ? semantic_diagnostics(text, items, *program) : semantic_diagnostics(text, items);
 }
 
 }  // namespace
@@ -128,25 +129,32 @@ std::vector<const grammar::GrammarError*> reported_errors(const std::vector<gram
 
 namespace {
 std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
-                                            const LexicalScan& scan);
+                                            const LexicalScan& scan, const tl::expected<Program, ParseError>* program);
 }  // namespace
 
 std::vector<Diagnostic> parse_diagnostics(std::string_view text) {
   const LexicalScan scan = scan_text(text);
   if (scan.unterminated_string) return {unterminated_string(text, *scan.unterminated_string)};
-  return grammar_diagnostics(text, grammar::parse_grammar(text), scan);
+  return grammar_diagnostics(text, grammar::parse_grammar(text), scan, nullptr);
 }
 
 std::vector<Diagnostic> parse_diagnostics(std::string_view text, const grammar::GrammarParse& parsed) {
   const LexicalScan scan = scan_text(text);
   if (scan.unterminated_string) return {unterminated_string(text, *scan.unterminated_string)};
-  return grammar_diagnostics(text, parsed, scan);
+  return grammar_diagnostics(text, parsed, scan, nullptr);
+}
+
+std::vector<Diagnostic> parse_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
+                                          const tl::expected<Program, ParseError>& program) {
+  const LexicalScan scan = scan_text(text);
+  if (scan.unterminated_string) return {unterminated_string(text, *scan.unterminated_string)};
+  return grammar_diagnostics(text, parsed, scan, &program);
 }
 
 namespace {
 
 std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
-                                            const LexicalScan& scan) {
+                                            const LexicalScan& scan, const tl::expected<Program, ParseError>* program) {
   const auto kept = reported_errors(parsed.errors, text, scan.in_comment);
   std::vector<Diagnostic> out;
   for (std::size_t i = 0; i < kept.size() && i < kMaxReportedErrors; ++i) {
@@ -162,7 +170,7 @@ std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar
   }
   if (!out.empty()) return out;
   if (!parsed.program) return {};
-  return clean_parse_diagnostics(text, parsed.program->items);
+  return clean_parse_diagnostics(text, parsed.program->items, program);
 }
 
 }  // namespace

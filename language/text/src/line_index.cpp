@@ -1,12 +1,25 @@
 #include "lirn/text/line_index.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "lirn/text/utf8.hpp"
 
 namespace lirn {
 
 LineIndex::LineIndex(std::string_view text, LineBreaks breaks) : text_(text), starts_{0} {
+  if (text.empty()) return;  // memchr must not see the null data of an empty view
+  // Most texts have no "\r": then both rules break at "\n" only, and memchr
+  // finds those several times faster than a loop over every byte. Editors
+  // build an index per revision of texts of a megabyte.
+  if (breaks == LineBreaks::Newline || std::memchr(text.data(), '\r', text.size()) == nullptr) {
+    for (const char* at = text.data(), *end = text.data() + text.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;) {
+      ++at;
+      starts_.push_back(static_cast<std::size_t>(at - text.data()));
+    }
+    return;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') {
       starts_.push_back(i + 1);

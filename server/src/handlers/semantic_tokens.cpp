@@ -19,18 +19,31 @@ SemanticToken to_client(const SemanticToken& token, const ClientPositions& posit
   return SemanticToken{token.token_type, start.line, start.character, length};
 }
 
-// `{"data":[...]}` written straight as text: a large file has hundreds of
-// thousands of numbers, each of which would otherwise be a JSON value of
-// its own.
-std::string tokens_result(const std::vector<std::uint32_t>& data) {
-  std::string text = "{\"data\":[";
-  text.reserve(text.size() + data.size() * 3 + 2);
+void append_number(std::string& text, std::uint32_t value) {
   char digits[16];
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    if (i != 0) text += ',';
-    const auto written = std::to_chars(digits, digits + sizeof digits, data[i]);
-    text.append(digits, written.ptr);
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  text.append(digits, written.ptr);
+  text += ',';
+}
+
+// `{"data":[...]}` written straight as text while the tokens are encoded: a
+// large file has hundreds of thousands of numbers, each of which would
+// otherwise be a JSON value of its own, or at least an entry of a copy.
+std::string tokens_result(const std::vector<SemanticToken>& tokens, const ClientPositions& positions) {
+  std::string text = "{\"data\":[";
+  text.reserve(text.size() + tokens.size() * 16 + 2);
+  SemanticToken previous;
+  for (const auto& token : tokens) {
+    const SemanticToken client = to_client(token, positions);
+    // The delta encoding of encode_semantic_tokens, one token at a time.
+    append_number(text, client.line - previous.line);
+    append_number(text, client.line == previous.line ? client.start - previous.start : client.start);
+    append_number(text, client.length);
+    append_number(text, client.token_type);
+    append_number(text, 0);
+    previous = client;
   }
+  if (!tokens.empty()) text.pop_back();  // the last comma
   return text + "]}";
 }
 
@@ -40,9 +53,7 @@ Reply handle_semantic_tokens(LirnLanguageServer& server, const DocumentParams& p
   if (document_kind(params.uri) == DocumentKind::CedarSchema) return Json();
   const auto analysed = server.analysis(params.uri);
   if (!analysed) return Json();
-  auto tokens = analysed->analysis->semantic_tokens();
-  for (auto& token : tokens) token = to_client(token, analysed->positions);
-  return jsonrpc::raw_json(tokens_result(encode_semantic_tokens(tokens)));
+  return jsonrpc::raw_json(tokens_result(analysed->analysis->semantic_tokens(), analysed->positions));
 }
 
 }  // namespace lirn::server

@@ -3,6 +3,9 @@
 // lirn/syntax/grammar/extract.hpp does the walking.
 #include "lirn/syntax/grammar/program.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace lirn::grammar {
 
 // Shorthands for the descriptions below.
@@ -189,6 +192,131 @@ GrammarParse parse_grammar(std::string_view text) {
 GrammarParse extract_grammar(std::string_view text, const TSTree* tree) {
   auto parsed = extract_typed<Program>(text, tree, kLirnMaxRecordDepth);
   return GrammarParse{std::move(parsed.value), std::move(parsed.errors)};
+}
+
+namespace {
+
+using Edits = std::vector<TSInputEdit>;
+
+// Whether `edit` reaches the bytes [start, end] (a touching edit counts:
+// text typed right at an item's edge may join it).
+bool touches(const TSInputEdit& edit, std::uint32_t start, std::uint32_t end) {
+  return edit.start_byte <= end && start <= edit.old_end_byte;
+}
+
+// A place after `edit` moved to where the edit puts it; tree-sitter points
+// count rows and byte columns from 0, spans lines and columns from 1.
+void shift_point(const TSInputEdit& edit, std::uint32_t& byte, std::uint32_t& line, std::uint32_t& column) {
+  byte = byte - edit.old_end_byte + edit.new_end_byte;
+  if (line - 1 == edit.old_end_point.row) column = column - edit.old_end_point.column + edit.new_end_point.column;
+  line = line - edit.old_end_point.row + edit.new_end_point.row;
+}
+
+void shift_span(const TSInputEdit& edit, SourceSpan& span) {
+  shift_point(edit, span.start_byte, span.start_line, span.start_column);
+  shift_point(edit, span.end_byte, span.end_line, span.end_column);
+}
+
+// Where an earlier item stands after the edits, or nothing when one touches it.
+std::optional<SourceSpan> moved_span(SourceSpan span, const Edits& edits) {
+  for (const auto& edit : edits) {
+    if (touches(edit, span.start_byte, span.end_byte)) return std::nullopt;
+    if (span.start_byte > edit.old_end_byte) shift_span(edit, span);
+  }
+  return span;
+}
+
+// Moves every span of an item that lies after some of the edits.
+void shift_item(TopLevelItem& item, const Edits& edits) {
+  for (const auto& edit : edits) {
+    if (item.span.start_byte <= edit.old_end_byte) continue;
+    for_each_span(item, [&edit](SourceSpan& span) { shift_span(edit, span); });
+  }
+}
+
+// The byte ranges whose structure differs between the edited old tree and
+// the new one, sorted.
+std::vector<TSRange> changed_ranges(const TSTree* old_tree, const TSTree* tree) {
+  std::uint32_t count = 0;
+  TSRange* ranges = ts_tree_get_changed_ranges(old_tree, tree, &count);
+  std::vector<TSRange> out(ranges, ranges + count);
+  std::free(ranges);
+  return out;
+}
+
+bool structure_changed(const std::vector<TSRange>& changed, std::uint32_t start, std::uint32_t end) {
+  return std::any_of(changed.begin(), changed.end(),
+                     [&](const TSRange& range) { return range.start_byte <= end && start <= range.end_byte; });
+}
+
+// The earlier items, each with its place after the edits (none when it
+// cannot be reused), consumed in document order.
+class ReusableItems {
+ public:
+  ReusableItems(std::vector<TopLevelItem>& items, const Edits& edits) : items_(items), edits_(edits) {}
+
+  // The earlier item that stands exactly at [start, end) now, if reusable.
+  TopLevelItem* at(std::uint32_t start, std::uint32_t end) {
+    while (next_ < items_.size()) {
+      const auto moved = moved_span(items_[next_].span, edits_);
+      if (moved && moved->start_byte >= start) {
+        if (moved->start_byte != start || moved->end_byte != end) return nullptr;
+        return &items_[next_++];
+      }
+      ++next_;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<TopLevelItem>& items_;
+  const Edits& edits_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+GrammarParse extract_grammar(std::string_view text, const TSTree* tree, RecordBase base) {
+  if (!base.records.program || base.edited_tree == nullptr || base.edits == nullptr || tree == nullptr) {
+    return extract_grammar(text, tree);
+  }
+  GrammarParse out;
+  const TSNode root = ts_tree_root_node(tree);
+  if (ts_node_has_error(root)) out.errors = collect_syntax_errors(root);
+  const auto changed = changed_ranges(base.edited_tree, tree);
+  ReusableItems earlier(base.records.program->items, *base.edits);
+  detail::Extractor ex(text, root, kLirnMaxRecordDepth);
+  ex.depth = 1;  // the items sit one level below the Program record, as in a full extraction
+  const TSFieldId items = detail::resolve_field(ts_tree_language(tree), "items");
+  Program program;
+  // Items are large records: growing the list would move them all several times.
+  program.items.reserve(ts_node_child_count(root));
+  const std::size_t begin = ex.push_children(root, true);
+  for (std::size_t i = begin; i < ex.child_count(); ++i) {
+    const detail::Child child = ex.child(i);
+    if (child.field != items || !ts_node_is_named(child.node) || detail::is_skipped(child.node)) continue;
+    const std::uint32_t start = ts_node_start_byte(child.node);
+    const std::uint32_t end = ts_node_end_byte(child.node);
+    TopLevelItem* reused = structure_changed(changed, start, end) ? nullptr : earlier.at(start, end);
+    if (reused != nullptr) {
+      shift_item(*reused, *base.edits);
+      program.items.push_back(std::move(*reused));
+      continue;
+    }
+    program.items.emplace_back();
+    if (!detail::extract_value(ex, child.node, Describe<Program>::desc.display, "items", program.items.back())) {
+      if (auto error = ex.take_error()) out.errors.push_back(std::move(*error));
+      return out;
+    }
+  }
+  out.program = std::move(program);
+  return out;
+}
+
+std::vector<SourceSpan> spans_of(const Program& program) {
+  std::vector<SourceSpan> out;
+  for_each_span(program, [&out](const SourceSpan& span) { out.push_back(span); });
+  return out;
 }
 
 std::string_view strip_quotes(std::string_view text) {

@@ -22,6 +22,8 @@
 #include "lirn/ide/code_lens.hpp"
 #include "lirn/ide/folding_ranges.hpp"
 #include "lirn/ide/document_kind.hpp"
+#include "lirn/ide/inline_tests.hpp"
+#include "lirn/ide/semantic_token_cache.hpp"
 #include "lirn/ide/semantic_tokens.hpp"
 #include "lirn/ide/test_stage_cache.hpp"
 #include "lirn/ide/types.hpp"
@@ -40,6 +42,10 @@ inline constexpr std::size_t kFullAnalysisMaxBytes = std::size_t{4} << 20;
 using SharedTree = std::shared_ptr<TSTree>;
 SharedTree share_tree(TSTree* tree);
 
+// An analysis's grammar records, kept after it for the next revision's
+// analysis, which takes them apart once nothing else holds them.
+using SharedRecords = std::shared_ptr<grammar::GrammarParse>;
+
 // What one range replacement does to a tree's text, in the bytes and
 // (row, byte column) points tree-sitter counts: `before` is the text before
 // the edit, whose bytes [start, end) become `replacement`.
@@ -53,9 +59,15 @@ struct AnalysisInput {
   // The tree of an earlier text with every edit since applied by
   // ts_tree_edit; null to parse from scratch. The analysis takes it over.
   SharedTree edited_tree;
+  // The edits applied to `edited_tree`, in order, and the records of its
+  // text: the records of the items no edit touched are reused.
+  std::vector<TSInputEdit> edits;
+  SharedRecords previous_records;
   // What the inline tests of an earlier revision decided: only the rules
   // and tests that changed since are evaluated again.
   TestStageCache previous_tests;
+  // The document's colouring kept across revisions (null: colour afresh).
+  std::shared_ptr<SemanticTokenCache> token_cache;
   // Set when the text has been replaced and the result is no longer wanted.
   const std::atomic<bool>* cancel = nullptr;
 };
@@ -74,13 +86,17 @@ class DocumentAnalysis {
   // in pieces) and its records (absent for both).
   const TSTree* tree() const { return tree_.get(); }
   const SharedTree& shared_tree() const { return tree_; }
-  const grammar::GrammarParse* grammar() const { return grammar_ ? &*grammar_ : nullptr; }
+  const grammar::GrammarParse* grammar() const { return grammar_.get(); }
+  // For the store only: the records to hand to the next revision's analysis
+  // (see AnalysisInput::previous_records). Read them through grammar().
+  const SharedRecords& records_for_next() const { return grammar_; }
 
   // The whole list the editor shows: the document's diagnostics followed by
   // the tests' coverage warnings.
   const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
   // The parameters of `lirn/testResults` for a Lirn file, null otherwise.
-  const Json& test_results() const { return test_results_; }
+  // Made on first use: the publisher sends the diagnostics before it asks.
+  const Json& test_results() const;
   // For the next revision's analysis (see AnalysisInput::previous_tests).
   const TestStageCache& test_cache() const { return test_cache_; }
 
@@ -103,6 +119,7 @@ class DocumentAnalysis {
 
  private:
   friend std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input);
+  std::vector<SemanticToken> lirn_tokens() const;
   friend bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input);
 
   std::shared_ptr<const std::string> text_;
@@ -111,19 +128,23 @@ class DocumentAnalysis {
   DocumentKind kind_ = DocumentKind::Lirn;
   bool degraded_ = false;
   SharedTree tree_;
-  std::optional<grammar::GrammarParse> grammar_;
+  SharedRecords grammar_;
+  std::shared_ptr<SemanticTokenCache> token_cache_;
   std::vector<Diagnostic> diagnostics_;
-  Json test_results_;
+  // What the inline tests gave, when they ran (test_results() from it).
+  bool ran_tests_ = false;
+  std::optional<InlineTestRun> test_run_;
   TestStageCache test_cache_;
 
-  mutable std::once_flag symbols_once_, tokens_once_, actions_once_, formatted_once_;
+  mutable std::once_flag symbols_once_, tokens_once_, actions_once_, formatted_once_, results_once_;
+  mutable Json test_results_;
   mutable std::vector<DocumentSymbol> symbols_;
   mutable std::vector<SemanticToken> tokens_;
   mutable std::vector<LspCodeAction> actions_;
   mutable tl::expected<std::string, std::string> formatted_;
 
-  // What the code lenses show: the tests' results and every rule's coverage.
-  InlineTestRun test_run_;
+  // Every rule, uncovered, when no test ran: what the code lenses show then.
+  std::vector<RuleCoverage> uncovered_;
   mutable std::once_flag cedar_tree_once_, lenses_once_, folds_once_;
   mutable SharedTree cedar_tree_;
   mutable std::vector<CodeLensItem> lenses_;

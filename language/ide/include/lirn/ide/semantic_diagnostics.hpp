@@ -12,7 +12,10 @@
 #include <variant>
 #include <vector>
 
+#include <tl/expected.hpp>
+
 #include "lirn/syntax/ast.hpp"
+#include "lirn/syntax/parse_error.hpp"
 #include "lirn/syntax/grammar/program.hpp"
 #include "lirn/ide/types.hpp"
 #include "lirn/syntax/schema.hpp"
@@ -57,6 +60,10 @@ using TypeGuards = std::map<std::string, std::string>;
 
 std::vector<Diagnostic> semantic_diagnostics(std::string_view text,
                                              const std::vector<grammar::TopLevelItem>& items);
+// The same with the hand-written parser's reading of `text` (with its
+// tests) already made, so one revision is read once.
+std::vector<Diagnostic> semantic_diagnostics(std::string_view text, const std::vector<grammar::TopLevelItem>& items,
+                                             const tl::expected<Program, ParseError>& program);
 
 SchemaTables build_schema_tables(const Program& program);
 ResolvedType type_ref_to_resolved(const TypeRef& reference);

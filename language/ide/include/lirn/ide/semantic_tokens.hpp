@@ -41,6 +41,8 @@ struct SemanticToken {
 // source text up to the end of its line (a comment without its trailing
 // white space).
 std::vector<SemanticToken> semantic_tokens(std::string_view text);
+// The same, appended to `out`; false when a lexical error ended the tokens.
+bool lex_semantic_tokens(std::string_view text, std::vector<SemanticToken>& out);
 
 // The protocol's data array: per token delta line, delta start (relative to
 // the previous token only on the same line), length, type and 0 modifiers.

@@ -6,8 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include <tl/expected.hpp>
+
+#include "lirn/syntax/ast.hpp"
 #include "lirn/syntax/grammar/extract.hpp"
 #include "lirn/syntax/grammar/program.hpp"
+#include "lirn/syntax/parse_error.hpp"
 #include "lirn/ide/types.hpp"
 
 namespace lirn {
@@ -15,6 +19,9 @@ namespace lirn {
 std::vector<Diagnostic> parse_diagnostics(std::string_view text);
 // The same from the records of a grammar parse of `text` already made.
 std::vector<Diagnostic> parse_diagnostics(std::string_view text, const grammar::GrammarParse& parsed);
+// And with the hand-written parser's reading of `text` (with its tests).
+std::vector<Diagnostic> parse_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
+                                          const tl::expected<Program, ParseError>& program);
 
 // One grammar error as an editor diagnostic: columns count bytes within
 // the line; offsets past the text clamp to its end.

@@ -461,6 +461,37 @@ bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_vie
   return ok;
 }
 
+template <typename T>
+struct IsLocated : std::false_type {};
+template <typename E>
+struct IsLocated<Located<E>> : std::true_type {};
+
+// T may be const: a reader lists the spans, the incremental extraction
+// moves them.
+template <typename T, typename Fn>
+void visit_spans(T& value, Fn& fn) {
+  using U = std::remove_cv_t<T>;
+  if constexpr (IsOwned<U>::value) {
+    if (value.has_value()) visit_spans(*value, fn);
+  } else if constexpr (IsVector<U>::value) {
+    for (auto& element : value) visit_spans(element, fn);
+  } else if constexpr (IsOptional<U>::value) {
+    if (value) visit_spans(*value, fn);
+  } else if constexpr (IsLocated<U>::value) {
+    fn(value.span);
+  } else if constexpr (Described<U>) {
+    constexpr const auto& desc = Describe<U>::desc;
+    if constexpr (IsEnumDesc<std::remove_cvref_t<decltype(desc)>>::value) {
+      std::visit([&fn](auto& alternative) { visit_spans(alternative, fn); }, value.node);
+    } else {
+      std::apply([&](const auto&... fields) { (visit_spans(value.*(fields.member), fn), ...); }, desc.fields);
+    }
+    if constexpr (requires { value.span; }) {
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value.span)>, SourceSpan>) fn(value.span);
+    }
+  }
+}
+
 // How one parse runs. `old_tree`, already brought in line with the text by
 // ts_tree_edit, lets tree-sitter reuse every subtree the edits left alone.
 // `cancel`, when set, is read while the parse runs: once it turns true the
@@ -477,6 +508,15 @@ TSTree* parse_tree(const TSLanguage* language, std::string_view text, const Pars
 void delete_tree(TSTree* tree);
 
 }  // namespace detail
+
+// Calls `fn(SourceSpan&)` on every span a record holds, its own and those of
+// all records and leaves below it: what the extraction filled, found through
+// the same descriptions. Recurses as deep as the records nest, which the
+// extraction bounded.
+template <typename T, typename Fn>
+void for_each_span(T& record, Fn&& fn) {
+  detail::visit_spans(record, fn);
+}
 
 // The syntax errors of a tree in depth-first child order: an ERROR node gives
 // one Unexpected error, a MISSING node one Missing error; neither is entered,

@@ -456,6 +456,25 @@ GrammarParse parse_grammar(std::string_view text);
 // The records of `tree`, a Lirn tree parsed from `text`.
 GrammarParse extract_grammar(std::string_view text, const TSTree* tree);
 
+// What an incremental extraction starts from: the records of an earlier
+// text, that text's tree after ts_tree_edit with `edits` (in order), and
+// the records, which the extraction takes apart.
+struct RecordBase {
+  const TSTree* edited_tree = nullptr;
+  const std::vector<TSInputEdit>* edits = nullptr;
+  GrammarParse records;
+};
+
+// The same records as extract_grammar(text, tree), where `tree` was parsed
+// from `base.edited_tree`: a top-level item that no edit touched and whose
+// structure tree-sitter reports unchanged is moved over from `base` with
+// its spans shifted; only the other items are extracted from the tree.
+GrammarParse extract_grammar(std::string_view text, const TSTree* tree, RecordBase base);
+
+// Every span the records hold, in a fixed order: two extractions of one
+// text give equal lists.
+std::vector<SourceSpan> spans_of(const Program& program);
+
 // The text between the quotes when it starts and ends with `"` (and is at
 // least two bytes long); otherwise the text unchanged. Escapes stay as written.
 std::string_view strip_quotes(std::string_view text);

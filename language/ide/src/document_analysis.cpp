@@ -9,6 +9,7 @@
 #include "lirn/ide/cedar_symbols.hpp"
 #include "lirn/ide/document_diagnostics.hpp"
 #include "lirn/ide/format.hpp"
+#include "lirn/ide/imports.hpp"
 #include "lirn/ide/inline_tests.hpp"
 #include "lirn/ide/symbols.hpp"
 #include "lirn/ide/syntax_diagnostics.hpp"
@@ -163,11 +164,20 @@ bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
   if (tree != nullptr) out.tree_ = share_tree(tree);
   out.grammar_ = tree != nullptr ? grammar::extract_grammar(text, tree) : grammar::parse_grammar(text);
   if (cancelled(input.cancel)) return false;
-  out.diagnostics_ = parse_diagnostics(text, *out.grammar_);
+  FollowedImports imports;
+  if (input.imports) imports = follow_imports(input.uri, text, *out.grammar_, *input.imports, input.cancel);
+  if (cancelled(input.cancel)) return false;
+  out.imported_files_ = imports.files;
+  const std::vector<ModuleDef> imported = imported_modules(imports);
+  out.diagnostics_ = parse_diagnostics(text, *out.grammar_, imported);
+  for (auto& problem : imports.diagnostics) out.diagnostics_.push_back(std::move(problem));
   if (!runs_inline_tests(input.uri) || cancelled(input.cancel)) return !cancelled(input.cancel);
-  auto tests = analyse_inline_tests(*out.grammar_, text, input.previous_tests);
+  auto tests = imported.empty() ? analyse_inline_tests(*out.grammar_, text, input.previous_tests)
+                                : analyse_inline_tests_with_imports(*out.grammar_, text, imported);
   auto stage = test_stage_output(input.uri, tests, out.diagnostics_);
-  out.test_cache_ = std::move(tests.cache);
+  // Decisions made with imported types are not kept: the next revision may
+  // see other imported files, or none.
+  if (imported.empty()) out.test_cache_ = std::move(tests.cache);
   out.test_results_ = std::move(stage.test_results);
   if (stage.republish) out.diagnostics_ = std::move(*stage.republish);
   return true;

@@ -73,7 +73,8 @@ void check_grammar_expr_field_access(const grammar::Expr& expr, const PositionIn
 // ---- entry point -----------------------------------------------------------
 
 std::vector<Diagnostic> semantic_diagnostics(std::string_view text,
-                                             const std::vector<grammar::TopLevelItem>& items) {
+                                             const std::vector<grammar::TopLevelItem>& items,
+                                             const std::vector<ModuleDef>& imported_modules) {
   auto program = Parser::parse_with_tests(text);
   if (!program) {
     const ParseError& error = program.error();
@@ -91,6 +92,9 @@ std::vector<Diagnostic> semantic_diagnostics(std::string_view text,
   // start of the text made large files quadratic.
   const PositionIndex positions(text);
   check_unknown_expected_rules(items, positions, out);
+  if (!imported_modules.empty()) {
+    program->modules.insert(program->modules.begin(), imported_modules.begin(), imported_modules.end());
+  }
   const SchemaTables tables = build_schema_tables(*program);
   for (const auto& item : items) {
     if (const auto* rule = std::get_if<grammar::TopLevelItem::Rule>(&item.node)) {

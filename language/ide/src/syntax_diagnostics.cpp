@@ -98,8 +98,9 @@ std::string error_message(const grammar::GrammarError& error) {
 
 // Where the schema-aware diagnostics join a clean parse.
 std::vector<Diagnostic> clean_parse_diagnostics(std::string_view text,
-                                                const std::vector<grammar::TopLevelItem>& items) {
-  return semantic_diagnostics(text, items);
+                                                const std::vector<grammar::TopLevelItem>& items,
+                                                const std::vector<ModuleDef>& imported_modules) {
+  return semantic_diagnostics(text, items, imported_modules);
 }
 
 }  // namespace
@@ -128,25 +129,30 @@ std::vector<const grammar::GrammarError*> reported_errors(const std::vector<gram
 
 namespace {
 std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
-                                            const LexicalScan& scan);
+                                            const LexicalScan& scan, const std::vector<ModuleDef>& imported_modules);
 }  // namespace
 
 std::vector<Diagnostic> parse_diagnostics(std::string_view text) {
   const LexicalScan scan = scan_text(text);
   if (scan.unterminated_string) return {unterminated_string(text, *scan.unterminated_string)};
-  return grammar_diagnostics(text, grammar::parse_grammar(text), scan);
+  return grammar_diagnostics(text, grammar::parse_grammar(text), scan, {});
 }
 
 std::vector<Diagnostic> parse_diagnostics(std::string_view text, const grammar::GrammarParse& parsed) {
+  return parse_diagnostics(text, parsed, {});
+}
+
+std::vector<Diagnostic> parse_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
+                                          const std::vector<ModuleDef>& imported_modules) {
   const LexicalScan scan = scan_text(text);
   if (scan.unterminated_string) return {unterminated_string(text, *scan.unterminated_string)};
-  return grammar_diagnostics(text, parsed, scan);
+  return grammar_diagnostics(text, parsed, scan, imported_modules);
 }
 
 namespace {
 
 std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
-                                            const LexicalScan& scan) {
+                                            const LexicalScan& scan, const std::vector<ModuleDef>& imported_modules) {
   const auto kept = reported_errors(parsed.errors, text, scan.in_comment);
   std::vector<Diagnostic> out;
   for (std::size_t i = 0; i < kept.size() && i < kMaxReportedErrors; ++i) {
@@ -162,7 +168,7 @@ std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar
   }
   if (!out.empty()) return out;
   if (!parsed.program) return {};
-  return clean_parse_diagnostics(text, parsed.program->items);
+  return clean_parse_diagnostics(text, parsed.program->items, imported_modules);
 }
 
 }  // namespace

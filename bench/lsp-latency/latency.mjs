@@ -10,7 +10,7 @@
 // arrived, so every figure is the latency of one change on an otherwise idle
 // server. After every other keystroke the requests an editor makes on an
 // analysed revision are timed: documentSymbol, formatting, semanticTokens,
-// hover and definition. Then the session's peak resident memory.
+// hover, definition, references and rename. Then the session's peak resident memory.
 //
 // Set LIRN_GEN_LIRN to a generator script (`python3 SCRIPT RULES TESTS`
 // prints a file) to benchmark its files instead of generate.mjs's.
@@ -76,12 +76,16 @@ async function timed(client, method, params, timeout) {
 async function timeRequests(client, uri, text, into, timeout) {
   const header = text.indexOf('\nallow ') + 1;
   const name = positionOf(text, header + 'allow '.length + 1);
+  const guard = positionOf(text, text.indexOf('principal is User', header) + 'principal is '.length + 1);
   const requests = {
     documentSymbol: ['textDocument/documentSymbol', { textDocument: { uri } }],
     formatting: ['textDocument/formatting', { textDocument: { uri }, options: { tabSize: 4, insertSpaces: true } }],
     semanticTokens: ['textDocument/semanticTokens/full', { textDocument: { uri } }],
     hover: ['textDocument/hover', { textDocument: { uri }, position: positionOf(text, header + 1) }],
     definition: ['textDocument/definition', { textDocument: { uri }, position: name }],
+    // The type of the first rule's guard: written in every rule of its section.
+    references: ['textDocument/references', { textDocument: { uri }, position: guard, context: { includeDeclaration: true } }],
+    rename: ['textDocument/rename', { textDocument: { uri }, position: guard, newName: 'Renamed' }],
   };
   for (const [key, [method, params]] of Object.entries(requests)) {
     (into[key] ??= []).push(await timed(client, method, params, timeout));

@@ -122,6 +122,7 @@ DocumentStore::Build DocumentStore::start_build(Document& document, const std::s
   build.input.cancel = build.cancel.get();
   build.input.previous_tests = document.tests;
   build.input.token_cache = document.token_cache;
+  build.input.imports = import_resolver_;
   if (document.tree && document.tree_revision >= document.whole_text_revision) {
     build.base_tree = document.tree;
     for (const auto& pending : document.edits) {
@@ -200,6 +201,24 @@ void DocumentStore::stop() {
     if (document.cancel_build) document.cancel_build->store(true);
   }
   built_.notify_all();
+}
+
+std::vector<std::string> DocumentStore::uris() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  out.reserve(documents_.size());
+  for (const auto& [uri, document] : documents_) out.push_back(uri);
+  return out;
+}
+
+std::optional<std::uint64_t> DocumentStore::touch(const std::string& uri) {
+  std::lock_guard lock(mutex_);
+  const auto found = documents_.find(uri);
+  if (found == documents_.end()) return std::nullopt;
+  // The text is unchanged, so the pending edits still lead from the last
+  // tree to it and the next parse stays incremental.
+  Document& document = found->second;
+  return store_text(document, document.text, document.version);
 }
 
 }  // namespace lirn::server

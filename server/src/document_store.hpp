@@ -84,6 +84,16 @@ class DocumentStore {
   // Cancels every build and makes analysis() return null from now on.
   void stop();
 
+  // The URIs of the open documents, in no particular order.
+  std::vector<std::string> uris() const;
+  // Gives the document a new revision with the same text, for when what its
+  // analysis read besides its text (a file it imports) has changed. Nothing
+  // when it is not open.
+  std::optional<std::uint64_t> touch(const std::string& uri);
+  // How analyses read the files that imports name; set once, before the
+  // first document opens.
+  void set_import_resolver(std::shared_ptr<const ImportResolver> resolver) { import_resolver_ = std::move(resolver); }
+
  private:
   struct PendingEdit {
     std::uint64_t revision;
@@ -127,6 +137,7 @@ class DocumentStore {
   std::unordered_map<std::string, Document> documents_;
   std::uint64_t last_revision_ = 0;
   bool stopped_ = false;
+  std::shared_ptr<const ImportResolver> import_resolver_;
 };
 
 }  // namespace lirn::server

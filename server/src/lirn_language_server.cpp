@@ -1,11 +1,13 @@
 #include "lirn_language_server.hpp"
 
 #include "handlers/handlers.hpp"
+#include "import_files.hpp"
 
 namespace lirn::server {
 
 LirnLanguageServer::LirnLanguageServer(jsonrpc::Connection& connection) : connection_(connection) {
   register_handlers();
+  documents_.set_import_resolver(std::make_shared<const FileImportResolver>(documents_));
   // The end of the session cancels the analyses still running, so the
   // process ends promptly.
   connection_.on_stop([this] { documents_.stop(); });
@@ -71,6 +73,11 @@ void LirnLanguageServer::register_handlers() {
   request("textDocument/codeLens", decode_document, handle_code_lens);
   request("textDocument/foldingRange", decode_document, handle_folding_range);
   request("textDocument/selectionRange", decode_selection_range, handle_selection_range);
+  request("textDocument/references", decode_references, handle_references);
+  request("textDocument/documentHighlight", decode_position, handle_document_highlight);
+  request("textDocument/prepareRename", decode_position, handle_prepare_rename);
+  request("textDocument/rename", decode_rename, handle_rename);
+  request("workspace/symbol", decode_workspace_symbol, handle_workspace_symbol);
 }
 
 }  // namespace lirn::server

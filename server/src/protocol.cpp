@@ -152,6 +152,30 @@ Decoded<PositionParams> decode_position(const Json& params) {
   return PositionParams{std::move(*uri), *position};
 }
 
+Decoded<ReferenceParams> decode_references(const Json& params) {
+  auto at = decode_position(params);
+  if (!at) return tl::make_unexpected(at.error());
+  ReferenceParams out{std::move(at->uri), at->position, false};
+  const Json* context = member(params, "context");
+  if (const Json* include = context ? member(*context, "includeDeclaration") : nullptr; include && include->is_boolean()) {
+    out.include_declaration = include->get<bool>();
+  }
+  return out;
+}
+
+Decoded<RenameParams> decode_rename(const Json& params) {
+  auto at = decode_position(params);
+  if (!at) return tl::make_unexpected(at.error());
+  auto new_name = string_member(params, "newName", "");
+  if (!new_name) return tl::make_unexpected(new_name.error());
+  return RenameParams{std::move(at->uri), at->position, std::move(*new_name)};
+}
+
+Decoded<WorkspaceSymbolParams> decode_workspace_symbol(const Json& params) {
+  const Json* query = params.is_object() ? member(params, "query") : nullptr;
+  return WorkspaceSymbolParams{query && query->is_string() ? query->get<std::string>() : std::string()};
+}
+
 Decoded<CodeActionParams> decode_code_action(const Json& params) {
   auto uri = document_uri(params);
   if (!uri) return tl::make_unexpected(uri.error());

@@ -101,6 +101,28 @@ Decoded<ExecuteCommandParams> decode_execute_command(const Json& params);
 Decoded<SetTraceParams> decode_set_trace(const Json& params);
 Decoded<SelectionRangeParams> decode_selection_range(const Json& params);
 
+// textDocument/references: `context.includeDeclaration`, false when absent.
+struct ReferenceParams {
+  std::string uri;
+  Position position;
+  bool include_declaration = false;
+};
+
+struct RenameParams {
+  std::string uri;
+  Position position;
+  std::string new_name;
+};
+
+// workspace/symbol: the query, empty when absent.
+struct WorkspaceSymbolParams {
+  std::string query;
+};
+
+Decoded<ReferenceParams> decode_references(const Json& params);
+Decoded<RenameParams> decode_rename(const Json& params);
+Decoded<WorkspaceSymbolParams> decode_workspace_symbol(const Json& params);
+
 // A protocol position component: a JSON integer from 0 to 2^31 - 1 (the
 // protocol's `uinteger` range). Fractions, negatives, larger values and
 // other kinds are refused rather than rounded or wrapped.

@@ -111,6 +111,26 @@ for (const name of readdirSync(folder).sort()) {
   console.log(`  folding ranges: ${folds.error ?? (folds.value ?? []).map((f) => `${f.startLine + 1}-${f.endLine + 1}${f.kind ? ' ' + f.kind : ''}`).join(', ')}`);
 }
 
+heading('navigation');
+const workspace = await ask(client, 'workspace/symbol', { query: '' });
+console.log(`  workspace symbols: ${workspace.error ?? workspace.value.map((s) => s.name).join(', ')}`);
+const fileOf = (uri) => decodeURIComponent(uri.slice(uri.lastIndexOf('/') + 1));
+for (const name of readdirSync(folder).sort()) {
+  const text = name.endsWith('.lirn') ? readFileSync(join(folder, name), 'utf8') : '';
+  const guard = /\b(?:principal|actor|resource) is (\w+)/.exec(text);
+  if (!guard) continue;
+  const before = text.slice(0, guard.index + guard[0].length - guard[1].length);
+  const position = { line: before.split('\n').length - 1, character: before.length - before.lastIndexOf('\n') - 1 };
+  const params = { textDocument: { uri: pathToFileURL(join(folder, name)).href }, position };
+  const references = await ask(client, 'textDocument/references', { ...params, context: { includeDeclaration: true } });
+  console.log(`  ${name}: references of ${guard[1]}: ${references.error ?? references.value.map((l) => `${fileOf(l.uri)} ${at(l.range)}`).join(', ')}`);
+  const rename = await ask(client, 'textDocument/rename', { ...params, newName: `${guard[1]}Renamed` });
+  const edits = Object.entries(rename.value?.changes ?? {}).map(([uri, list]) => `${list.length} in ${fileOf(uri)}`);
+  console.log(`    rename to ${guard[1]}Renamed: ${rename.error ?? edits.join(', ')}`);
+  const refused = await ask(client, 'textDocument/rename', { ...params, newName: 'allow' });
+  console.log(`    rename to allow: ${refused.error ?? (refused.value ? 'accepted' : 'nothing to rename')}`);
+}
+
 heading('shutdown');
 console.log(`  exit code: ${await client.shutdown()}`);
 client.kill();

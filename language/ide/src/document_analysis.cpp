@@ -9,6 +9,7 @@
 #include "lirn/ide/cedar_symbols.hpp"
 #include "lirn/ide/document_diagnostics.hpp"
 #include "lirn/ide/format.hpp"
+#include "lirn/ide/imports.hpp"
 #include "lirn/ide/inline_tests.hpp"
 #include "lirn/ide/symbols.hpp"
 #include "lirn/ide/syntax_diagnostics.hpp"
@@ -174,17 +175,26 @@ bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
   out.grammar_ = std::make_shared<grammar::GrammarParse>(extract_records(text, tree, input));
   input.edited_tree.reset();
   if (cancelled(input.cancel)) return false;
+  FollowedImports imports;
+  if (input.imports) imports = follow_imports(input.uri, text, *out.grammar_, *input.imports, input.cancel);
+  if (cancelled(input.cancel)) return false;
+  out.imported_files_ = imports.files;
+  const std::vector<ModuleDef> imported = imported_modules(imports);
   // The hand-written parser reads the text once, for the checks and the tests.
   const auto program = Parser::parse_with_tests(text);
-  out.diagnostics_ = parse_diagnostics(text, *out.grammar_, program);
+  out.diagnostics_ = parse_diagnostics(text, *out.grammar_, program, imported);
+  for (auto& problem : imports.diagnostics) out.diagnostics_.push_back(std::move(problem));
   if (!runs_inline_tests(input.uri) || cancelled(input.cancel)) return !cancelled(input.cancel);
-  auto tests = program ? analyse_inline_tests(*out.grammar_, *program, input.previous_tests)
-                       : analyse_inline_tests(*out.grammar_, text, input.previous_tests);
+  auto tests = !imported.empty() ? analyse_inline_tests_with_imports(*out.grammar_, text, imported)
+               : program         ? analyse_inline_tests(*out.grammar_, *program, input.previous_tests)
+                                 : analyse_inline_tests(*out.grammar_, text, input.previous_tests);
   if (tests.coverage_warnings) {
     out.diagnostics_.insert(out.diagnostics_.end(), std::make_move_iterator(tests.coverage_warnings->begin()),
                             std::make_move_iterator(tests.coverage_warnings->end()));
   }
-  out.test_cache_ = std::move(tests.cache);
+  // Decisions made with imported types are not kept: the next revision may
+  // see other imported files, or none.
+  if (imported.empty()) out.test_cache_ = std::move(tests.cache);
   out.test_run_ = std::move(tests.run);
   out.uncovered_ = std::move(tests.uncovered);
   out.ran_tests_ = true;

@@ -70,15 +70,26 @@ void check_grammar_expr_field_access(const grammar::Expr& expr, const PositionIn
   }
 }
 
+// The schema the checks see: the imported declarations first, so the file's
+// own ones replace them. Only the modules are copied; the tables read nothing else.
+static Program with_imports(const Program& program, const std::vector<ModuleDef>& imported_modules) {
+  Program schema;
+  schema.modules = imported_modules;
+  schema.modules.insert(schema.modules.end(), program.modules.begin(), program.modules.end());
+  return schema;
+}
+
 // ---- entry point -----------------------------------------------------------
 
 std::vector<Diagnostic> semantic_diagnostics(std::string_view text,
-                                             const std::vector<grammar::TopLevelItem>& items) {
-  return semantic_diagnostics(text, items, Parser::parse_with_tests(text));
+                                             const std::vector<grammar::TopLevelItem>& items,
+                                             const std::vector<ModuleDef>& imported_modules) {
+  return semantic_diagnostics(text, items, Parser::parse_with_tests(text), imported_modules);
 }
 
 std::vector<Diagnostic> semantic_diagnostics(std::string_view text, const std::vector<grammar::TopLevelItem>& items,
-                                             const tl::expected<Program, ParseError>& program) {
+                                             const tl::expected<Program, ParseError>& program,
+                                             const std::vector<ModuleDef>& imported_modules) {
   if (!program) {
     const ParseError& error = program.error();
     const std::uint32_t line = error.line > 0 ? error.line - 1 : 0;
@@ -95,7 +106,8 @@ std::vector<Diagnostic> semantic_diagnostics(std::string_view text, const std::v
   // start of the text made large files quadratic.
   const PositionIndex positions(text);
   check_unknown_expected_rules(items, positions, out);
-  const SchemaTables tables = build_schema_tables(*program);
+  const Program merged = imported_modules.empty() ? Program{} : with_imports(*program, imported_modules);
+  const SchemaTables tables = build_schema_tables(imported_modules.empty() ? *program : merged);
   for (const auto& item : items) {
     if (const auto* rule = std::get_if<grammar::TopLevelItem::Rule>(&item.node)) {
       if (!rule->def.body) continue;

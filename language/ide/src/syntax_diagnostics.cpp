@@ -99,8 +99,10 @@ std::string error_message(const grammar::GrammarError& error) {
 // Where the schema-aware diagnostics join a clean parse; `program` is the
 // hand-written parser's reading when the caller made it already.
 std::vector<Diagnostic> clean_parse_diagnostics(std::string_view text, const std::vector<grammar::TopLevelItem>& items,
-                                                const tl::expected<Program, ParseError>* program) {
-  return program ? semantic_diagnostics(text, items, *program) : semantic_diagnostics(text, items);
+                                                const tl::expected<Program, ParseError>* program,
+                                                const std::vector<ModuleDef>& imported_modules) {
+  return program ? semantic_diagnostics(text, items, *program, imported_modules)
+                 : semantic_diagnostics(text, items, imported_modules);
 }
 
 }  // namespace
@@ -129,32 +131,40 @@ std::vector<const grammar::GrammarError*> reported_errors(const std::vector<gram
 
 namespace {
 std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
-                                            const LexicalScan& scan, const tl::expected<Program, ParseError>* program);
+                                            const LexicalScan& scan, const tl::expected<Program, ParseError>* program,
+                                            const std::vector<ModuleDef>& imported_modules);
 }  // namespace
 
 std::vector<Diagnostic> parse_diagnostics(std::string_view text) {
   const LexicalScan scan = scan_text(text);
   if (scan.unterminated_string) return {unterminated_string(text, *scan.unterminated_string)};
-  return grammar_diagnostics(text, grammar::parse_grammar(text), scan, nullptr);
+  return grammar_diagnostics(text, grammar::parse_grammar(text), scan, nullptr, {});
 }
 
 std::vector<Diagnostic> parse_diagnostics(std::string_view text, const grammar::GrammarParse& parsed) {
-  const LexicalScan scan = scan_text(text);
-  if (scan.unterminated_string) return {unterminated_string(text, *scan.unterminated_string)};
-  return grammar_diagnostics(text, parsed, scan, nullptr);
+  return parse_diagnostics(text, parsed, {});
 }
 
 std::vector<Diagnostic> parse_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
-                                          const tl::expected<Program, ParseError>& program) {
+                                          const std::vector<ModuleDef>& imported_modules) {
   const LexicalScan scan = scan_text(text);
   if (scan.unterminated_string) return {unterminated_string(text, *scan.unterminated_string)};
-  return grammar_diagnostics(text, parsed, scan, &program);
+  return grammar_diagnostics(text, parsed, scan, nullptr, imported_modules);
+}
+
+std::vector<Diagnostic> parse_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
+                                          const tl::expected<Program, ParseError>& program,
+                                          const std::vector<ModuleDef>& imported_modules) {
+  const LexicalScan scan = scan_text(text);
+  if (scan.unterminated_string) return {unterminated_string(text, *scan.unterminated_string)};
+  return grammar_diagnostics(text, parsed, scan, &program, imported_modules);
 }
 
 namespace {
 
 std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
-                                            const LexicalScan& scan, const tl::expected<Program, ParseError>* program) {
+                                            const LexicalScan& scan, const tl::expected<Program, ParseError>* program,
+                                            const std::vector<ModuleDef>& imported_modules) {
   const auto kept = reported_errors(parsed.errors, text, scan.in_comment);
   std::vector<Diagnostic> out;
   for (std::size_t i = 0; i < kept.size() && i < kMaxReportedErrors; ++i) {
@@ -170,7 +180,7 @@ std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar
   }
   if (!out.empty()) return out;
   if (!parsed.program) return {};
-  return clean_parse_diagnostics(text, parsed.program->items, program);
+  return clean_parse_diagnostics(text, parsed.program->items, program, imported_modules);
 }
 
 }  // namespace

@@ -60,5 +60,15 @@ Reply handle_folding_range(LirnLanguageServer& server, const DocumentParams& par
 
 // selection_range.cpp
 Reply handle_selection_range(LirnLanguageServer& server, const SelectionRangeParams& params);
+// references.cpp, document_highlight.cpp, rename.cpp, workspace_symbol.cpp
+Reply handle_references(LirnLanguageServer& server, const ReferenceParams& params);
+Reply handle_document_highlight(LirnLanguageServer& server, const PositionParams& params);
+Reply handle_prepare_rename(LirnLanguageServer& server, const PositionParams& params);
+Reply handle_rename(LirnLanguageServer& server, const RenameParams& params);
+Reply handle_workspace_symbol(LirnLanguageServer& server, const WorkspaceSymbolParams& params);
+
+// import_updates.cpp: after `uri` changed, analyses again (and publishes)
+// the open documents that import it.
+void reanalyse_importers(LirnLanguageServer& server, const std::string& uri);
 
 }  // namespace lirn::server

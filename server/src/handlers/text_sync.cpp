@@ -20,6 +20,7 @@ void handle_did_change(LirnLanguageServer& server, const DidChangeParams& params
   if (params.changes.empty()) return;
   const auto revision = server.documents().change(params.uri, params.changes, server.encoding(), params.version);
   if (revision) analyse_later(server, params.uri, *revision);
+  if (revision) reanalyse_importers(server, params.uri);
 }
 
 // Diagnostics already sent stay in the editor.

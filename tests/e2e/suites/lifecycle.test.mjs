@@ -14,6 +14,10 @@ const expectedInitializeResult = {
     codeActionProvider: true,
     documentFormattingProvider: true,
     executeCommandProvider: { commands: ['lirn.convertCedarToLirn', 'lirn.runTests'] },
+    referencesProvider: true,
+    documentHighlightProvider: true,
+    renameProvider: { prepareProvider: true },
+    workspaceSymbolProvider: true,
     semanticTokensProvider: {
       legend: {
         tokenTypes: ['keyword', 'function', 'variable', 'property', 'operator', 'string', 'number', 'comment'],
@@ -35,7 +39,7 @@ test('initialize answers the fixed capabilities and initialized logs once', asyn
     assert.deepStrictEqual(client.received('window/logMessage'), [{ type: 3, message: 'Lirn LSP initialized' }]);
     // An unknown notification is silent; an unknown request is -32601.
     client.notify('textDocument/didSave', { textDocument: { uri: 'file:///a.lirn' } });
-    await assert.rejects(client.request('textDocument/references', {}), { code: -32601 });
+    await assert.rejects(client.request('textDocument/typeDefinition', {}), { code: -32601 });
     assert.equal(client.notifications.length, 1);
     assert.equal(await client.shutdown(), 0);
   } finally {

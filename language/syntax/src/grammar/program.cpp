@@ -45,7 +45,8 @@ LIRN_VARIANT(CompareOp, GreaterThan);
 LIRN_VARIANT(CompareOp, GreaterThanOrEqual);
 
 LIRN_ENUM(PathSegment);
-LIRN_VARIANT(PathSegment, Field, field("1", &PathSegment::Field::name));
+LIRN_VARIANT(PathSegment, Field, field("1", &PathSegment::Field::name),
+             field("1", &PathSegment::Field::name_span));
 LIRN_VARIANT(PathSegment, DotIndex, field("1", &PathSegment::DotIndex::index));
 LIRN_VARIANT(PathSegment, Index, field("1", &PathSegment::Index::index));
 LIRN_VARIANT(PathSegment, Variable, field("1", &PathSegment::Variable::name),
@@ -79,7 +80,8 @@ LIRN_VARIANT(Expr, Forall, field("1", &Expr::Forall::variable), field("3", &Expr
              field("5", &Expr::Forall::body));
 LIRN_VARIANT(Expr, Exists, field("1", &Expr::Exists::variable), field("3", &Expr::Exists::path),
              field("5", &Expr::Exists::body));
-LIRN_VARIANT(Expr, IsType, field("0", &Expr::IsType::path), field("2", &Expr::IsType::type_name));
+LIRN_VARIANT(Expr, IsType, field("0", &Expr::IsType::path), field("2", &Expr::IsType::type_name),
+             field("2", &Expr::IsType::type_span));
 LIRN_VARIANT(Expr, Has, field("0", &Expr::Has::path), field("2", &Expr::Has::field));
 LIRN_VARIANT(Expr, HasPrefix, field("1", &Expr::HasPrefix::path));
 LIRN_VARIANT(Expr, Like, field("0", &Expr::Like::path), field("2", &Expr::Like::pattern));
@@ -90,30 +92,32 @@ LIRN_RECORD(ListItem, field("value", &ListItem::value), field("comma", &ListItem
 LIRN_RECORD(RuleBody, field("expr", &RuleBody::expr));
 LIRN_RECORD(RuleDef, field("effect", &RuleDef::effect), field("name", &RuleDef::name),
             field("body", &RuleDef::body));
-LIRN_RECORD(ImportDef, field("path", &ImportDef::path));
+LIRN_RECORD(ImportDef, field("path", &ImportDef::path), field("path", &ImportDef::path_span));
 LIRN_RECORD(UseSchema);
 
 LIRN_ENUM(SchemaTypeRef);
-LIRN_VARIANT(SchemaTypeRef, Named, field("0", &SchemaTypeRef::Named::name));
+LIRN_VARIANT(SchemaTypeRef, Named, field("0", &SchemaTypeRef::Named::name),
+             field("0", &SchemaTypeRef::Named::name_span));
 LIRN_VARIANT(SchemaTypeRef, SetOf, field("2", &SchemaTypeRef::SetOf::element));
 LIRN_VARIANT(SchemaTypeRef, Record, field("fields", &SchemaTypeRef::Record::fields));
 LIRN_VARIANT(SchemaTypeRef, Union, field("first", &SchemaTypeRef::Union::first),
-             field("rest", &SchemaTypeRef::Union::rest));
-LIRN_RECORD(SchemaField, field("name", &SchemaField::name), field("optional", &SchemaField::optional),
+             field("rest", &SchemaTypeRef::Union::rest), field("rest", &SchemaTypeRef::Union::rest_spans));
+LIRN_RECORD(SchemaField, field("name", &SchemaField::name), field("name", &SchemaField::name_span), field("optional", &SchemaField::optional),
             field("ty", &SchemaField::ty));
 
 LIRN_ENUM(EntityKind);
 LIRN_VARIANT(EntityKind, Actor);
 LIRN_VARIANT(EntityKind, Resource);
-LIRN_RECORD(InClause, field("parent", &InClause::parent));
-LIRN_RECORD(IsClause, field("trait_name", &IsClause::trait_name));
+LIRN_RECORD(InClause, field("parent", &InClause::parent), field("parent", &InClause::parent_span));
+LIRN_RECORD(IsClause, field("trait_name", &IsClause::trait_name),
+            field("trait_name", &IsClause::trait_span));
 LIRN_RECORD(EntityDef, field("kind", &EntityDef::kind), field("name", &EntityDef::name),
             field("in_clause", &EntityDef::in_clause), field("is_clause", &EntityDef::is_clause),
             field("fields", &EntityDef::fields));
 LIRN_RECORD(AbstractDef, field("name", &AbstractDef::name), field("fields", &AbstractDef::fields));
 
 LIRN_RECORD(ActionTypesClause, field("kind", &ActionTypesClause::kind),
-            field("types", &ActionTypesClause::types));
+            field("types", &ActionTypesClause::types), field("types", &ActionTypesClause::type_spans));
 LIRN_RECORD(ActionContextClause, field("fields", &ActionContextClause::fields));
 LIRN_ENUM(ActionClause);
 LIRN_VARIANT(ActionClause, TypesClause, field("0", &ActionClause::TypesClause::clause));
@@ -126,8 +130,10 @@ LIRN_VARIANT(ModItem, Abstract, field("0", &ModItem::Abstract::def));
 LIRN_VARIANT(ModItem, Action, field("0", &ModItem::Action::def));
 LIRN_RECORD(ModDef, field("name", &ModDef::name), field("items", &ModDef::items));
 
-LIRN_RECORD(AssertTypeParam, field("name", &AssertTypeParam::name));
-LIRN_RECORD(AssertTypeParamTail, field("name", &AssertTypeParamTail::name));
+LIRN_RECORD(AssertTypeParam, field("name", &AssertTypeParam::name),
+            field("name", &AssertTypeParam::name_span));
+LIRN_RECORD(AssertTypeParamTail, field("name", &AssertTypeParamTail::name),
+            field("name", &AssertTypeParamTail::name_span));
 LIRN_RECORD(AssertTypeParams, field("first", &AssertTypeParams::first),
             field("rest", &AssertTypeParams::rest));
 LIRN_RECORD(AssertDef, field("name", &AssertDef::name), field("type_params", &AssertDef::type_params),

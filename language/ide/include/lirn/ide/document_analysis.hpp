@@ -31,6 +31,11 @@
 
 namespace lirn {
 
+class ImportResolver;
+struct ImportedFile;
+struct VisibleDeclarations;
+struct NameIndex;
+
 // Above this size a document gets only its syntax errors, and one
 // Information diagnostic saying so: the full analysis holds several times
 // the text in records and test results, which for a text of many megabytes
@@ -70,6 +75,8 @@ struct AnalysisInput {
   std::shared_ptr<SemanticTokenCache> token_cache;
   // Set when the text has been replaced and the result is no longer wanted.
   const std::atomic<bool>* cancel = nullptr;
+  // Reads the files that `import` statements name; null follows none.
+  std::shared_ptr<const ImportResolver> imports;
 };
 
 class DocumentAnalysis {
@@ -116,6 +123,12 @@ class DocumentAnalysis {
   // this revision's test run; empty for Cedar files.
   const std::vector<CodeLensItem>& code_lenses() const;
   const std::vector<FoldingRegion>& folding_ranges() const;
+  // The files the imports reached (imports.hpp), in the order reached.
+  const std::vector<std::shared_ptr<const ImportedFile>>& imported_files() const { return imported_files_; }
+  // Made on first use: the types seen here and through the imports
+  // (imports.cpp), and where each name is written (references_index.cpp).
+  const VisibleDeclarations& declarations() const;
+  const NameIndex& name_index() const;
 
  private:
   friend std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input);
@@ -149,6 +162,10 @@ class DocumentAnalysis {
   mutable SharedTree cedar_tree_;
   mutable std::vector<CodeLensItem> lenses_;
   mutable std::vector<FoldingRegion> folds_;
+  std::vector<std::shared_ptr<const ImportedFile>> imported_files_;
+  mutable std::once_flag declarations_once_, names_once_;
+  mutable std::shared_ptr<const VisibleDeclarations> declarations_;
+  mutable std::shared_ptr<const NameIndex> names_;
 };
 
 // Analyses one revision. Null when `input.cancel` turned true on the way.

@@ -58,12 +58,16 @@ struct SchemaTables {
 // that a rule's or assertion's guards give it.
 using TypeGuards = std::map<std::string, std::string>;
 
+// `imported_modules`: the declarations of imported files, which the file's
+// own declarations replace.
 std::vector<Diagnostic> semantic_diagnostics(std::string_view text,
-                                             const std::vector<grammar::TopLevelItem>& items);
+                                             const std::vector<grammar::TopLevelItem>& items,
+                                             const std::vector<ModuleDef>& imported_modules = {});
 // The same with the hand-written parser's reading of `text` (with its
 // tests) already made, so one revision is read once.
 std::vector<Diagnostic> semantic_diagnostics(std::string_view text, const std::vector<grammar::TopLevelItem>& items,
-                                             const tl::expected<Program, ParseError>& program);
+                                             const tl::expected<Program, ParseError>& program,
+                                             const std::vector<ModuleDef>& imported_modules = {});
 
 SchemaTables build_schema_tables(const Program& program);
 ResolvedType type_ref_to_resolved(const TypeRef& reference);

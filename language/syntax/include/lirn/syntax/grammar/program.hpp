@@ -20,6 +20,13 @@ extern "C" const TSLanguage* tree_sitter_lirn(void);
 
 namespace lirn::grammar {
 
+// A member of this type described with a token's field gets the token's
+// place (a name's span beside the name's text, for the editor's navigation).
+template <>
+struct Leaf<SourceSpan> {
+  static tl::expected<SourceSpan, std::string> convert(const LeafInput& in) { return in.span(); }
+};
+
 struct Expr;
 struct Pattern;
 struct ListItem;
@@ -59,6 +66,7 @@ struct CompareOp {
 struct PathSegment {
   struct Field {
     std::string name;
+    SourceSpan name_span;
   };
   // `.0`; the number as written (it may be negative, fractional or huge).
   struct DotIndex {
@@ -159,6 +167,7 @@ struct Expr {
   struct IsType {
     Path path;
     std::string type_name;
+    SourceSpan type_span;
   };
   // `p has f.g`: `field` continues `path`.
   struct Has {
@@ -215,6 +224,7 @@ std::string rule_name(const RuleDef& rule);
 
 struct ImportDef {
   std::string path;  // the string token, quotes included
+  SourceSpan path_span;
 };
 
 struct UseSchema {};
@@ -224,6 +234,7 @@ struct SchemaField;
 struct SchemaTypeRef {
   struct Named {
     std::string name;  // `null` and a bare `Set` are names too
+    SourceSpan name_span;
   };
   struct SetOf {
     Owned<SchemaTypeRef> element;
@@ -235,12 +246,14 @@ struct SchemaTypeRef {
   struct Union {
     Owned<SchemaTypeRef> first;
     std::vector<std::string> rest;
+    std::vector<SourceSpan> rest_spans;  // one per name of `rest`
   };
   std::variant<Named, SetOf, Record, Union> node;
 };
 
 struct SchemaField {
   std::string name;
+  SourceSpan name_span;
   bool optional = false;
   SchemaTypeRef ty;
   SourceSpan span;
@@ -254,10 +267,12 @@ struct EntityKind {
 
 struct InClause {
   std::string parent;
+  SourceSpan parent_span;
 };
 
 struct IsClause {
   std::string trait_name;
+  SourceSpan trait_span;
 };
 
 struct EntityDef {
@@ -279,6 +294,7 @@ struct AbstractDef {
 struct ActionTypesClause {
   EntityKind kind;
   std::vector<std::string> types;
+  std::vector<SourceSpan> type_spans;  // one per name of `types`
 };
 
 struct ActionContextClause {
@@ -322,10 +338,12 @@ struct ModDef {
 
 struct AssertTypeParam {
   std::string name;
+  SourceSpan name_span;
 };
 
 struct AssertTypeParamTail {
   std::string name;
+  SourceSpan name_span;
 };
 
 struct AssertTypeParams {

@@ -1,0 +1,88 @@
+// Names and where they are written, for go to definition, find references
+// and document highlight in Lirn files: rules (headers and `expect`
+// entries), entity and abstract types (declarations, `is` guards and
+// clauses, field and action types, assert type parameters) and fields
+// (declarations, and every path that reads one under a known guard). An
+// index per file is made once from the grammar records of its analysis;
+// the queries are pure functions over analyses, thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lirn/ide/document_analysis.hpp"
+#include "lirn/ide/imports.hpp"
+
+namespace lirn {
+
+enum class NameKind { Rule, Type, Field };
+
+// One place a name is written: its bytes in the file's text (for a rule
+// named by a string, the bytes between the quotes).
+struct NameOccurrence {
+  NameKind kind = NameKind::Rule;
+  // Rules: the rule's name. Types: the type's name. Fields: the declaring
+  // type's name, "." and the field's name.
+  std::string key;
+  // The file whose declaration the name refers to (empty for rules, which
+  // live in their own file's scope), so equal keys in two files that see
+  // different declarations are told apart.
+  std::string declared_in;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool declaration = false;
+};
+
+// Every named place of one file, in text order.
+struct NameIndex {
+  std::vector<NameOccurrence> occurrences;
+
+  // The occurrence whose name holds `offset` or ends just before it (a
+  // cursor after a word still names it).
+  const NameOccurrence* at(std::size_t offset) const;
+};
+
+// The index of one file's records, its names resolved against `declarations`.
+NameIndex build_name_index(const grammar::Program& program, const VisibleDeclarations& declarations);
+
+// A place in some file: its URI and text (to place it in the editor's
+// unit), and the bytes.
+struct NamePlace {
+  std::string uri;
+  std::shared_ptr<const std::string> text;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool declaration = false;
+  friend bool operator==(const NamePlace& a, const NamePlace& b) {
+    return a.uri == b.uri && a.start == b.start && a.end == b.end && a.declaration == b.declaration;
+  }
+};
+
+// Where the name at `offset` of the analysed document is declared; for a
+// type or field, possibly in an imported file.
+std::optional<NamePlace> find_declaration(const DocumentAnalysis& analysis, std::size_t offset);
+
+// Every place written with the same name as the one at `offset`, searched in
+// the analysed document, the files it imports and the `others` (other open
+// documents, and what they import) that see the same declaration. Each file
+// once, the analysed document first, then in text order per file.
+std::vector<NamePlace> find_references(const DocumentAnalysis& analysis, std::size_t offset, bool include_declaration,
+                                       const std::vector<std::shared_ptr<const DocumentAnalysis>>& others = {});
+
+enum class HighlightKind { Text = 1, Read = 2, Write = 3 };
+
+struct Highlight {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  HighlightKind kind = HighlightKind::Text;
+  friend bool operator==(const Highlight&, const Highlight&) = default;
+};
+
+// The places of the analysed document with the name at `offset`: the
+// declaration as written to, the others as read.
+std::vector<Highlight> document_highlights(const DocumentAnalysis& analysis, std::size_t offset);
+
+}  // namespace lirn

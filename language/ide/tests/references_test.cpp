@@ -1,0 +1,155 @@
+#include "lirn/ide/references.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lirn/testing/annotations.hpp"
+#include "navigation_fixture.hpp"
+
+namespace lirn {
+namespace {
+
+using test::Annotations;
+using Span = std::pair<std::size_t, std::size_t>;
+
+// Byte spans of the marked ranges named `name`.
+std::vector<Span> marked_spans(const Annotations& a, const std::string& name) {
+  std::vector<Span> out;
+  for (const Range& range : a.ranges(name, test::Column::Bytes)) {
+    const auto offset = [&](Position p) {
+      std::size_t at = 0;
+      for (std::uint32_t line = 0; line < p.line; ++line) at = a.code().find('\n', at) + 1;
+      return at + p.character;
+    };
+    out.emplace_back(offset(range.start), offset(range.end));
+  }
+  return out;
+}
+
+std::vector<Span> spans_of(const std::vector<NamePlace>& places) {
+  std::vector<Span> out;
+  for (const auto& place : places) out.emplace_back(place.start, place.end);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// "^" the cursor, "$d[[…]]" the declaration, "[[…]]" every other place
+// written with the same name; no marks when nothing is named there.
+struct Case {
+  const char* label;
+  const char* source;
+};
+
+const std::vector<Case> kCases = {
+    {"a rule: its header and the expect entries naming it",
+     "allow $d[[read^er]] if true;\nallow other if true;\n"
+     "test \"t\" { expect { allow [[reader]], allow other } }\ntest \"u\" { expect { allow [[reader]] } }\n"},
+    {"a rule named by a string renames between its quotes",
+     "allow \"$d[[reader]]\" if true;\ntest \"t\" { expect { allow [[rea^der]] } }\n"},
+    {"a type: declaration, trait, field and set types, action types, guard, assert parameter",
+     "mod m {\n  abstract $d[[Named]] { name String }\n  actor User is [[Named]] { boss User };\n"
+     "  resource Doc { tags Set<[[Named]]>, either [[Named]] | null };\n"
+     "  action view appliesTo { actor User | [[Named]], resource Doc };\n}\n"
+     "allow r if principal is [[Na^med]];\nassert a<[[Named]]> if resource.name == \"x\";\n"},
+    {"a type named by an `in` clause and a field's type",
+     "mod m {\n  resource $d[[Folder]] { title String };\n  resource Doc in [[Folder]] { parent [[Folder]] };\n}\n"
+     "allow r if resource is [[^Folder]];\n"},
+    {"a field inherited from an abstract type, read under a guard and an assert's parameter",
+     "mod m {\n  abstract Named { $d[[name]] String }\n  actor User is Named { age Long };\n}\n"
+     "allow r if principal is User and principal.[[na^me]] == \"x\";\n"
+     "assert a<User> if principal.[[name]] == \"y\";\n"
+     "deny d if resource.name == \"z\";\nallow q if principal is User and principal.age > 3;\n"},
+    {"a field read through another type, by `has` and by `like`",
+     "mod m {\n  resource Folder { $d[[title]] String };\n  resource Doc { parent Folder, title String };\n}\n"
+     "allow r if resource is Doc and resource.parent.[[ti^tle]] == \"x\";\n"
+     "allow s if resource is Doc and resource has parent.[[title]];\n"
+     "allow t if resource is Folder and resource.[[title]] like \"a*\";\n"
+     "allow u if resource is Doc and resource.title == \"own\";\n"},
+    {"the declaration itself is a place to start from",
+     "mod m {\n  actor User { $d[[ro^le]] String };\n}\nallow r if principal is User and principal.[[role]] == \"a\";\n"},
+    {"names after other scripts and astral characters",
+     "mod m { actor Üser { $d[[prénom]] String }; }\n"
+     "allow \"é😀\" if principal is Üser and principal.[[pré^nom]] == \"日本😀\";\n"},
+    {"an unknown type names nothing", "allow r if principal is Unkn^own;\n"},
+    {"a keyword names nothing", "al^low r if true;\n"},
+    {"a field read without a guard names nothing",
+     "mod m { actor User { role String }; }\nallow r if principal.ro^le == \"a\";\n"},
+};
+
+TEST(References, FindEveryPlaceOfTheNameUnderTheCursor) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const Annotations a(c.source);
+    const auto analysis = test::analyse("mem:/w/a.lirn", a.code());
+    ASSERT_TRUE(analysis);
+    const std::size_t cursor = a.point_offset();
+    const auto declarations = marked_spans(a, "d");
+    auto expected = marked_spans(a, "");
+    EXPECT_EQ(spans_of(find_references(*analysis, cursor, false)), expected);
+    expected.insert(expected.end(), declarations.begin(), declarations.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(spans_of(find_references(*analysis, cursor, true)), expected);
+
+    const auto declaration = find_declaration(*analysis, cursor);
+    if (declarations.empty()) {
+      EXPECT_FALSE(declaration);
+    } else {
+      ASSERT_TRUE(declaration);
+      EXPECT_EQ(Span(declaration->start, declaration->end), declarations.front());
+    }
+    // Highlights: the declaration is written, every other place read.
+    std::vector<Highlight> highlights;
+    for (const auto& [start, end] : expected) {
+      const bool written = std::find(declarations.begin(), declarations.end(), Span(start, end)) != declarations.end();
+      highlights.push_back({start, end, written ? HighlightKind::Write : HighlightKind::Read});
+    }
+    EXPECT_EQ(document_highlights(*analysis, cursor), highlights);
+  }
+}
+
+TEST(References, ReachDeclarationsAndOtherFilesThroughImports) {
+  const Annotations lib(
+      "mod m {\n  actor $d[[User]] { $role[[role]] String };\n}\nallow lib if principal is [[User]];\n");
+  const Annotations main(
+      "import \"lib.lirn\";\nallow r if principal is [[Us^er]] and principal.$role[[ro$field^le]] == \"a\";\n");
+  const Annotations other("import \"lib.lirn\";\ndeny d if principal is [[User]];\n");
+  const std::map<std::string, std::string> files{{"mem:/w/lib.lirn", lib.code()}};
+  const auto analysis = test::analyse("mem:/w/main.lirn", main.code(), files);
+  const auto open_other = test::analyse("mem:/w/other.lirn", other.code(), files);
+
+  const auto declaration = find_declaration(*analysis, main.point_offset());
+  ASSERT_TRUE(declaration);
+  EXPECT_EQ(declaration->uri, "mem:/w/lib.lirn");
+  EXPECT_EQ(Span(declaration->start, declaration->end), marked_spans(lib, "d").front());
+  const auto field = find_declaration(*analysis, main.point_offset("field"));
+  ASSERT_TRUE(field);
+  EXPECT_EQ(Span(field->start, field->end), marked_spans(lib, "role").front());
+
+  // The document first, then the other open document, then the imported file.
+  const auto places = find_references(*analysis, main.point_offset(), true, {open_other, analysis});
+  std::vector<std::pair<std::string, Span>> got;
+  for (const auto& place : places) got.emplace_back(place.uri, Span(place.start, place.end));
+  const std::vector<std::pair<std::string, Span>> expected{
+      {"mem:/w/main.lirn", marked_spans(main, "").front()},
+      {"mem:/w/other.lirn", marked_spans(other, "").front()},
+      {"mem:/w/lib.lirn", marked_spans(lib, "d").front()},
+      {"mem:/w/lib.lirn", marked_spans(lib, "").front()},
+  };
+  EXPECT_EQ(got, expected);
+}
+
+TEST(References, AnOpenDocumentSeeingAnotherDeclarationOfTheNameIsLeftOut) {
+  const auto analysis = test::analyse("mem:/w/a.lirn", "mod m { actor User; }\nallow r if principal is User;\n");
+  const auto other = test::analyse("mem:/w/b.lirn", "mod m { actor User; }\nallow r if principal is User;\n");
+  const auto places = find_references(*analysis, analysis->text().find("User"), true, {other});
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ(places[0].uri, "mem:/w/a.lirn");
+  EXPECT_EQ(places[1].uri, "mem:/w/a.lirn");
+}
+
+}  // namespace
+}  // namespace lirn

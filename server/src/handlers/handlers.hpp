@@ -23,9 +23,11 @@ void handle_did_close(LirnLanguageServer& server, const DocumentParams& params);
 // of `uri` (building it if nobody has yet) while that revision is current.
 void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, std::uint64_t revision);
 
-// keywords.cpp
+// hover.cpp
 Reply handle_hover(LirnLanguageServer& server, const PositionParams& params);
-Reply handle_completion(LirnLanguageServer& server);
+
+// completion.cpp: malformed parameters get the keyword list, never an error.
+Reply handle_completion(LirnLanguageServer& server, const Json& params);
 
 // semantic_tokens.cpp
 Reply handle_semantic_tokens(LirnLanguageServer& server, const DocumentParams& params);

@@ -27,6 +27,8 @@
 
 namespace lirn {
 
+class CompletionCatalogue;
+
 // Above this size a document gets only its syntax errors, and one
 // Information diagnostic saying so: the full analysis holds several times
 // the text in records and test results, which for a text of many megabytes
@@ -89,6 +91,9 @@ class DocumentAnalysis {
   const std::vector<LspCodeAction>& code_actions() const;
   // The formatted text, or why the formatter refuses the document.
   const tl::expected<std::string, std::string>& formatted() const;
+  // What the file declares (types, fields, actions, rules), for completion
+  // and hover; empty when there are no records (completion_catalogue.cpp).
+  const CompletionCatalogue& completion_catalogue() const;
 
  private:
   friend std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input);
@@ -110,6 +115,8 @@ class DocumentAnalysis {
   mutable std::vector<SemanticToken> tokens_;
   mutable std::vector<LspCodeAction> actions_;
   mutable tl::expected<std::string, std::string> formatted_;
+  mutable std::once_flag catalogue_once_;
+  mutable std::shared_ptr<const CompletionCatalogue> catalogue_;
 };
 
 // Analyses one revision. Null when `input.cancel` turned true on the way.

@@ -10,7 +10,8 @@
 // arrived, so every figure is the latency of one change on an otherwise idle
 // server. After every other keystroke the requests an editor makes on an
 // analysed revision are timed: documentSymbol, formatting, semanticTokens,
-// hover, definition, references and rename. Then the session's peak resident memory.
+// hover (a keyword, a rule's name, a field), definition, completion after
+// `principal.`, references and rename. Then the session's peak resident memory.
 //
 // Set LIRN_GEN_LIRN to a generator script (`python3 SCRIPT RULES TESTS`
 // prints a file) to benchmark its files instead of generate.mjs's.
@@ -77,12 +78,17 @@ async function timeRequests(client, uri, text, into, timeout) {
   const header = text.indexOf('\nallow ') + 1;
   const name = positionOf(text, header + 'allow '.length + 1);
   const guard = positionOf(text, text.indexOf('principal is User', header) + 'principal is '.length + 1);
+  // A field after `principal.` in a guarded rule of the second half.
+  const field = text.indexOf('principal.', Math.floor(text.length / 2)) + 'principal.'.length;
   const requests = {
     documentSymbol: ['textDocument/documentSymbol', { textDocument: { uri } }],
     formatting: ['textDocument/formatting', { textDocument: { uri }, options: { tabSize: 4, insertSpaces: true } }],
     semanticTokens: ['textDocument/semanticTokens/full', { textDocument: { uri } }],
     hover: ['textDocument/hover', { textDocument: { uri }, position: positionOf(text, header + 1) }],
     definition: ['textDocument/definition', { textDocument: { uri }, position: name }],
+    completion: ['textDocument/completion', { textDocument: { uri }, position: positionOf(text, field) }],
+    'hover rule': ['textDocument/hover', { textDocument: { uri }, position: name }],
+    'hover field': ['textDocument/hover', { textDocument: { uri }, position: positionOf(text, field + 1) }],
     // The type of the first rule's guard: written in every rule of its section.
     references: ['textDocument/references', { textDocument: { uri }, position: guard, context: { includeDeclaration: true } }],
     rename: ['textDocument/rename', { textDocument: { uri }, position: guard, newName: 'Renamed' }],

@@ -25,6 +25,7 @@ std::uint64_t DocumentStore::store_text(Document& document, std::shared_ptr<cons
                                         std::optional<std::int64_t> version) {
   // Whatever is being built or was built is of an older text now.
   if (document.cancel_build) document.cancel_build->store(true);
+  if (document.analysed) document.superseded = std::move(document.analysed);
   document.analysed.reset();
   document.text = std::move(text);
   document.revision = ++last_revision_;
@@ -112,6 +113,21 @@ std::shared_ptr<const Analysed> DocumentStore::ready_analysis(const std::string&
   return it->second.analysed->analysis->revision() == it->second.revision ? it->second.analysed : nullptr;
 }
 
+std::shared_ptr<const Analysed> DocumentStore::latest_analysis(const std::string& uri) const {
+  std::lock_guard lock(mutex_);
+  const auto it = documents_.find(uri);
+  if (it == documents_.end()) return nullptr;
+  return it->second.analysed ? it->second.analysed : it->second.superseded;
+}
+
+std::vector<std::string> DocumentStore::uris() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  out.reserve(documents_.size());
+  for (const auto& [uri, document] : documents_) out.push_back(uri);
+  return out;
+}
+
 DocumentStore::Build DocumentStore::start_build(Document& document, const std::string& uri) {
   Build build;
   build.input.uri = uri;
@@ -159,7 +175,10 @@ void DocumentStore::finish_build(const std::string& uri, const Build& build, std
       document.tree_revision = revision;
       std::erase_if(document.edits, [revision](const PendingEdit& edit) { return edit.revision <= revision; });
     }
-    if (result && revision == document.revision) document.analysed = std::move(result);
+    if (result && revision == document.revision) {
+      document.analysed = std::move(result);
+      document.superseded.reset();
+    }
   }
   built_.notify_all();
 }

@@ -80,6 +80,11 @@ class DocumentStore {
   // The latest finished analysis when it is of the current text; null
   // otherwise. Never waits.
   std::shared_ptr<const Analysed> ready_analysis(const std::string& uri) const;
+  // The latest finished analysis, current or not (an older text's while the
+  // current one is built); null when none was finished. Never waits.
+  std::shared_ptr<const Analysed> latest_analysis(const std::string& uri) const;
+  // The URIs of the open documents, in no particular order.
+  std::vector<std::string> uris() const;
 
   // Cancels every build and makes analysis() return null from now on.
   void stop();
@@ -122,6 +127,10 @@ class DocumentStore {
     // requests still reading it keep it alive), so a document holds one
     // analysis at most while the next one is built.
     std::shared_ptr<const Analysed> analysed;
+    // The analysis a newer text replaced, kept for requests that may answer
+    // from an older revision rather than wait; dropped once the current
+    // text's analysis is there.
+    std::shared_ptr<const Analysed> superseded;
     std::uint64_t building = 0;  // the revision being built, 0 for none
     std::shared_ptr<std::atomic<bool>> cancel_build;
   };

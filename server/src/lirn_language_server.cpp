@@ -59,11 +59,11 @@ void LirnLanguageServer::register_handlers() {
   notification("textDocument/didChange", decode_did_change, handle_did_change);
   notification("textDocument/didClose", decode_document, handle_did_close);
   notification("$/setTrace", decode_set_trace, handle_set_trace);
-  // Hover and completion read no analysis and answer at once.
-  request("textDocument/hover", decode_position, handle_hover, jsonrpc::Lane::Reader);
-  // The list is the same everywhere, so the parameters are not read.
-  connection_.on_request(
-      "textDocument/completion", [this](const Json&) { return handle_completion(*this); }, jsonrpc::Lane::Reader);
+  // Hover reads the current text's analysis; completion answers from the
+  // latest one and lists folders, so both run off the reader thread.
+  request("textDocument/hover", decode_position, handle_hover);
+  connection_.on_request("textDocument/completion",
+                         [this](const Json& params) { return handle_completion(*this, params); });
   request("textDocument/semanticTokens/full", decode_document, handle_semantic_tokens);
   request("textDocument/codeAction", decode_code_action, handle_code_action);
   request("textDocument/documentSymbol", decode_document, handle_document_symbol);

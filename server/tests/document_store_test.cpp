@@ -107,3 +107,29 @@ TEST(DocumentStore, RangeChangesApplyInOrderAndUnknownDocumentsAreLeftAlone) {
 
 }  // namespace
 }  // namespace lirn::server
+
+namespace lirn::server {
+namespace {
+
+// Completion answers from the last finished analysis while the newer text's
+// is built; the older one goes once the current text has its own.
+TEST(DocumentStore, TheLatestFinishedAnalysisOutlivesItsText) {
+  DocumentStore store;
+  const std::string uri = "file:///latest.lirn";
+  EXPECT_EQ(store.latest_analysis(uri), nullptr);
+  store.put(uri, "allow a;");
+  EXPECT_EQ(store.latest_analysis(uri), nullptr);  // nothing finished yet
+  const auto first = store.analysis(uri, PositionEncoding::Utf16);
+  store.put(uri, "allow b;");
+  EXPECT_EQ(store.ready_analysis(uri), nullptr);
+  EXPECT_EQ(store.latest_analysis(uri), first);
+  const auto second = store.analysis(uri, PositionEncoding::Utf16);
+  EXPECT_EQ(store.latest_analysis(uri), second);
+  EXPECT_EQ(store.uris(), std::vector<std::string>{uri});
+  store.remove(uri);
+  EXPECT_EQ(store.latest_analysis(uri), nullptr);
+  EXPECT_TRUE(store.uris().empty());
+}
+
+}  // namespace
+}  // namespace lirn::server

@@ -84,6 +84,24 @@ for (const name of readdirSync(folder).sort()) {
     console.log(`  hover on "${word[1]}" at ${line + 1}:${character + 1}: ${hover.error ?? hover.value?.contents.value ?? 'none'}`);
   }
 
+  // A rule's name and a field: what the schema and the tests say about them;
+  // and what completion offers right after the field's dot.
+  const positionAt = (offset) => {
+    const before = text.slice(0, offset);
+    return { line: before.split('\n').length - 1, character: [...before.slice(before.lastIndexOf('\n') + 1)].length };
+  };
+  const rule = /\b(?:allow|deny) (\w+) if/.exec(text);
+  const field = /\b(?:principal|resource)\.(\w+)/.exec(text.slice(rule?.index ?? 0));
+  if (name.endsWith('.lirn') && rule && field) {
+    const ruleHover = await ask(client, 'textDocument/hover', { textDocument: { uri }, position: positionAt(rule.index + rule[0].indexOf(rule[1])) });
+    console.log(`  hover on rule "${rule[1]}": ${ruleHover.error ?? ruleHover.value?.contents.value.split('\n').join('\n    ') ?? 'none'}`);
+    const dot = rule.index + field.index + field[0].indexOf('.') + 1;
+    const fieldHover = await ask(client, 'textDocument/hover', { textDocument: { uri }, position: positionAt(dot) });
+    console.log(`  hover on field "${field[1]}": ${fieldHover.error ?? fieldHover.value?.contents.value.split('\n').join(' ') ?? 'none'}`);
+    const items = await ask(client, 'textDocument/completion', { textDocument: { uri }, position: positionAt(dot) });
+    console.log(`  completion after "${field[0].split('.')[0]}.": ${items.error ?? items.value.map((i) => `${i.label} (${i.detail})`).join(', ')}`);
+  }
+
   const tokens = await ask(client, 'textDocument/semanticTokens/full', { textDocument: { uri } });
   if (tokens.error) console.log(`  semantic tokens: ${tokens.error}`);
   else if (!tokens.value) console.log('  semantic tokens: none for this kind of file');

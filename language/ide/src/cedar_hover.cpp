@@ -224,7 +224,7 @@ bool follows_is(std::string_view text, Span word) {
   return text.substr(before.begin, before.end - before.begin) == "is";
 }
 
-std::optional<std::string> policy_hover(std::string_view text, Span word) {
+std::optional<std::string> policy_words(std::string_view text, Span word) {
   const std::string_view name = text.substr(word.begin, word.end - word.begin);
   const char before = char_before(text, word.begin);
   const char after = char_after(text, word.end);
@@ -335,6 +335,62 @@ std::optional<std::string> schema_hover(std::string_view text, Span word) {
   return std::nullopt;
 }
 
+// What a policy's entity type or action reference names: the type path
+// (`Ns::User`, `Action` for actions) and the declared name.
+struct Reference {
+  std::string_view what;
+  std::string name_space;
+  std::string name;
+};
+
+std::pair<std::string, std::string> split_type(std::string_view type) {
+  const auto colons = type.rfind("::");
+  if (colons == std::string_view::npos) return {std::string(), std::string(type)};
+  return {std::string(type.substr(0, colons)), std::string(type.substr(colons + 2))};
+}
+
+std::optional<Reference> reference_at(std::string_view text, Span word) {
+  if (char_before(text, word.begin) == '.') return std::nullopt;
+  if (auto entity = entity_literal(text, word)) {
+    auto [ns, last] = split_type(entity->type);
+    if (last == "Action") return Reference{"action", ns, unquoted(entity->id)};
+    return Reference{"entity type", ns, last};
+  }
+  if (follows_is(text, word) || follows_colons(text, word)) {
+    // `Ns::User`: the word and the path before it.
+    std::size_t begin = word.begin;
+    while (begin >= 2 && at_colons(text, begin - 2)) {
+      const auto previous = word_at(text, begin - 3);
+      if (!previous || previous->end != begin - 2) break;
+      begin = previous->begin;
+    }
+    auto [ns, last] = split_type(text.substr(begin, word.end - begin));
+    return Reference{"entity type", ns, last};
+  }
+  return std::nullopt;
+}
+
+std::string schema_declarations(const std::vector<CedarSchemaSource>& schemas, const Reference& reference) {
+  std::string out;
+  for (const auto& source : schemas) {
+    const auto parsed = schema::parse_schema(source.text);
+    if (!parsed.value) continue;
+    for (const Declaration& d : declarations(*parsed.value)) {
+      if (d.what != reference.what || d.name != reference.name) continue;
+      if (!reference.name_space.empty() && d.name_space != reference.name_space) continue;
+      out += "\n\n---\n\n" + declaration_markdown(source.text, d) + "\n\nDeclared in `" + source.name + "`";
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> policy_hover(std::string_view text, Span word, const std::vector<CedarSchemaSource>& schemas) {
+  auto markdown = policy_words(text, word);
+  if (!markdown || schemas.empty()) return markdown;
+  if (const auto reference = reference_at(text, word)) *markdown += schema_declarations(schemas, *reference);
+  return markdown;
+}
+
 Position library_position(const LineIndex& lines, std::size_t offset) {
   return lines.position(offset, PositionEncoding::Utf8);
 }
@@ -342,11 +398,16 @@ Position library_position(const LineIndex& lines, std::size_t offset) {
 }  // namespace
 
 std::optional<CedarHover> cedar_hover_at(DocumentKind kind, std::string_view text, Position position) {
+  return cedar_hover_at(kind, text, position, {});
+}
+
+std::optional<CedarHover> cedar_hover_at(DocumentKind kind, std::string_view text, Position position,
+                                         const std::vector<CedarSchemaSource>& schemas) {
   if (kind == DocumentKind::Lirn) return std::nullopt;
   const LineIndex lines(text, LineBreaks::Newline);
   const auto word = word_at(text, lines.offset(position, PositionEncoding::Utf8));
   if (!word) return std::nullopt;
-  auto markdown = kind == DocumentKind::CedarPolicy ? policy_hover(text, *word) : schema_hover(text, *word);
+  auto markdown = kind == DocumentKind::CedarPolicy ? policy_hover(text, *word, schemas) : schema_hover(text, *word);
   if (!markdown) return std::nullopt;
   return CedarHover{std::move(*markdown),
                     Range{library_position(lines, word->begin), library_position(lines, word->end)}};

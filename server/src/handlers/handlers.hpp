@@ -27,9 +27,11 @@ void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, std
 // current.
 bool send_analysis(LirnLanguageServer& server, const std::string& uri, const Analysed& analysed);
 
-// keywords.cpp
+// hover.cpp
 Reply handle_hover(LirnLanguageServer& server, const PositionParams& params);
-Reply handle_completion(LirnLanguageServer& server);
+
+// completion.cpp: malformed parameters get the keyword list, never an error.
+Reply handle_completion(LirnLanguageServer& server, const Json& params);
 
 // semantic_tokens.cpp
 Reply handle_semantic_tokens(LirnLanguageServer& server, const DocumentParams& params);

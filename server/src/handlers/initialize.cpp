@@ -21,7 +21,9 @@ Json capabilities(PositionEncoding encoding) {
       // Incremental: each change sends only the edited ranges.
       {"textDocumentSync", 2},
       {"hoverProvider", true},
-      {"completionProvider", Json::object()},
+      // "." opens a field list and a quote an import's file list; a space
+      // would pop the keyword list up after every word.
+      {"completionProvider", {{"triggerCharacters", {".", "\""}}}},
       {"definitionProvider", true},
       {"referencesProvider", true},
       {"documentHighlightProvider", true},

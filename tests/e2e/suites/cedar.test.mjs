@@ -68,7 +68,8 @@ test('hover explains Cedar words, and schema names by their declarations', async
   assert.ok(permit.contents.value.startsWith('**permit**'), permit.contents.value);
   assert.deepStrictEqual(permit.range, range(0, 13, 0, 19));
   const user = await hover(policy, 0, text.indexOf('User') + 1);
-  assert.equal(user.contents.value, '**entity type** `User`');
+  // Followed by the declarations of the schemas the earlier tests opened in the same folder.
+  assert.ok(user.contents.value.startsWith('**entity type** `User`\n\n---\n\n'), user.contents.value);
   assert.ok((await hover(policy, 0, text.indexOf('action') + 1)).contents.value.startsWith('**action** - The action being requested'));
 
   const schema = 'file:///c/hover.cedarschema';

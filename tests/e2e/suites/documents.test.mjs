@@ -20,7 +20,7 @@ test('hover follows the word rule', async () => {
   const cases = [
     { at: [0, 1], value: allowText, range: [0, 0, 5] },
     { at: [0, 5], value: allowText, range: [0, 0, 5] }, // on the space after the word
-    { at: [0, 7], value: null }, // "read" of read_doc is not a keyword
+    { at: [0, 7], rule: '**allow** rule `read_doc`', range: [0, 6, 14] }, // a rule's name: the rule, not a keyword
     { at: [0, 20], value: '**principal** - The entity making the request (e.g., a user).', range: [0, 18, 27] },
     { at: [1, 2], value: null }, // Allow
     { at: [1, 9], value: '**test** - Declares an inline test block. Tests are run with `lirn test` and shown live in the editor.', range: [1, 8, 12] },
@@ -29,6 +29,11 @@ test('hover follows the word rule', async () => {
   ];
   for (const c of cases) {
     const result = await hover(uri, ...c.at);
+    if (c.rule) {
+      assert.ok(result.contents.value.startsWith(c.rule), JSON.stringify(c.at));
+      assert.deepStrictEqual(result.range, { start: { line: c.range[0], character: c.range[1] }, end: { line: c.range[0], character: c.range[2] } });
+      continue;
+    }
     if (c.value === null) {
       assert.equal(result, null, JSON.stringify(c.at));
       continue;
@@ -42,7 +47,7 @@ test('hover follows the word rule', async () => {
   }
 });
 
-test('completion is the same fixed list everywhere', async () => {
+test('completion with no Lirn text to read is the keyword list', async () => {
   const first = await client.request('textDocument/completion', { textDocument: { uri: 'file:///none.lirn' }, position: { line: 0, character: 0 } });
   const cedar = await client.request('textDocument/completion', { textDocument: { uri: 'file:///p.cedar' }, position: { line: 9, character: 9 } });
   assert.deepStrictEqual(cedar, first);

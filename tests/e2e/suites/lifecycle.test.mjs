@@ -8,7 +8,7 @@ const expectedInitializeResult = {
     positionEncoding: 'utf-16',
     textDocumentSync: 2,
     hoverProvider: true,
-    completionProvider: {},
+    completionProvider: { triggerCharacters: ['.', '"'] },
     definitionProvider: true,
     documentSymbolProvider: true,
     codeActionProvider: true,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lirn/ide/document_kind.hpp"
 #include "lirn/ide/types.hpp"
@@ -24,5 +25,16 @@ struct CedarHover {
 // counts bytes. Nothing for a word with no meaning of its own, such as an
 // attribute name.
 std::optional<CedarHover> cedar_hover_at(DocumentKind kind, std::string_view text, Position position);
+
+// A Cedar schema of the policy's workspace, by the name the hover shows.
+struct CedarSchemaSource {
+  std::string name;
+  std::string_view text;
+};
+
+// The same, and in a policy an entity type or action that one of `schemas`
+// declares also shows that declaration.
+std::optional<CedarHover> cedar_hover_at(DocumentKind kind, std::string_view text, Position position,
+                                         const std::vector<CedarSchemaSource>& schemas);
 
 }  // namespace lirn

@@ -35,6 +35,7 @@ class ImportResolver;
 struct ImportedFile;
 struct VisibleDeclarations;
 struct NameIndex;
+class CompletionCatalogue;
 
 // Above this size a document gets only its syntax errors, and one
 // Information diagnostic saying so: the full analysis holds several times
@@ -114,6 +115,9 @@ class DocumentAnalysis {
   const std::vector<LspCodeAction>& code_actions() const;
   // The formatted text, or why the formatter refuses the document.
   const tl::expected<std::string, std::string>& formatted() const;
+  // What the file declares (types, fields, actions, rules), for completion
+  // and hover; empty when there are no records (completion_catalogue.cpp).
+  const CompletionCatalogue& completion_catalogue() const;
 
   // The tree of the grammar that reads the document: the Lirn tree, or a
   // Cedar policy or schema tree parsed on first use; null for degraded
@@ -166,6 +170,8 @@ class DocumentAnalysis {
   mutable std::once_flag declarations_once_, names_once_;
   mutable std::shared_ptr<const VisibleDeclarations> declarations_;
   mutable std::shared_ptr<const NameIndex> names_;
+  mutable std::once_flag catalogue_once_;
+  mutable std::shared_ptr<const CompletionCatalogue> catalogue_;
 };
 
 // Analyses one revision. Null when `input.cancel` turned true on the way.

@@ -222,14 +222,6 @@ void DocumentStore::stop() {
   built_.notify_all();
 }
 
-std::vector<std::string> DocumentStore::uris() const {
-  std::lock_guard lock(mutex_);
-  std::vector<std::string> out;
-  out.reserve(documents_.size());
-  for (const auto& [uri, document] : documents_) out.push_back(uri);
-  return out;
-}
-
 std::optional<std::uint64_t> DocumentStore::touch(const std::string& uri) {
   std::lock_guard lock(mutex_);
   const auto found = documents_.find(uri);

@@ -89,8 +89,6 @@ class DocumentStore {
   // Cancels every build and makes analysis() return null from now on.
   void stop();
 
-  // The URIs of the open documents, in no particular order.
-  std::vector<std::string> uris() const;
   // Gives the document a new revision with the same text, for when what its
   // analysis read besides its text (a file it imports) has changed. Nothing
   // when it is not open.

@@ -2,6 +2,7 @@
 #include "lirn/ide/completion_catalogue.hpp"
 
 #include "lirn/ide/document_analysis.hpp"
+#include "lirn/ide/imports.hpp"
 
 #include <type_traits>
 #include <utility>
@@ -167,8 +168,15 @@ std::string_view guard_key(std::string_view head) {
   return {};
 }
 
-CompletionCatalogue build_completion_catalogue(const grammar::Program& program) {
+CompletionCatalogue build_completion_catalogue(const grammar::Program& program,
+                                               const std::vector<const grammar::Program*>& imported) {
   CompletionCatalogue out;
+  for (const grammar::Program* file : imported) {
+    for (const auto& item : file->items) {
+      if (const auto* mod = std::get_if<grammar::TopLevelItem::Mod>(&item.node)) add_mod(mod->def, out);
+    }
+  }
+  for (auto& [name, type] : out.types) type.imported = true;
   for (const auto& item : program.items) {
     if (const auto* mod = std::get_if<grammar::TopLevelItem::Mod>(&item.node)) {
       add_mod(mod->def, out);
@@ -184,8 +192,13 @@ CompletionCatalogue build_completion_catalogue(const grammar::Program& program) 
 const CompletionCatalogue& DocumentAnalysis::completion_catalogue() const {
   std::call_once(catalogue_once_, [this] {
     const auto* records = grammar();
-    catalogue_ = std::make_shared<const CompletionCatalogue>(
-        records != nullptr && records->program ? build_completion_catalogue(*records->program) : CompletionCatalogue{});
+    std::vector<const grammar::Program*> imported;
+    for (const auto& file : imported_files_) {
+      if (file->records.program) imported.push_back(&*file->records.program);
+    }
+    catalogue_ = std::make_shared<const CompletionCatalogue>(records != nullptr && records->program
+                                                                 ? build_completion_catalogue(*records->program, imported)
+                                                                 : CompletionCatalogue{});
   });
   return *catalogue_;
 }

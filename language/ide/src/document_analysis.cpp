@@ -15,6 +15,9 @@
 #include "lirn/ide/syntax_diagnostics.hpp"
 #include "lirn/ide/test_stage_cache.hpp"
 #include "lirn/syntax/parser.hpp"
+#include "lirn/text/lines.hpp"
+#include "lirn/text/positions.hpp"
+#include "semantic_diagnostics/checks.hpp"
 
 namespace lirn {
 namespace {
@@ -82,15 +85,36 @@ std::size_t piece_end(std::string_view text, std::size_t from, const PieceGramma
   return text.size();
 }
 
+// The grammar takes a few texts only the compiler refuses (a rule or an
+// assertion whose `if` has no condition), so a Lirn piece the grammar finds
+// clean is read by the hand-written parser too: a broken file never passes
+// for clean. The piece bounds that parser's memory as it does the grammar's.
+// `first_line` is the line the piece starts on.
+std::optional<Diagnostic> piece_parse_error(std::string_view piece, std::uint32_t first_line) {
+  const auto program = Parser::parse_with_tests(piece);
+  if (program) return std::nullopt;
+  const ParseError& error = program.error();
+  const auto lines = split_lines(piece);
+  // Line 0 means the parser ran past the last token: the piece's end.
+  const std::uint32_t line = error.line > 0 ? error.line - 1 : static_cast<std::uint32_t>(lines.size() - 1);
+  const std::uint32_t column = error.column > 0 ? error.column - 1 : 0;
+  const std::string_view line_text = line < lines.size() ? lines[line] : std::string_view();
+  return semantic_detail::make_diagnostic(Range{{first_line + line, byte_column(line_text, column)},
+                                                {first_line + line, byte_column(line_text, column + 1)}},
+                                          DiagnosticSeverity::Error, error.message);
+}
+
 // The first syntax errors of a text too large for a full analysis, parsed
 // piece by piece. Null when cancelled.
 std::optional<std::vector<Diagnostic>> degraded_diagnostics(DocumentKind kind, std::string_view text,
                                                             const std::atomic<bool>* cancel) {
   const PieceGrammar pieces = piece_grammar(kind);
   std::vector<Diagnostic> out;
+  std::uint32_t first_line = 0;
   for (std::size_t start = 0; start < text.size() && out.size() < kDegradedErrors;) {
     const std::size_t end = piece_end(text, std::min(text.size(), start + kDegradedPiece), pieces);
-    TSTree* tree = grammar::detail::parse_tree(pieces.language, text.substr(start, end - start), {nullptr, cancel});
+    const std::string_view piece = text.substr(start, end - start);
+    TSTree* tree = grammar::detail::parse_tree(pieces.language, piece, {nullptr, cancel});
     if (cancelled(cancel)) {
       grammar::detail::delete_tree(tree);
       return std::nullopt;
@@ -103,8 +127,11 @@ std::optional<std::vector<Diagnostic>> degraded_diagnostics(DocumentKind kind, s
         out.push_back(ts_error_to_diagnostic(error, text));
         out.back().source = std::string(pieces.source);
       }
+    } else if (tree != nullptr && kind == DocumentKind::Lirn) {
+      if (auto error = piece_parse_error(piece, first_line)) out.push_back(std::move(*error));
     }
     grammar::detail::delete_tree(tree);
+    first_line += static_cast<std::uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
     start = end;
   }
   out.push_back(size_notice());

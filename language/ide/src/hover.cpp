@@ -223,6 +223,7 @@ std::optional<LirnHover> condition_hover(std::string_view text, const Completion
 
 std::optional<LirnHover> declared_field_hover(const CompletionCatalogue& catalogue, std::size_t offset) {
   for (const auto& [name, type] : catalogue.types) {
+    if (type.imported) continue;
     for (const auto& field : type.fields) {
       if (!holds(field.span, offset) || offset > field.span.start_byte + field.name.size()) continue;
       return LirnHover{field_markdown(field.name, field.type, &type, field.owner), field.span.start_byte,

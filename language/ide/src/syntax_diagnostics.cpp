@@ -142,7 +142,7 @@ std::vector<Diagnostic> parse_diagnostics(std::string_view text) {
 }
 
 std::vector<Diagnostic> parse_diagnostics(std::string_view text, const grammar::GrammarParse& parsed) {
-  return parse_diagnostics(text, parsed, {});
+  return parse_diagnostics(text, parsed, std::vector<ModuleDef>{});
 }
 
 std::vector<Diagnostic> parse_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,

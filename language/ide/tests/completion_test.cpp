@@ -8,6 +8,7 @@
 
 #include "lirn/ide/document_analysis.hpp"
 #include "lirn/testing/annotations.hpp"
+#include "navigation_fixture.hpp"
 
 namespace lirn {
 namespace {
@@ -97,6 +98,23 @@ TEST(Completion, ItemsCarryTypesAndReplaceThePartialWord) {
   ASSERT_EQ(rules.items.size(), 2u);
   EXPECT_EQ(rules.items[1].detail, "deny");
   EXPECT_EQ(rules.items[1].insert_text, "deny strangers");  // the entry brings its effect
+}
+
+// Imported declarations are offered like the file's own, which replace
+// them; a field written in the imported file is never taken for one here.
+TEST(Completion, ImportedTypesAreOfferedAndTheFilesOwnReplaceThem) {
+  const std::string lib = "mod m {\n  abstract Named { name String }\n  actor User is Named { role String };\n"
+                          "  resource Doc { owner String };\n}\n";
+  const std::string own = "import \"lib.lirn\";\nmod n { resource Doc { title String }; }\n";
+  const auto analysis = test::analyse("mem:/w/main.lirn", own, {{"mem:/w/lib.lirn", lib}});
+  const CompletionCatalogue& catalogue = analysis->completion_catalogue();
+  const Annotations user(own + "allow r if principal is User and principal.^");
+  EXPECT_EQ(labels(complete_at(user.code(), user.point_offset(), &catalogue)), (std::vector<std::string>{"role", "name"}));
+  const Annotations doc(own + "allow r if resource is Doc and resource.^");
+  EXPECT_EQ(labels(complete_at(doc.code(), doc.point_offset(), &catalogue)), std::vector<std::string>{"title"});
+  ASSERT_NE(catalogue.type("User"), nullptr);
+  EXPECT_TRUE(catalogue.type("User")->imported);
+  EXPECT_FALSE(catalogue.type("Doc")->imported);
 }
 
 TEST(Completion, KeywordsWhereNoContextApplies) {

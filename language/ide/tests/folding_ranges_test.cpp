@@ -80,8 +80,11 @@ forbid (principal, action, resource);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.marked);
     const Annotations source(c.marked);
-    const auto analysis = analyse_document(
-        AnalysisInput{c.uri, std::make_shared<const std::string>(source.code()), 1, nullptr, {}, nullptr});
+    AnalysisInput input;
+    input.uri = c.uri;
+    input.text = std::make_shared<const std::string>(source.code());
+    input.revision = 1;
+    const auto analysis = analyse_document(std::move(input));
     std::vector<Fold> expected;
     for (const Range& range : source.ranges("", Column::Bytes)) expected.push_back({range, FoldKind::Block});
     for (const Range& range : source.ranges("c", Column::Bytes)) expected.push_back({range, FoldKind::Comment});

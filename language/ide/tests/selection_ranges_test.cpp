@@ -12,7 +12,11 @@ using test::Annotations;
 using test::Column;
 
 std::shared_ptr<const DocumentAnalysis> analyse(const std::string& uri, const std::string& text) {
-  return analyse_document(AnalysisInput{uri, std::make_shared<const std::string>(text), 1, nullptr, {}, nullptr});
+  AnalysisInput input;
+  input.uri = uri;
+  input.text = std::make_shared<const std::string>(text);
+  input.revision = 1;
+  return analyse_document(std::move(input));
 }
 
 Range range_of(const Annotations& source, ByteSpan span) {

@@ -36,6 +36,8 @@ struct CatalogueType {
   std::string abstract;  // after `is`, empty for none
   std::vector<CatalogueField> fields;  // its own, in declaration order
   grammar::SourceSpan name_span;
+  // Declared in an imported file: its spans are offsets into that file.
+  bool imported = false;
 };
 
 struct CatalogueAction {
@@ -71,7 +73,10 @@ class CompletionCatalogue {
   std::string field_type(std::string_view type_name, std::string_view field) const;
 };
 
-CompletionCatalogue build_completion_catalogue(const grammar::Program& program);
+// `imported`: the programs of the files the document imports, whose
+// declarations the document's own replace; their rules are not offered.
+CompletionCatalogue build_completion_catalogue(const grammar::Program& program,
+                                               const std::vector<const grammar::Program*>& imported = {});
 
 // A declared type reference as written (`Set<String>`, `A | null`).
 std::string type_text(const grammar::SchemaTypeRef& type);

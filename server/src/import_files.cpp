@@ -5,31 +5,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "uri.hpp"
+#include "local_files.hpp"
 
 namespace lirn::server {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 // Bytes a path keeps as they are in a URI: letters, digits and the marks
 // that need no escaping in a path.
@@ -58,9 +37,9 @@ tl::expected<std::shared_ptr<const std::string>, std::string> read_file(const st
 }  // namespace
 
 std::optional<std::string> file_path_of(std::string_view uri) {
-  const auto parsed = parse_uri(uri);
-  if (!parsed || !uri.starts_with("file:")) return std::nullopt;
-  return percent_decode(parsed->path);
+  const auto path = local_path(std::string(uri));
+  if (!path) return std::nullopt;
+  return path->generic_string();
 }
 
 std::string file_uri_of(std::string_view path) {

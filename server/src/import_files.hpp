@@ -25,7 +25,8 @@ class FileImportResolver : public ImportResolver {
   const DocumentStore& documents_;
 };
 
-// The file path of a `file:` URI, percent-decoded; nothing for other URIs.
+// The file path of a local `file:` URI (local_path), as text; nothing for
+// other URIs.
 std::optional<std::string> file_path_of(std::string_view uri);
 
 // The `file:` URI of an absolute path, percent-encoded as editors write it.

@@ -12,6 +12,7 @@
 
 #include "lirn/ide/completion_catalogue.hpp"
 #include "lirn/ide/keywords.hpp"
+#include "lirn/ide/semantic_diagnostics.hpp"
 
 namespace lirn {
 namespace {
@@ -124,22 +125,6 @@ std::vector<const grammar::Path*> paths_of(const grammar::Expr& root) {
   return out;
 }
 
-Guards rule_guards(const grammar::Expr& expr) {
-  Guards guards;
-  std::vector<const grammar::Expr*> stack{&expr};
-  while (!stack.empty()) {
-    const grammar::Expr* current = stack.back();
-    stack.pop_back();
-    if (const auto* conjunction = std::get_if<grammar::Expr::And>(&current->node)) {
-      for (auto it = conjunction->operands.rbegin(); it != conjunction->operands.rend(); ++it) stack.push_back(&*it);
-    } else if (const auto* is_type = std::get_if<grammar::Expr::IsType>(&current->node)) {
-      const auto key = guard_key(is_type->path.head.value);
-      if (is_type->path.segments.empty() && !key.empty()) guards[std::string(key)] = is_type->type_name;
-    }
-  }
-  return guards;
-}
-
 Guards assert_guards(const grammar::AssertDef& def, const CompletionCatalogue& catalogue) {
   Guards guards;
   if (!def.type_params) return guards;
@@ -245,7 +230,7 @@ std::optional<LirnHover> item_hover(const DocumentAnalysis& analysis, const Comp
       }
     }
     if (!rule->def.body) return std::nullopt;
-    return condition_hover(text, catalogue, rule->def.body->expr, rule_guards(rule->def.body->expr), offset);
+    return condition_hover(text, catalogue, rule->def.body->expr, collect_grammar_is_type_guards(rule->def.body->expr), offset);
   }
   if (const auto* assert_item = std::get_if<grammar::TopLevelItem::Assert>(&item.node)) {
     const auto& def = assert_item->def;

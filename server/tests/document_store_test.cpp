@@ -35,12 +35,15 @@ namespace {
 
 // Record types nested in a field, thousands deep: slow enough to parse that
 // the calls below happen while its analysis runs.
+// A text whose analysis takes far longer than the tests wait before they
+// replace it: about 3.5 MB of rules, just under the size that gets only a
+// syntax analysis. (A hostile shape would do until the grammar is mended.)
 std::string slow_text() {
-  constexpr int kDepth = 16000;
-  std::string text = "mod m { actor U { f ";
-  for (int i = 0; i < kDepth; ++i) text += "{ a ";
-  text += std::string(kDepth, '}');
-  return text + " }; };\n";
+  std::string text;
+  for (int i = 0; i < 100000; ++i) {
+    text += "allow r" + std::to_string(i) + " if principal.x == " + std::to_string(i) + ";\n";
+  }
+  return text;
 }
 
 TEST(DocumentStore, ConcurrentAskersShareOneAnalysisPerRevision) {

@@ -6,6 +6,7 @@
 
 #include "lirn/syntax/grammar/program.hpp"
 #include "lirn/ide/semantic_diagnostics.hpp"
+#include "lirn/syntax/parser.hpp"
 #include "lirn/text/positions.hpp"
 
 namespace lirn {
@@ -178,7 +179,18 @@ std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar
                       " (fix the errors above first)";
     out.push_back(std::move(summary));
   }
-  if (!out.empty()) return out;
+  if (!out.empty()) {
+    // An extraction error only says the records cannot hold the shape the
+    // grammar took; where the hand-written parser refuses the text as well,
+    // its message says what the author got wrong.
+    const bool only_extraction = std::all_of(kept.begin(), kept.end(), [](const grammar::GrammarError* error) {
+      return error->kind == grammar::GrammarErrorKind::Extraction;
+    });
+    if (!only_extraction) return out;
+    std::optional<tl::expected<Program, ParseError>> own;
+    if (program == nullptr) program = &own.emplace(Parser::parse_with_tests(text));
+    return *program ? out : semantic_diagnostics(text, {}, *program);
+  }
   if (!parsed.program) return {};
   return clean_parse_diagnostics(text, parsed.program->items, program, imported_modules);
 }

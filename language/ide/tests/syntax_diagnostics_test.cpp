@@ -58,7 +58,7 @@ TEST(SyntaxDiagnostics, Table) {
       // Shapes the grammar takes so that its error recovery stays linear: the
       // compiler's error is reported instead.
       {"allow r if;", {"0:10-0:11 E Expected path identifier"}},
-      {"assert A if;", {"0:0-0:12 E Failed to extract AssertDef.body: MissingNode"}},
+      {"assert A if;", {"0:11-0:12 E Expected path identifier"}},
       // The grammar accepts `use schema;` anywhere; the schema checks report the
       // hand-written parser's error.
       {"allow r if a and b;\nuse schema;\n",

@@ -75,6 +75,10 @@ Json make_message(const Json& id, const std::string& method, Json params) {
   return out;
 }
 
+// A message's parameters, null when it has none (a request may leave them
+// out); reading a missing key of a const JSON object is undefined.
+Json params_of(const Json& message) { return message.value("params", Json()); }
+
 }  // namespace
 
 void TestClient::notify(const std::string& method, Json params) {
@@ -109,9 +113,9 @@ Json TestClient::wait_for(const std::string& method, const std::function<bool(co
   changed_.wait_for(lock, timeout, [&] {
     std::size_t seen = 0;
     for (const auto& message : messages_) {
-      if (message.value("method", "") != method || (accept && !accept(message["params"]))) continue;
+      if (message.value("method", "") != method || (accept && !accept(params_of(message)))) continue;
       if (++seen == count) {
-        found = message["params"];
+        found = params_of(message);
         return true;
       }
     }
@@ -133,7 +137,7 @@ std::vector<Json> TestClient::received(const std::string& method) {
   std::lock_guard lock(mutex_);
   std::vector<Json> out;
   for (const auto& message : messages_) {
-    if (message.value("method", "") == method) out.push_back(message["params"]);
+    if (message.value("method", "") == method) out.push_back(params_of(message));
   }
   return out;
 }

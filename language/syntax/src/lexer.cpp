@@ -383,7 +383,11 @@ tl::expected<Token, LexError> Lexer::read_string(std::uint32_t start_line, std::
   std::size_t run = pos_;  // start of the plain run not yet copied
   auto flush = [&] { value.append(source_.data() + run, pos_ - run); };
   while (true) {
-    if (pos_ >= source_.size()) return tl::unexpected(LexError{"Unterminated string", start_line, start_column + 1});
+    // A NUL byte ends the text for the editor's grammar, so it ends a
+    // string unterminated here too.
+    if (pos_ >= source_.size() || source_[pos_] == '\0') {
+      return tl::unexpected(LexError{"Unterminated string", start_line, start_column + 1});
+    }
     const auto b = static_cast<unsigned char>(source_[pos_]);
     if (b == '"') {
       flush();
@@ -395,6 +399,9 @@ tl::expected<Token, LexError> Lexer::read_string(std::uint32_t start_line, std::
       flush();
       ++pos_;
       ++column_;
+      if (pos_ < source_.size() && source_[pos_] == '\0') {
+        return tl::unexpected(LexError{"Unterminated string", start_line, start_column + 1});
+      }
       auto escaped = advance();
       if (!escaped) return tl::unexpected(error_here("Unterminated string escape"));
       switch (*escaped) {

@@ -4,20 +4,14 @@
 
 #include "lirn/ide/document_analysis.hpp"
 #include "lirn/testing/annotations.hpp"
+#include "navigation_fixture.hpp"
 
 namespace lirn {
 namespace {
 
 using test::Annotations;
 using test::Column;
-
-std::shared_ptr<const DocumentAnalysis> analyse(const std::string& uri, const std::string& text) {
-  AnalysisInput input;
-  input.uri = uri;
-  input.text = std::make_shared<const std::string>(text);
-  input.revision = 1;
-  return analyse_document(std::move(input));
-}
+using test::analyse;
 
 Range range_of(const Annotations& source, ByteSpan span) {
   return {source.position_of(span.start, Column::Bytes), source.position_of(span.end, Column::Bytes)};

@@ -32,8 +32,14 @@ class LirnLanguageServer {
   PositionEncoding encoding() const { return encoding_; }
   void set_encoding(PositionEncoding encoding) { encoding_ = encoding; }
   // What the editor can do, also agreed at initialize.
-  ClientFeatures features() const { return features_; }
-  void set_features(ClientFeatures features) { features_ = features; }
+  ClientFeatures features() const {
+    std::lock_guard lock(features_mutex_);
+    return features_;
+  }
+  void set_features(ClientFeatures features) {
+    std::lock_guard lock(features_mutex_);
+    features_ = features;
+  }
   // Converts between the library's positions in `text` and the editor's.
   ClientPositions positions(std::string_view text) const { return ClientPositions(text, encoding_); }
 
@@ -62,7 +68,10 @@ class LirnLanguageServer {
   // cannot overtake the newer one on the wire.
   std::mutex publish_mutex_;
   std::atomic<PositionEncoding> encoding_ = PositionEncoding::Utf16;
-  std::atomic<ClientFeatures> features_ = ClientFeatures{};
+  // A lock, not std::atomic: an atomic of a struct of bools is not lock-free
+  // everywhere (clang calls libatomic for it, which is not linked).
+  mutable std::mutex features_mutex_;
+  ClientFeatures features_;
 };
 
 }  // namespace lirn::server

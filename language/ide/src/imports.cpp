@@ -75,11 +75,7 @@ class ImportWalk {
       return "Imports nest too deep: " + path + " is not read (at most " + std::to_string(kMaxImportDepth) +
              " levels and " + std::to_string(kMaxImportedFiles) + " files)";
     }
-    auto file = std::make_shared<ImportedFile>();
-    file->uri = source->uri;
-    file->text = source->text;
-    file->records = grammar::parse_grammar(*file->text);
-    if (auto program = Parser::parse(*file->text)) file->modules = std::move(program->modules);
+    auto file = source->parsed ? source->parsed : parse_imported_file(source->uri, source->text);
     out_.files.push_back(file);
     chain_.push_back(file->uri);
     std::optional<std::string> problem;
@@ -135,6 +131,15 @@ const grammar::SchemaField* own_field(const DeclaredType& type, std::string_view
 
 }  // namespace
 
+std::shared_ptr<const ImportedFile> parse_imported_file(std::string uri, std::shared_ptr<const std::string> text) {
+  auto file = std::make_shared<ImportedFile>();
+  file->uri = std::move(uri);
+  file->text = std::move(text);
+  file->records = grammar::parse_grammar(*file->text);
+  if (auto program = Parser::parse(*file->text)) file->modules = std::move(program->modules);
+  return file;
+}
+
 FollowedImports follow_imports(const std::string& uri, std::string_view text, const grammar::GrammarParse& records,
                                const ImportResolver& resolver, const std::atomic<bool>* cancel) {
   return ImportWalk(resolver, cancel).run(uri, text, records);
@@ -147,11 +152,12 @@ std::vector<ModuleDef> imported_modules(const FollowedImports& imports) {
 }
 
 InlineTestAnalysis analyse_inline_tests_with_imports(const grammar::GrammarParse& parse, std::string_view text,
-                                                     const std::vector<ModuleDef>& imported_modules) {
+                                                     const std::vector<ModuleDef>& imported_modules,
+                                                     const TestStageCache& previous) {
   auto program = Parser::parse_with_tests(text);
-  if (!program) return analyse_inline_tests(parse, text, TestStageCache{});
+  if (!program) return analyse_inline_tests(parse, text, previous);
   program->modules.insert(program->modules.begin(), imported_modules.begin(), imported_modules.end());
-  return analyse_inline_tests(parse, *program, TestStageCache{});
+  return analyse_inline_tests(parse, *program, previous);
 }
 
 VisibleDeclarations collect_declarations(std::vector<DeclarationFile> files) {

@@ -125,8 +125,8 @@ TEST(CheckCommand, FollowsImports) {
                  {"rules/uses.lirn", "import \"../schema/types.lirn\";\n"
                                      "allow r if principal is Member and principal.role == \"x\";\n"},
                  {"rules/missing.lirn", "import \"nope.lirn\";\n"},
-                 {"rules/a.lirn", "import \"b.lirn\";\n"},
-                 {"rules/b.lirn", "import \"a.lirn\";\n"}});
+                 {"rules/a.lirn", "import \"b c.lirn\";\n"},
+                 {"rules/b c.lirn", "import \"a.lirn\";\n"}});
   struct Case {
     std::string file;
     int status;
@@ -135,7 +135,8 @@ TEST(CheckCommand, FollowsImports) {
   const Case cases[] = {
       {"rules/uses.lirn", 0, "rules/uses.lirn:2:7: warning: Rule 'r' has no test coverage\n"},
       {"rules/missing.lirn", 1, "rules/missing.lirn:1:8: error: Cannot read imported file: nope.lirn (no such file)\n"},
-      {"rules/a.lirn", 1, "rules/a.lirn:1:8: error: Import cycle: a.lirn -> b.lirn -> a.lirn\n"},
+      // Named as the files are, not as their URIs escape them.
+      {"rules/a.lirn", 1, "rules/a.lirn:1:8: error: Import cycle: a.lirn -> b c.lirn -> a.lirn\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

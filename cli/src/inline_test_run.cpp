@@ -1,5 +1,6 @@
 #include "inline_test_run.hpp"
 
+#include "lirn/ide/imports.hpp"
 #include "lirn/ide/test_stage_cache.hpp"
 #include "lirn/semantics/compiler.hpp"
 #include "lirn/syntax/parser.hpp"
@@ -20,12 +21,13 @@ Diagnostic parse_error_diagnostic(const ParseError& error, std::string message) 
 
 namespace {
 
-std::optional<Diagnostic> why_tests_did_not_run(std::string_view text) {
-  const auto program = Parser::parse_with_tests(text);
+std::optional<Diagnostic> why_tests_did_not_run(std::string_view text, const std::vector<ModuleDef>& imported_modules) {
+  auto program = Parser::parse_with_tests(text);
   if (!program)
     return parse_error_diagnostic(program.error(), "tests not run: " + program.error().message);
   if (program->tests.empty()) return std::nullopt;
-  const auto policy = compile(text);
+  program->modules.insert(program->modules.begin(), imported_modules.begin(), imported_modules.end());
+  const auto policy = compile_program(*program);
   if (!policy)
     return parse_error_diagnostic(policy.error(), "tests not run: " + policy.error().message);
   return std::nullopt;
@@ -33,12 +35,15 @@ std::optional<Diagnostic> why_tests_did_not_run(std::string_view text) {
 
 }  // namespace
 
-FileTestRun run_file_tests(std::string_view text) {
+FileTestRun run_file_tests(std::string_view text, const grammar::GrammarParse& records,
+                           const std::vector<ModuleDef>& imported_modules) {
   FileTestRun result;
-  auto analysis = analyse_inline_tests(text, TestStageCache{});
+  auto analysis = imported_modules.empty()
+                      ? analyse_inline_tests(records, text, TestStageCache{})
+                      : analyse_inline_tests_with_imports(records, text, imported_modules);
   result.run = std::move(analysis.run);
   result.coverage = std::move(analysis.coverage_warnings).value_or(std::vector<Diagnostic>{});
-  if (!result.run) result.blocked = why_tests_did_not_run(text);
+  if (!result.run) result.blocked = why_tests_did_not_run(text, imported_modules);
   return result;
 }
 

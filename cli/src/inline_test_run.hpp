@@ -11,6 +11,8 @@
 
 #include "lirn/ide/types.hpp"
 #include "lirn/ide/inline_tests.hpp"
+#include "lirn/syntax/schema.hpp"
+#include "lirn/syntax/grammar/program.hpp"
 #include "lirn/syntax/parse_error.hpp"
 
 namespace lirn::cli {
@@ -25,7 +27,10 @@ struct FileTestRun {
   std::optional<Diagnostic> blocked;
 };
 
-FileTestRun run_file_tests(std::string_view text);
+// With the schema declarations the file imports (file_imports.hpp) visible
+// to its `is` checks, as in the editor.
+FileTestRun run_file_tests(std::string_view text, const grammar::GrammarParse& records,
+                           const std::vector<ModuleDef>& imported_modules);
 
 // A hand-written front end's error as an editor diagnostic (an Error with
 // source "lirn" and an empty range at its position) saying `message`.

@@ -4,6 +4,7 @@
 
 #include "commands.hpp"
 #include "each_file.hpp"
+#include "file_imports.hpp"
 #include "inline_test_run.hpp"
 #include "junit.hpp"
 
@@ -56,6 +57,17 @@ struct Collected {
   std::vector<FileTestOutcomes> junit;
 };
 
+// An import that cannot be followed is an error of the file, printed where
+// the reason for tests not running goes.
+void report_import_problems(const TestOptions& options, Console& console, const fs::path& path,
+                            const FileImports& imports, Verdict& verdict) {
+  const bool json = options.format == "json";
+  for (const auto& problem : imports.problems) {
+    print_diagnostic(json ? console.err : console.out, json ? console.err_style : console.out_style, path, problem);
+    verdict.finding();
+  }
+}
+
 void report_file(const TestOptions& options, Console& console, const fs::path& path,
                  const FileTestRun& result, Collected& collected) {
   if (result.blocked) ++collected.tally.untested_files;
@@ -92,9 +104,13 @@ int run_test(const TestOptions& options, Console& console) {
                   options.junit + ": is one of the tested files; write the JUnit report elsewhere");
     return kExitTrouble;
   }
+  const ImportReader reader;
   for_each_file(files, console, verdict,
                 [&](const fs::path& path, const FileSnapshot& file) {
-                  report_file(options, console, path, run_file_tests(file.text), collected);
+                  const auto records = grammar::parse_grammar(file.text);
+                  const FileImports imports = reader.follow(path, file.text, records);
+                  report_import_problems(options, console, path, imports, verdict);
+                  report_file(options, console, path, run_file_tests(file.text, records, imports.modules), collected);
                 });
   if (options.format == "json") {
     console.out << json_text(collected.payloads, 2) << '\n';

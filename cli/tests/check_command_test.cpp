@@ -116,6 +116,36 @@ TEST(CheckCommand, AVeryLargeFileGetsTheSyntaxOnlyAndANotice) {
             "over.lirn:" + line + ":17: error: Expected path identifier\n");
 }
 
+// Imports are read relative to the importing file, wherever the tool runs:
+// a schema in another folder checks clean, and what cannot be followed is
+// an error on the import string.
+TEST(CheckCommand, FollowsImports) {
+  ScratchFolder scratch;
+  scratch.write({{"schema/types.lirn", "mod m { actor Member { name String, role String, }; };\n"},
+                 {"rules/uses.lirn", "import \"../schema/types.lirn\";\n"
+                                     "allow r if principal is Member and principal.role == \"x\";\n"},
+                 {"rules/missing.lirn", "import \"nope.lirn\";\n"},
+                 {"rules/a.lirn", "import \"b c.lirn\";\n"},
+                 {"rules/b c.lirn", "import \"a.lirn\";\n"}});
+  struct Case {
+    std::string file;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"rules/uses.lirn", 0, "rules/uses.lirn:2:7: warning: Rule 'r' has no test coverage\n"},
+      {"rules/missing.lirn", 1, "rules/missing.lirn:1:8: error: Cannot read imported file: nope.lirn (no such file)\n"},
+      // Named as the files are, not as their URIs escape them.
+      {"rules/a.lirn", 1, "rules/a.lirn:1:8: error: Import cycle: a.lirn -> b c.lirn -> a.lirn\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto run = run_lirn(scratch.path(), {"check", c.file});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
 TEST(CheckCommand, RunsOverTheExamples) {
   const auto run = run_lirn(LIRN_SOURCE_DIR, {"check", "examples"});
   EXPECT_NE(run.status, 2) << run.err;

@@ -54,6 +54,28 @@ TEST(TestCommand, ReportsTestsCoverageAndSummary) {
   EXPECT_THAT(passing.out, HasSubstr("1 passed, 0 failed\n"));
 }
 
+// The `is` checks of a file's tests see the types of the files it imports;
+// an import that cannot be read fails the run.
+TEST(TestCommand, FollowsImports) {
+  ScratchFolder scratch;
+  scratch.write({{"schema/types.lirn", "mod m { actor Member { name String, role String, }; };\n"},
+                 {"rules/tested.lirn", "import \"../schema/types.lirn\";\n"
+                                       "allow readers if principal is Member and principal.role == \"reader\";\n"
+                                       "test \"readers read\" {\n"
+                                       "    principal { name: \"a\", role: \"reader\", }\n"
+                                       "    expect allow\n"
+                                       "}\n"},
+                 {"other/missing.lirn", "import \"nope.lirn\";\nallow everyone;\n"}});
+  const auto tested = run_lirn(scratch.path(), {"test", "rules"});
+  EXPECT_EQ(tested.status, 0) << tested.err;
+  EXPECT_THAT(tested.out, HasSubstr("PASS readers read (rules/tested.lirn:3)\n"));
+
+  const auto missing = run_lirn(scratch.path(), {"test", "other"});
+  EXPECT_EQ(missing.status, 1) << missing.err;
+  EXPECT_THAT(missing.out,
+              HasSubstr("other/missing.lirn:1:8: error: Cannot read imported file: nope.lirn (no such file)\n"));
+}
+
 TEST(TestCommand, JsonPayloadsAndJunitFile) {
   ScratchFolder scratch;
   write_fixture(scratch);

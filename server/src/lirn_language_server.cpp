@@ -78,6 +78,7 @@ void LirnLanguageServer::register_handlers() {
   request("textDocument/prepareRename", decode_position, handle_prepare_rename);
   request("textDocument/rename", decode_rename, handle_rename);
   request("workspace/symbol", decode_workspace_symbol, handle_workspace_symbol);
+  notification("workspace/didChangeWorkspaceFolders", decode_workspace_folders_change, handle_workspace_folders_change);
 }
 
 }  // namespace lirn::server

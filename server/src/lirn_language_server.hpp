@@ -12,6 +12,7 @@
 #include "document_store.hpp"
 #include "jsonrpc/connection.hpp"
 #include "protocol.hpp"
+#include "workspace_folders.hpp"
 
 namespace lirn::server {
 
@@ -26,6 +27,7 @@ class LirnLanguageServer {
   DocumentStore& documents() { return documents_; }
   void post(std::function<void()> task) { connection_.post(std::move(task)); }
   jsonrpc::Connection& connection() { return connection_; }
+  WorkspaceFolders& workspace_folders() { return workspace_folders_; }
 
   // The unit the editor counts columns in, agreed at initialize (which is
   // handled before any other message).
@@ -64,6 +66,7 @@ class LirnLanguageServer {
 
   jsonrpc::Connection& connection_;
   DocumentStore documents_;
+  WorkspaceFolders workspace_folders_;
   // Orders "is it current?" with the send that follows, so a stale result
   // cannot overtake the newer one on the wire.
   std::mutex publish_mutex_;

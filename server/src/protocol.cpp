@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <limits>
 
+#include "lirn/files/local_files.hpp"
+
 namespace lirn::server {
 namespace {
 
@@ -98,6 +100,32 @@ std::optional<std::uint32_t> decode_uinteger(const Json& value) {
   return std::nullopt;
 }
 
+namespace {
+
+// The `uri` of each WorkspaceFolder in `folders`; other entries are skipped.
+std::vector<std::string> folder_uris(const Json* folders) {
+  std::vector<std::string> out;
+  if (!folders || !folders->is_array()) return out;
+  for (const auto& folder : *folders) {
+    if (const Json* uri = member(folder, "uri"); uri && uri->is_string()) out.push_back(uri->get<std::string>());
+  }
+  return out;
+}
+
+// Older clients name one root only, as a URI or (older still) as a path.
+std::vector<std::string> workspace_folders(const Json& params) {
+  if (const Json* folders = member(params, "workspaceFolders"); folders && folders->is_array()) {
+    return folder_uris(folders);
+  }
+  if (const Json* root = member(params, "rootUri"); root && root->is_string()) return {root->get<std::string>()};
+  if (const Json* root = member(params, "rootPath"); root && root->is_string() && root->get<std::string>().starts_with('/')) {
+    return {file_uri_of(root->get<std::string>())};
+  }
+  return {};
+}
+
+}  // namespace
+
 Decoded<InitializeParams> decode_initialize(const Json& params) {
   InitializeParams out;
   const Json* capabilities = member(params, "capabilities");
@@ -110,6 +138,7 @@ Decoded<InitializeParams> decode_initialize(const Json& params) {
   }
   if (const Json* trace = member(params, "trace"); trace && trace->is_string()) out.trace = trace->get<std::string>();
   out.features = client_features(capabilities);
+  out.workspace_folders = workspace_folders(params);
   return out;
 }
 
@@ -222,6 +251,12 @@ Decoded<SelectionRangeParams> decode_selection_range(const Json& params) {
     out.positions.push_back(*decoded);
   }
   return out;
+}
+
+Decoded<WorkspaceFoldersChange> decode_workspace_folders_change(const Json& params) {
+  const Json* event = member(params, "event");
+  if (!event || !event->is_object()) return tl::make_unexpected(invalid("event is missing"));
+  return WorkspaceFoldersChange{folder_uris(member(*event, "added")), folder_uris(member(*event, "removed"))};
 }
 
 }  // namespace lirn::server

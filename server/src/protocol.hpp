@@ -36,6 +36,9 @@ struct InitializeParams {
   std::vector<std::string> position_encodings;
   std::string trace = "off";
   ClientFeatures features;
+  // The workspace folders' URIs: `workspaceFolders`, else `rootUri`, else
+  // `rootPath` as a file URI; empty when the client opened none.
+  std::vector<std::string> workspace_folders;
 };
 
 struct DidOpenParams {
@@ -127,5 +130,13 @@ Decoded<WorkspaceSymbolParams> decode_workspace_symbol(const Json& params);
 // protocol's `uinteger` range). Fractions, negatives, larger values and
 // other kinds are refused rather than rounded or wrapped.
 std::optional<std::uint32_t> decode_uinteger(const Json& value);
+
+// workspace/didChangeWorkspaceFolders: the folders' URIs.
+struct WorkspaceFoldersChange {
+  std::vector<std::string> added;
+  std::vector<std::string> removed;
+};
+
+Decoded<WorkspaceFoldersChange> decode_workspace_folders_change(const Json& params);
 
 }  // namespace lirn::server

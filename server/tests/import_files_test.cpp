@@ -1,5 +1,5 @@
 // Imports read open documents first, whatever spelling of the file's URI the
-// editor used, then the disk; anything else is a reason, never a crash.
+// editor used, then the disk (whose reasons and cache lirn/files tests).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,13 +26,6 @@ class ImportFiles : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-TEST_F(ImportFiles, UrisAndPathsRoundTrip) {
-  const std::string path = "/tmp/a b/é😀#?%.lirn";
-  EXPECT_EQ(file_uri_of(path), "file:///tmp/a%20b/%C3%A9%F0%9F%98%80%23%3F%25.lirn");
-  EXPECT_EQ(file_path_of(file_uri_of(path)), path);
-  EXPECT_EQ(file_path_of("untitled:Untitled-1"), std::nullopt);
-}
-
 TEST_F(ImportFiles, OpenTextFirstThenTheDisk) {
   write("lib.lirn", "on disk");
   write("sub/deep.lirn", "deep on disk");
@@ -55,28 +48,6 @@ TEST_F(ImportFiles, OpenTextFirstThenTheDisk) {
   EXPECT_EQ(*read->text, "in the editor");
 
   EXPECT_EQ(*resolver.resolve(importer, "./deep.lirn")->text, "deep on disk");
-}
-
-TEST_F(ImportFiles, ReasonsWhyAFileIsNotRead) {
-  DocumentStore store;
-  const FileImportResolver resolver(store);
-  write("big.lirn", std::string(kFullAnalysisMaxBytes + 1, ' '));
-  const struct {
-    std::string importer;
-    std::string path;
-    std::string reason;
-  } cases[] = {
-      {uri("main.lirn"), "missing.lirn", "no such file"},
-      {uri("main.lirn"), "sub", "not a regular file"},
-      {uri("main.lirn"), "big.lirn", "larger than 4 MiB"},
-      {"untitled:Untitled-1", "lib.lirn", "the importing document is not a file"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    const auto read = resolver.resolve(c.importer, c.path);
-    ASSERT_FALSE(read);
-    EXPECT_EQ(read.error(), c.reason);
-  }
 }
 
 }  // namespace

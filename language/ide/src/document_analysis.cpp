@@ -212,16 +212,14 @@ bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
   out.diagnostics_ = parse_diagnostics(text, *out.grammar_, program, imported);
   for (auto& problem : imports.diagnostics) out.diagnostics_.push_back(std::move(problem));
   if (!runs_inline_tests(input.uri) || cancelled(input.cancel)) return !cancelled(input.cancel);
-  auto tests = !imported.empty() ? analyse_inline_tests_with_imports(*out.grammar_, text, imported)
+  auto tests = !imported.empty() ? analyse_inline_tests_with_imports(*out.grammar_, text, imported, input.previous_tests)
                : program         ? analyse_inline_tests(*out.grammar_, *program, input.previous_tests)
                                  : analyse_inline_tests(*out.grammar_, text, input.previous_tests);
   if (tests.coverage_warnings) {
     out.diagnostics_.insert(out.diagnostics_.end(), std::make_move_iterator(tests.coverage_warnings->begin()),
                             std::make_move_iterator(tests.coverage_warnings->end()));
   }
-  // Decisions made with imported types are not kept: the next revision may
-  // see other imported files, or none.
-  if (imported.empty()) out.test_cache_ = std::move(tests.cache);
+  out.test_cache_ = std::move(tests.cache);
   out.test_run_ = std::move(tests.run);
   out.uncovered_ = std::move(tests.uncovered);
   out.ran_tests_ = true;

@@ -13,10 +13,29 @@ namespace {
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
 
-// The last segment of a URI, which is what an author recognises in a message.
-std::string_view file_name(std::string_view uri) {
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The last segment of a URI, which is what an author recognises in a
+// message: as the file is named, not as the URI escapes it ("a b.lirn",
+// not "a%20b.lirn").
+std::string file_name(std::string_view uri) {
   const std::size_t slash = uri.find_last_of('/');
-  return slash == std::string_view::npos ? uri : uri.substr(slash + 1);
+  const std::string_view name = slash == std::string_view::npos ? uri : uri.substr(slash + 1);
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '%' && i + 2 < name.size() && hex_digit(name[i + 1]) >= 0 && hex_digit(name[i + 2]) >= 0) {
+      out += static_cast<char>(hex_digit(name[i + 1]) * 16 + hex_digit(name[i + 2]));
+      i += 2;
+    } else {
+      out += name[i];
+    }
+  }
+  return out;
 }
 
 Diagnostic import_problem(std::string_view text, const grammar::SourceSpan& span, std::string message) {
@@ -67,19 +86,15 @@ class ImportWalk {
     }
     if (const auto at = std::find(chain_.begin(), chain_.end(), source->uri); at != chain_.end()) {
       std::string message = "Import cycle: ";
-      for (auto it = at; it != chain_.end(); ++it) message += std::string(file_name(*it)) + " -> ";
-      return message + std::string(file_name(source->uri));
+      for (auto it = at; it != chain_.end(); ++it) message += file_name(*it) + " -> ";
+      return message + file_name(source->uri);
     }
     if (!seen_.insert(source->uri).second) return std::nullopt;  // reached before, by another way
     if (depth + 1 > kMaxImportDepth || out_.files.size() >= kMaxImportedFiles) {
       return "Imports nest too deep: " + path + " is not read (at most " + std::to_string(kMaxImportDepth) +
              " levels and " + std::to_string(kMaxImportedFiles) + " files)";
     }
-    auto file = std::make_shared<ImportedFile>();
-    file->uri = source->uri;
-    file->text = source->text;
-    file->records = grammar::parse_grammar(*file->text);
-    if (auto program = Parser::parse(*file->text)) file->modules = std::move(program->modules);
+    auto file = source->parsed ? source->parsed : parse_imported_file(source->uri, source->text);
     out_.files.push_back(file);
     chain_.push_back(file->uri);
     std::optional<std::string> problem;
@@ -135,6 +150,15 @@ const grammar::SchemaField* own_field(const DeclaredType& type, std::string_view
 
 }  // namespace
 
+std::shared_ptr<const ImportedFile> parse_imported_file(std::string uri, std::shared_ptr<const std::string> text) {
+  auto file = std::make_shared<ImportedFile>();
+  file->uri = std::move(uri);
+  file->text = std::move(text);
+  file->records = grammar::parse_grammar(*file->text);
+  if (auto program = Parser::parse(*file->text)) file->modules = std::move(program->modules);
+  return file;
+}
+
 FollowedImports follow_imports(const std::string& uri, std::string_view text, const grammar::GrammarParse& records,
                                const ImportResolver& resolver, const std::atomic<bool>* cancel) {
   return ImportWalk(resolver, cancel).run(uri, text, records);
@@ -147,11 +171,12 @@ std::vector<ModuleDef> imported_modules(const FollowedImports& imports) {
 }
 
 InlineTestAnalysis analyse_inline_tests_with_imports(const grammar::GrammarParse& parse, std::string_view text,
-                                                     const std::vector<ModuleDef>& imported_modules) {
+                                                     const std::vector<ModuleDef>& imported_modules,
+                                                     const TestStageCache& previous) {
   auto program = Parser::parse_with_tests(text);
-  if (!program) return analyse_inline_tests(parse, text, TestStageCache{});
+  if (!program) return analyse_inline_tests(parse, text, previous);
   program->modules.insert(program->modules.begin(), imported_modules.begin(), imported_modules.end());
-  return analyse_inline_tests(parse, *program, TestStageCache{});
+  return analyse_inline_tests(parse, *program, previous);
 }
 
 VisibleDeclarations collect_declarations(std::vector<DeclarationFile> files) {

@@ -99,5 +99,33 @@ TEST(Imports, AChainLongerThanTheBoundIsCut) {
   ASSERT_EQ(with_message_start(*analysis, "Imports nest too deep").size(), 1u);
 }
 
+// A document with imports keeps its test decisions for the next revision
+// like any other, and an imported type whose shape changed decides again
+// the rules that check it.
+TEST(Imports, TestDecisionsCarryOverAndFollowImportedTypes) {
+  const std::string main =
+      "import \"lib.lirn\";\nallow r if principal is Member;\n"
+      "test \"t\" {\n  principal { role: \"a\", }\n  expect allow\n}\n";
+  const auto analyse = [&](const std::string& lib, const TestStageCache& previous) {
+    AnalysisInput input;
+    input.uri = "mem:/w/main.lirn";
+    input.text = std::make_shared<const std::string>(main);
+    input.previous_tests = previous;
+    input.imports = std::make_shared<const test::TableResolver>(std::map<std::string, std::string>{{"mem:/w/lib.lirn", lib}});
+    return analyse_document(std::move(input));
+  };
+  const std::string lib = "mod m { actor Member { role String, }; }\n";
+  const auto first = analyse(lib, TestStageCache{});
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->test_cache().rule_count(), 1u);
+
+  // Member now needs a name the test's principal lacks: the test fails.
+  const std::string grown = "mod m { actor Member { role String, name String, }; }\n";
+  const auto next = analyse(grown, first->test_cache());
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->test_results(), analyse(grown, TestStageCache{})->test_results());
+  EXPECT_NE(next->test_results(), first->test_results());
+}
+
 }  // namespace
 }  // namespace lirn

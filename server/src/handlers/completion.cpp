@@ -10,7 +10,7 @@
 #include "handlers/handlers.hpp"
 #include "lirn/ide/document_kind.hpp"
 #include "lirn/ide/keywords.hpp"
-#include "local_files.hpp"
+#include "lirn/files/local_files.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {

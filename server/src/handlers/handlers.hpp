@@ -13,6 +13,7 @@ namespace lirn::server {
 Reply handle_initialize(LirnLanguageServer& server, const InitializeParams& params);
 void handle_initialized(LirnLanguageServer& server);
 void handle_set_trace(LirnLanguageServer& server, const SetTraceParams& params);
+void handle_workspace_folders_change(LirnLanguageServer& server, const WorkspaceFoldersChange& params);
 
 // text_sync.cpp
 void handle_did_open(LirnLanguageServer& server, const DidOpenParams& params);

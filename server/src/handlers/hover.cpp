@@ -1,6 +1,6 @@
 // Hover over the current text's analysis: Lirn's rules, fields, types and
 // keywords; Cedar's words, and in a policy the declarations of the Cedar
-// schemas beside it.
+// schemas of its workspace folder.
 #include "lirn/ide/hover.hpp"
 
 #include <algorithm>
@@ -8,16 +8,17 @@
 #include "handlers/handlers.hpp"
 #include "lirn/ide/cedar_hover.hpp"
 #include "lirn/ide/document_kind.hpp"
-#include "local_files.hpp"
+#include "lirn/files/local_files.hpp"
+#include "lirn/files/workspace_walk.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
 namespace {
 
-// Bounds on the schemas read from disk for a Cedar policy's hover.
-constexpr std::size_t kMaxSchemaFiles = 8;
+// Bounds on the schemas read from disk for a Cedar policy's hover: the walk
+// of its workspace folder, and each file read.
+constexpr WalkBounds kSchemaWalk{.max_depth = 6, .max_entries = 4000, .max_files = 16};
 constexpr std::size_t kMaxSchemaBytes = std::size_t{1} << 20;
-constexpr std::size_t kMaxFolderEntries = 1000;
 
 std::string_view folder_of(std::string_view uri) { return uri.substr(0, uri.rfind('/') + 1); }
 
@@ -31,28 +32,55 @@ struct SchemaTexts {
   }
 };
 
-// The `.cedarschema` files of the policy's folder: open documents first
+// Where a policy's schemas are looked for: the workspace folder that holds
+// it, or else its own folder alone.
+struct SchemaPlace {
+  std::filesystem::path root;
+  WalkBounds bounds;
+};
+
+SchemaPlace schema_place(LirnLanguageServer& server, const std::filesystem::path& policy) {
+  if (auto folder = server.workspace_folders().folder_of(policy)) return SchemaPlace{*folder, kSchemaWalk};
+  WalkBounds own_folder = kSchemaWalk;
+  own_folder.max_depth = 0;
+  return SchemaPlace{policy.parent_path(), own_folder};
+}
+
+// Whether the open schema `open` is one the policy sees: within its place,
+// or, for a policy that is no local file, in the same folder of URIs.
+bool seen_from(const std::optional<SchemaPlace>& place, const std::string& policy_uri, const std::string& open,
+               const std::optional<std::filesystem::path>& path) {
+  if (!place) return folder_of(open) == folder_of(policy_uri);
+  if (!path) return false;
+  return place->bounds.max_depth > 0 ? is_within(*path, place->root) : path->parent_path() == place->root;
+}
+
+// The `.cedarschema` files where the policy's schemas are looked for (see
+// schema_place), named by their path from there: open documents first
 // (their text may be newer than the file), then the files on disk.
-SchemaTexts folder_schemas(LirnLanguageServer& server, const std::string& uri) {
+SchemaTexts workspace_schemas(LirnLanguageServer& server, const std::string& uri) {
   SchemaTexts out;
-  std::vector<std::string> taken;
+  const auto policy = local_path(uri);
+  const auto place =
+      policy ? std::optional<SchemaPlace>(schema_place(server, policy->lexically_normal())) : std::nullopt;
+  std::vector<std::filesystem::path> taken;
   for (const auto& open : server.documents().uris()) {
-    if (document_kind(open) != DocumentKind::CedarSchema || folder_of(open) != folder_of(uri)) continue;
+    if (document_kind(open) != DocumentKind::CedarSchema) continue;
+    auto path = local_path(open);
+    if (path) path = path->lexically_normal();
+    if (!seen_from(place, uri, open, path)) continue;
     if (auto text = server.documents().snapshot(open)) {
-      const auto name = local_path(open);
-      taken.push_back(name ? name->filename().string() : open.substr(open.rfind('/') + 1));
-      out.add(taken.back(), std::move(text));
+      if (path) taken.push_back(*path);
+      out.add(path && place ? path->lexically_relative(place->root).generic_string() : open.substr(open.rfind('/') + 1),
+              std::move(text));
     }
   }
-  const auto policy = local_path(uri);
-  if (!policy) return out;
-  std::size_t read = 0;
-  for (const auto& entry : list_folder(policy->parent_path(), kMaxFolderEntries)) {
-    if (entry.directory || !entry.name.ends_with(".cedarschema")) continue;
-    if (std::find(taken.begin(), taken.end(), entry.name) != taken.end()) continue;
-    if (read++ == kMaxSchemaFiles) break;
-    if (auto text = read_small_file(policy->parent_path() / entry.name, kMaxSchemaBytes)) {
-      out.add(entry.name, std::make_shared<const std::string>(std::move(*text)));
+  if (!place) return out;
+  for (const auto& file : find_files(place->root, ".cedarschema", place->bounds)) {
+    if (std::find(taken.begin(), taken.end(), file) != taken.end()) continue;
+    if (auto text = read_bounded_file(file, kMaxSchemaBytes)) {
+      out.add(file.lexically_relative(place->root).generic_string(),
+              std::make_shared<const std::string>(std::move(*text)));
     }
   }
   return out;
@@ -75,7 +103,7 @@ Reply handle_hover(LirnLanguageServer& server, const PositionParams& params) {
     if (!found) return Json();
     return hover_json(found->markdown, {positions.offset_to_client(found->begin), positions.offset_to_client(found->end)});
   }
-  const SchemaTexts schemas = kind == DocumentKind::CedarPolicy ? folder_schemas(server, params.uri) : SchemaTexts{};
+  const SchemaTexts schemas = kind == DocumentKind::CedarPolicy ? workspace_schemas(server, params.uri) : SchemaTexts{};
   const auto found = cedar_hover_at(kind, analysis.text(), positions.from_client(params.position), schemas.sources);
   if (!found) return Json();
   return hover_json(found->markdown, positions.to_client(found->range));

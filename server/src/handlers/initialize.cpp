@@ -38,6 +38,8 @@ Json capabilities(PositionEncoding encoding) {
       {"codeLensProvider", {{"resolveProvider", false}}},
       {"foldingRangeProvider", true},
       {"selectionRangeProvider", true},
+      // Hover in a Cedar policy reads the schemas of its workspace folder.
+      {"workspace", {{"workspaceFolders", {{"supported", true}, {"changeNotifications", true}}}}},
   };
 }
 
@@ -56,12 +58,17 @@ Reply handle_initialize(LirnLanguageServer& server, const InitializeParams& para
   server.connection().set_trace(trace_level(params.trace));
   server.set_encoding(negotiate_encoding(params.position_encodings));
   server.set_features(params.features);
+  server.workspace_folders().set(params.workspace_folders);
   return Json{{"capabilities", capabilities(server.encoding())},
               {"serverInfo", {{"name", kServerName}, {"version", kServerVersion}}}};
 }
 
 void handle_set_trace(LirnLanguageServer& server, const SetTraceParams& params) {
   server.connection().set_trace(trace_level(params.value));
+}
+
+void handle_workspace_folders_change(LirnLanguageServer& server, const WorkspaceFoldersChange& params) {
+  server.workspace_folders().change(params.added, params.removed);
 }
 
 void handle_initialized(LirnLanguageServer& server) {

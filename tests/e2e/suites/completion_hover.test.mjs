@@ -153,6 +153,36 @@ test('a Cedar policy shows the declarations of the schemas in its folder, open o
   }
 });
 
+test('a Cedar policy shows the schemas of its workspace folder, found when the folder is added', async () => {
+  const workspace = mkdtempSync(join(tmpdir(), 'lirn-workspace-'));
+  mkdirSync(join(workspace, 'schema'));
+  mkdirSync(join(workspace, 'policies', 'photos'), { recursive: true });
+  mkdirSync(join(workspace, 'node_modules', 'pkg'), { recursive: true });
+  writeFileSync(join(workspace, 'schema', 'app.cedarschema'), 'entity Album { owner: String };\n');
+  writeFileSync(join(workspace, 'node_modules', 'pkg', 'x.cedarschema'), 'entity Album { vendored: Long };\n');
+  const workspaceUri = pathToFileURL(workspace).href;
+  const client = new Client();
+  try {
+    await client.request('initialize', { processId: null, rootUri: null, workspaceFolders: null, capabilities: {} });
+    client.notify('initialized', {});
+    const m = marked('permit(principal == Al$album^bum::"trip", action, resource);');
+    const uri = pathToFileURL(join(workspace, 'policies', 'photos', 'p.cedar')).href;
+    await client.openAndWait(uri, m.text);
+    // No workspace folder: only the policy's own folder, which has no schema.
+    const alone = await hover(client, uri, m.point('album'));
+    assert.doesNotMatch(alone?.contents.value ?? '', /Declared in/);
+
+    client.notify('workspace/didChangeWorkspaceFolders', { event: { added: [{ uri: workspaceUri, name: 'w' }], removed: [] } });
+    const seen = await hover(client, uri, m.point('album'));
+    assert.match(seen.contents.value, /entity Album \{ owner: String \};/);
+    assert.match(seen.contents.value, /Declared in `schema\/app.cedarschema`/);
+    assert.doesNotMatch(seen.contents.value, /vendored/);
+  } finally {
+    await client.shutdown();
+    rmSync(workspace, { recursive: true, force: true });
+  }
+});
+
 test('advertised triggers, and bad input answered without an error', async () => {
   const client = await Client.initialized();
   try {

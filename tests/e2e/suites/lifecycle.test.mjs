@@ -28,6 +28,7 @@ const expectedInitializeResult = {
     codeLensProvider: { resolveProvider: false },
     foldingRangeProvider: true,
     selectionRangeProvider: true,
+    workspace: { workspaceFolders: { supported: true, changeNotifications: true } },
   },
   serverInfo: { name: 'lirn-lsp', version: '0.1.0' },
 };

@@ -24,12 +24,16 @@
 namespace lirn {
 
 class DocumentAnalysis;
+struct ImportedFile;
 
 // A file an import names: where it lives (its URI, the key the editor and the
 // server use for it) and its text.
 struct ImportSource {
   std::string uri;
   std::shared_ptr<const std::string> text;
+  // The file already parsed (parse_imported_file of this URI and text) when
+  // the resolver keeps parses between analyses; null to parse it here.
+  std::shared_ptr<const ImportedFile> parsed = nullptr;
 };
 
 // Reads the file that an import names. Implementations must be thread-safe:
@@ -52,6 +56,9 @@ struct ImportedFile {
   // schema checks (empty when that parser refuses the file).
   std::vector<ModuleDef> modules;
 };
+
+// Parses a file reached through imports, for both readers.
+std::shared_ptr<const ImportedFile> parse_imported_file(std::string uri, std::shared_ptr<const std::string> text);
 
 // How far imports are followed: a chain deeper than this, or more files
 // than the second bound, is cut with a diagnostic instead of being read.
@@ -78,10 +85,12 @@ std::vector<ModuleDef> imported_modules(const FollowedImports& imports);
 
 // The inline tests of a document that imports declarations: its `is`
 // checks compile against the imported types too (its own replacing them).
-// Decided afresh each time, as earlier decisions did not see the imported
-// files as they are now.
+// An earlier revision's decisions are reused as for any document: a rule's
+// key covers the shapes of the types it checks, imported or not, so a
+// changed imported type compiles that rule again.
 InlineTestAnalysis analyse_inline_tests_with_imports(const grammar::GrammarParse& parse, std::string_view text,
-                                                     const std::vector<ModuleDef>& imported_modules);
+                                                     const std::vector<ModuleDef>& imported_modules,
+                                                     const TestStageCache& previous = TestStageCache{});
 
 enum class DeclaredTypeKind { Actor, Resource, Abstract };
 

@@ -11,6 +11,7 @@
 #include "client_positions.hpp"
 #include "document_store.hpp"
 #include "jsonrpc/connection.hpp"
+#include "last_test_runs.hpp"
 #include "protocol.hpp"
 
 namespace lirn::server {
@@ -47,6 +48,10 @@ class LirnLanguageServer {
   bool notify_if_current(const std::string& uri, std::uint64_t revision, const std::string& method,
                          Json params);
 
+  // The last test run of each document, for its code lenses while its tests
+  // do not run.
+  LastTestRuns& last_test_runs() { return last_test_runs_; }
+
  private:
   void register_handlers();
   template <typename Params>
@@ -63,6 +68,7 @@ class LirnLanguageServer {
   std::mutex publish_mutex_;
   std::atomic<PositionEncoding> encoding_ = PositionEncoding::Utf16;
   std::atomic<ClientFeatures> features_ = ClientFeatures{};
+  LastTestRuns last_test_runs_;
 };
 
 }  // namespace lirn::server

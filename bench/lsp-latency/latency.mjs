@@ -28,11 +28,14 @@ import { generateLirn } from './generate.mjs';
 
 const KEYSTROKES = 30;
 const REQUESTS_EVERY = 2;
-const SIZES = [
+const ALL_SIZES = [
   { rules: 40, tests: 10, goalP95: 1.5 },
   { rules: 2000, tests: 200, goalP95: 12 },
   { rules: 6000, tests: 200, goalP95: 25, goalRatio: 4, goalRequestP95: 10, goalRssMb: 60 },
 ];
+// LIRN_LATENCY_RULES=2000,6000 runs only the sizes with those rule counts.
+const only = process.env.LIRN_LATENCY_RULES?.split(',').map(Number);
+const SIZES = only ? ALL_SIZES.filter((size) => only.includes(size.rules)) : ALL_SIZES;
 
 const percentile = (values, p) => {
   if (values.length === 0) return NaN;

@@ -11,6 +11,7 @@
 #include "client_positions.hpp"
 #include "document_store.hpp"
 #include "jsonrpc/connection.hpp"
+#include "last_test_runs.hpp"
 #include "protocol.hpp"
 #include "workspace_folders.hpp"
 
@@ -55,6 +56,10 @@ class LirnLanguageServer {
   bool notify_if_current(const std::string& uri, std::uint64_t revision, const std::string& method,
                          Json params);
 
+  // The last test run of each document, for its code lenses while its tests
+  // do not run.
+  LastTestRuns& last_test_runs() { return last_test_runs_; }
+
  private:
   void register_handlers();
   template <typename Params>
@@ -75,6 +80,7 @@ class LirnLanguageServer {
   // everywhere (clang calls libatomic for it, which is not linked).
   mutable std::mutex features_mutex_;
   ClientFeatures features_;
+  LastTestRuns last_test_runs_;
 };
 
 }  // namespace lirn::server

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "expr_walk.hpp"
 #include "lirn/ide/completion_catalogue.hpp"
 #include "lirn/ide/keywords.hpp"
 #include "lirn/ide/semantic_diagnostics.hpp"
@@ -80,61 +81,22 @@ std::optional<LirnHover> expect_entry_hover(const DocumentAnalysis& analysis, co
 
 // ---- paths -------------------------------------------------------------------
 
-// Every path of a condition, with an explicit stack: conditions nest as
-// deep as the text.
+// Every path of a condition.
 std::vector<const grammar::Path*> paths_of(const grammar::Expr& root) {
   std::vector<const grammar::Path*> out;
-  const auto pattern_path = [&](const grammar::Pattern& pattern) {
-    if (const auto* ref = std::get_if<grammar::Pattern::PathRef>(&pattern.node)) out.push_back(&ref->path);
-  };
-  std::vector<const grammar::Expr*> stack{&root};
-  while (!stack.empty()) {
-    const grammar::Expr* expr = stack.back();
-    stack.pop_back();
-    std::visit(
-        [&](const auto& node) {
-          using T = std::decay_t<decltype(node)>;
-          using E = grammar::Expr;
-          if constexpr (std::is_same_v<T, E::Or> || std::is_same_v<T, E::And>) {
-            for (const auto& operand : node.operands) stack.push_back(&operand);
-          } else if constexpr (std::is_same_v<T, E::Not>) {
-            stack.push_back(&*node.operand);
-          } else if constexpr (std::is_same_v<T, E::Group>) {
-            stack.push_back(&*node.inner);
-          } else if constexpr (std::is_same_v<T, E::Compare>) {
-            out.push_back(&node.path);
-            pattern_path(node.pattern);
-          } else if constexpr (std::is_same_v<T, E::InExpr>) {
-            pattern_path(node.element);
-            out.push_back(&node.container);
-          } else if constexpr (std::is_same_v<T, E::PathIn>) {
-            out.push_back(&node.element);
-            out.push_back(&node.container);
-          } else if constexpr (std::is_same_v<T, E::Forall> || std::is_same_v<T, E::Exists>) {
-            out.push_back(&node.path);
-            stack.push_back(&*node.body);
-          } else if constexpr (std::is_same_v<T, E::Has>) {
-            out.push_back(&node.path);
-          } else if constexpr (std::is_same_v<T, E::QualifiedRef>) {
-          } else {
-            out.push_back(&node.path);
-          }
-        },
-        expr->node);
-  }
+  walk_conditions(root, [&](const grammar::Expr& current) {
+    for_each_path(current, [&](const grammar::Path& path) { out.push_back(&path); });
+    return true;
+  });
   return out;
 }
 
 Guards assert_guards(const grammar::AssertDef& def, const CompletionCatalogue& catalogue) {
-  Guards guards;
-  if (!def.type_params) return guards;
-  std::vector<std::string> names{def.type_params->first.name};
-  for (const auto& tail : def.type_params->rest) names.push_back(tail.name);
-  for (const auto& name : names) {
+  return assert_type_guards(def, [&](const std::string& name) -> std::optional<bool> {
     const CatalogueType* type = catalogue.type(name);
-    if (type != nullptr) guards[type->kind == CatalogueTypeKind::Actor ? "actor" : "resource"] = name;
-  }
-  return guards;
+    if (type == nullptr) return std::nullopt;
+    return type->kind == CatalogueTypeKind::Actor;
+  });
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

@@ -1,7 +1,9 @@
 // The index of names of one file, made from its grammar records: every
 // record that names a rule, a type or a field carries the span of that name.
 #include <algorithm>
+#include <map>
 
+#include "expr_walk.hpp"
 #include "lirn/ide/references.hpp"
 #include "lirn/ide/semantic_diagnostics.hpp"
 
@@ -17,7 +19,14 @@ std::optional<std::string> head_key(const std::string& head) {
 
 class IndexBuilder {
  public:
-  explicit IndexBuilder(const VisibleDeclarations& declarations) : declarations_(declarations) {}
+  explicit IndexBuilder(const VisibleDeclarations& declarations) : declarations_(declarations) {
+    // The imported files first, the document's own last, as for types.
+    const auto& files = declarations_.files;
+    for (std::size_t i = 1; i <= files.size(); ++i) {
+      const DeclarationFile& file = files[i % files.size()];
+      if (file.program != nullptr) collect_actions(*file.program);
+    }
+  }
 
   NameIndex finish() {
     std::stable_sort(index_.occurrences.begin(), index_.occurrences.end(),
@@ -33,7 +42,12 @@ class IndexBuilder {
   }
 
   void test(const grammar::TestBlock& block) {
+    const std::string action = test_action(block);
     for (const auto& item : block.items) {
+      if (const auto* entity = std::get_if<grammar::TestItem::Entity>(&item.node)) {
+        test_keys(entity->entity, action);
+        continue;
+      }
       const auto* expect = std::get_if<grammar::TestItem::ExpectBlock>(&item.node);
       if (expect == nullptr) continue;
       for (const auto& entry : expect->expect.entries) add_rule(entry.name.value, entry.name.span, false);
@@ -132,16 +146,64 @@ class IndexBuilder {
 
   // The guards an assertion's type parameters give, as the schema checks read them.
   TypeGuards assert_guards(const grammar::AssertDef& def) const {
-    TypeGuards guards;
-    if (!def.type_params) return guards;
-    std::vector<const std::string*> names{&def.type_params->first.name};
-    for (const auto& tail : def.type_params->rest) names.push_back(&tail.name);
-    for (const std::string* name : names) {
-      const DeclaredType* type = declarations_.find(*name);
-      if (type == nullptr) continue;
-      guards[type->kind == DeclaredTypeKind::Actor ? "actor" : "resource"] = *name;
+    return assert_type_guards(def, [&](const std::string& name) -> std::optional<bool> {
+      const DeclaredType* type = declarations_.find(name);
+      if (type == nullptr) return std::nullopt;
+      return type->kind == DeclaredTypeKind::Actor;
+    });
+  }
+
+  // The action a test names: `action "view"` or `action { id: "view" }`.
+  static std::string test_action(const grammar::TestBlock& block) {
+    const auto string_of = [](const grammar::TestValue* value) {
+      const auto* text = value ? std::get_if<grammar::TestValue::StringLit>(&value->node) : nullptr;
+      return text ? grammar::string_value(text->text) : std::string();
+    };
+    for (const auto& item : block.items) {
+      const auto* entity = std::get_if<grammar::TestItem::Entity>(&item.node);
+      if (entity == nullptr || entity->entity.kind != "action") continue;
+      if (entity->entity.value) return string_of(&*entity->entity.value);
+      for (const auto& field : entity->entity.fields) {
+        if (field.key == "id" && field.value.has_value()) return string_of(&*field.value);
+      }
     }
-    return guards;
+    return {};
+  }
+
+  // The types a test's entity block may describe, as completion offers its
+  // fields: those the named action applies to for that kind, else the one
+  // declared type of that kind when there is exactly one.
+  std::vector<std::string> test_entity_types(const std::string& kind, const std::string& action) const {
+    const bool actor = kind == "principal" || kind == "actor";
+    if (!actor && kind != "resource") return {};
+    const auto declared = actions_.find(action);
+    if (declared != actions_.end()) return actor ? declared->second.actor_types : declared->second.resource_types;
+    std::vector<std::string> out;
+    const DeclaredTypeKind wanted = actor ? DeclaredTypeKind::Actor : DeclaredTypeKind::Resource;
+    for (const auto& [name, type] : declarations_.types) {
+      if (type.kind == wanted) out.push_back(name);
+    }
+    if (out.size() != 1) out.clear();
+    return out;
+  }
+
+  // A key of a test's entity block names the field that every type the
+  // block may describe gets from the same declaration; a key that two
+  // declarations could mean stays unnamed, so a rename never guesses.
+  void test_keys(const grammar::TestEntity& entity, const std::string& action) {
+    const auto types = test_entity_types(entity.kind, action);
+    if (types.empty()) return;
+    for (const auto& field : entity.fields) {
+      const DeclaredType* owner = nullptr;
+      bool agreed = true;
+      for (const auto& type : types) {
+        const DeclaredField found = declarations_.field(type, field.key);
+        if (found.owner == nullptr) continue;
+        agreed = agreed && (owner == nullptr || owner == found.owner);
+        owner = found.owner;
+      }
+      if (owner != nullptr && agreed) add(NameKind::Field, owner->name + "." + field.key, uri_of(*owner), field.key_span, false);
+    }
   }
 
   // The fields a path reads, while the type of each step is known: the
@@ -179,53 +241,48 @@ class IndexBuilder {
   }
 
   void expr(const grammar::Expr& root, const TypeGuards& guards) {
-    // Conditions nest as deep as the text does: an explicit stack.
-    std::vector<const grammar::Expr*> stack{&root};
-    const auto push = [&](const grammar::Owned<grammar::Expr>& child) {
-      if (child.has_value()) stack.push_back(&*child);
-    };
-    while (!stack.empty()) {
-      const grammar::Expr* current = stack.back();
-      stack.pop_back();
-      std::visit(
-          [&](const auto& e) {
-            using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, grammar::Expr::Or> || std::is_same_v<E, grammar::Expr::And>) {
-              for (const auto& operand : e.operands) stack.push_back(&operand);
-            } else if constexpr (std::is_same_v<E, grammar::Expr::Not>) {
-              push(e.operand);
-            } else if constexpr (std::is_same_v<E, grammar::Expr::Group>) {
-              push(e.inner);
-            } else if constexpr (std::is_same_v<E, grammar::Expr::Compare>) {
-              path(e.path, guards);
-              pattern_path(e.pattern, guards);
-            } else if constexpr (std::is_same_v<E, grammar::Expr::InExpr>) {
-              path(e.container, guards);
-              pattern_path(e.element, guards);
-            } else if constexpr (std::is_same_v<E, grammar::Expr::PathIn>) {
-              path(e.element, guards);
-              path(e.container, guards);
-            } else if constexpr (std::is_same_v<E, grammar::Expr::InList>) {
-              path(e.path, guards);
-              for (const auto& item : e.values) pattern_path(item.value, guards);
-            } else if constexpr (std::is_same_v<E, grammar::Expr::Forall> || std::is_same_v<E, grammar::Expr::Exists>) {
-              path(e.path, guards);
-              push(e.body);
-            } else if constexpr (std::is_same_v<E, grammar::Expr::IsType>) {
-              path(e.path, guards);
-              type_name(e.type_name, e.type_span, false);
-            } else if constexpr (std::is_same_v<E, grammar::Expr::Has>) {
-              path(e.path, guards, &e.field);
-            } else if constexpr (std::is_same_v<E, grammar::Expr::HasPrefix> || std::is_same_v<E, grammar::Expr::Like> ||
-                                 std::is_same_v<E, grammar::Expr::Ref>) {
-              path(e.path, guards);
-            }
-          },
-          current->node);
+    walk_conditions(root, [&](const grammar::Expr& current) {
+      if (const auto* has = std::get_if<grammar::Expr::Has>(&current.node)) {
+        path(has->path, guards, &has->field);
+      } else {
+        for_each_path(current, [&](const grammar::Path& read) { path(read, guards); });
+      }
+      if (const auto* is_type = std::get_if<grammar::Expr::IsType>(&current.node)) {
+        type_name(is_type->type_name, is_type->type_span, false);
+      }
+      return true;
+    });
+  }
+
+  // The entity types of each declared action, by kind; a later file's
+  // declaration replaces an earlier one's, as for types.
+  struct ActionTypes {
+    std::vector<std::string> actor_types;
+    std::vector<std::string> resource_types;
+  };
+
+  void collect_actions(const grammar::Program& program) {
+    for (const auto& item : program.items) {
+      const auto* mod = std::get_if<grammar::TopLevelItem::Mod>(&item.node);
+      if (mod == nullptr) continue;
+      for (const auto& mod_item : mod->def.items) {
+        const auto* action = std::get_if<grammar::ModItem::Action>(&mod_item.node);
+        if (action == nullptr) continue;
+        ActionTypes types;
+        for (const auto& clause : action->def.clauses) {
+          const auto* applies = std::get_if<grammar::ActionClause::TypesClause>(&clause.node);
+          if (applies == nullptr) continue;
+          auto& into = std::holds_alternative<grammar::EntityKind::Actor>(applies->clause.kind.node) ? types.actor_types
+                                                                                                    : types.resource_types;
+          into.insert(into.end(), applies->clause.types.begin(), applies->clause.types.end());
+        }
+        actions_.insert_or_assign(grammar::string_value(action->def.name.value), std::move(types));
+      }
     }
   }
 
   const VisibleDeclarations& declarations_;
+  std::map<std::string, ActionTypes> actions_;
   NameIndex index_;
 };
 

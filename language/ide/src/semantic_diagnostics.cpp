@@ -7,6 +7,7 @@
 #include "lirn/ide/lint.hpp"
 #include "lirn/syntax/parser.hpp"
 #include "lirn/text/position_index.hpp"
+#include "expr_walk.hpp"
 #include "semantic_diagnostics/checks.hpp"
 
 namespace lirn {
@@ -18,56 +19,23 @@ using namespace semantic_detail;
 void check_grammar_expr_field_access(const grammar::Expr& expr, const PositionIndex& positions,
                                      const SchemaTables& tables, const TypeGuards& guards,
                                      std::vector<Diagnostic>& out) {
-  std::vector<const grammar::Expr*> stack{&expr};
-  const auto push = [&](const grammar::Owned<grammar::Expr>& child) {
-    if (child.has_value()) stack.push_back(&*child);
-  };
+  using E = grammar::Expr;
   const auto check_path = [&](const grammar::Path& path) {
     check_grammar_path_field_access(path, positions, tables, guards, out);
   };
-  const auto check_pattern_path = [&](const grammar::Pattern& pattern) {
-    if (const auto* ref = std::get_if<grammar::Pattern::PathRef>(&pattern.node)) check_path(ref->path);
-  };
-  while (!stack.empty()) {
-    const grammar::Expr* current = stack.back();
-    stack.pop_back();
-    std::visit(
-        [&](const auto& e) {
-          using E = std::decay_t<decltype(e)>;
-          if constexpr (std::is_same_v<E, grammar::Expr::Or> || std::is_same_v<E, grammar::Expr::And>) {
-            // Pushed last to first, so the first operand's findings come first.
-            for (auto it = e.operands.rbegin(); it != e.operands.rend(); ++it) stack.push_back(&*it);
-          } else if constexpr (std::is_same_v<E, grammar::Expr::Not>) {
-            push(e.operand);
-          } else if constexpr (std::is_same_v<E, grammar::Expr::Group>) {
-            push(e.inner);
-          } else if constexpr (std::is_same_v<E, grammar::Expr::Compare>) {
-            check_path(e.path);
-            check_pattern_path(e.pattern);
-            check_comparison(e, positions, tables, guards, out);
-          } else if constexpr (std::is_same_v<E, grammar::Expr::InExpr>) {
-            check_path(e.container);
-            check_pattern_path(e.element);
-          } else if constexpr (std::is_same_v<E, grammar::Expr::PathIn>) {
-            check_path(e.container);
-            check_path(e.element);
-          } else if constexpr (std::is_same_v<E, grammar::Expr::InList>) {
-            check_path(e.path);
-            for (const auto& item : e.values) check_pattern_path(item.value);
-          } else if constexpr (std::is_same_v<E, grammar::Expr::Like>) {
-            check_path(e.path);
-          } else if constexpr (std::is_same_v<E, grammar::Expr::Forall> ||
-                               std::is_same_v<E, grammar::Expr::Exists>) {
-            check_path(e.path);
-            push(e.body);
-          } else if constexpr (std::is_same_v<E, grammar::Expr::IsType>) {
-            if (e.path.segments.empty()) check_type_guard(e.path, e.type_name, positions, tables, out);
-          } else if constexpr (std::is_same_v<E, grammar::Expr::Ref>) {
-            check_path(e.path);
-          }
-        },
-        current->node);
-  }
+  walk_conditions(expr, [&](const E& current) {
+    if (const auto* is_type = std::get_if<E::IsType>(&current.node)) {
+      // A guard names a type; its path is the head it guards.
+      if (is_type->path.segments.empty()) check_type_guard(is_type->path, is_type->type_name, positions, tables, out);
+    } else if (!std::holds_alternative<E::Has>(current.node) && !std::holds_alternative<E::HasPrefix>(current.node)) {
+      // `has` asks whether a field is there: reading one that is not is its point.
+      for_each_path(current, check_path);
+    }
+    if (const auto* compare = std::get_if<E::Compare>(&current.node)) {
+      check_comparison(*compare, positions, tables, guards, out);
+    }
+    return true;
+  });
 }
 
 // The schema the checks see: the imported declarations first, so the file's

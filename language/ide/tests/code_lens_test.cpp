@@ -56,6 +56,66 @@ TEST(CodeLens, EveryRuleUncoveredWhenTheFileHasNoTest) {
                 {{"a", "no test coverage"}, {"b", "no test coverage"}});
 }
 
+TEST(CodeLens, WhileTheTestsDoNotRunTheLastResultsStandMarkedAsSuch) {
+  const auto ran = analyse("file:///w/a.lirn", R"(allow ok if principal.role == "a";
+deny if principal.role == "x";
+allow "b c" if principal.role == "b";
+test "passes" { principal { role: "a" } expect allow }
+test "fails" { principal { role: "b" } expect deny }
+)");
+  ASSERT_TRUE(ran->test_run());
+  EXPECT_FALSE(tests_without_run(*ran->grammar()->program, ran->test_run()));
+  const char* const earlier = " (before the last edit)";
+  const struct {
+    const char* label;
+    const char* text;
+    std::vector<Expected> lenses;
+  } cases[] = {
+      {"a rule that does not compile; a test renamed, one moved",
+       R"(allow $ok[[ok]] if principal.role == "a";
+allow $bad[[bad]] if resource is Missing;
+test $renamed[["renamed"]] { principal { role: "b" } expect allow }
+test $fails[["fails"]] { principal { role: "b" } expect deny }
+test $passes[["passes"]] { principal { role: "a" } expect allow }
+)",
+       {{"ok", "covered both ways"}, {"renamed", nullptr}, {"fails", "\u2717 failed: expected Deny, got Allow"},
+        {"passes", "\u2713 passed"}}},
+      {"a test block that does not read",
+       R"(allow $ok[[ok]] if principal.role == "a";
+$deny[[deny]] if principal.role == "x";
+allow $bc[["b c"]] if principal.role == "b";
+test $passes[["passes"]] { principal { role: } expect allow }
+test $fails[["fails"]] {
+  principal { role: "b" }
+  expect { allow ok, deny ok }
+}
+)",
+       {{"ok", "covered both ways"},
+        {"deny", "partially covered: no test triggers this rule"},
+        {"bc", "covered both ways"},
+        {"passes", "\u2713 passed"},
+        {"fails", "\u2717 failed: expected Deny, got Allow"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Annotations broken(c.text);
+    const auto now = analyse("file:///w/a.lirn", broken.code());
+    ASSERT_TRUE(now->grammar() && now->grammar()->program);
+    const grammar::Program& program = *now->grammar()->program;
+    ASSERT_TRUE(tests_without_run(program, now->test_run()));
+    const auto lenses = earlier_code_lenses(program, *ran->test_run());
+    ASSERT_EQ(lenses.size(), c.lenses.size());
+    for (std::size_t i = 0; i < c.lenses.size(); ++i) {
+      SCOPED_TRACE(c.lenses[i].range);
+      const char* title = c.lenses[i].title;
+      EXPECT_EQ(lenses[i].title, title ? std::string(title) + earlier : "not run: the file has errors");
+      const Range range{broken.position_of(lenses[i].start, Column::Bytes),
+                        broken.position_of(lenses[i].end, Column::Bytes)};
+      EXPECT_EQ(range, broken.range(c.lenses[i].range, Column::Bytes));
+    }
+  }
+}
+
 TEST(CodeLens, NoneWhereNothingRuns) {
   const struct {
     const char* uri;

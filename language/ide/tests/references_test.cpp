@@ -74,6 +74,18 @@ const std::vector<Case> kCases = {
     {"names after other scripts and astral characters",
      "mod m { actor Üser { $d[[prénom]] String }; }\n"
      "allow \"é😀\" if principal is Üser and principal.[[pré^nom]] == \"日本😀\";\n"},
+    {"a field as a key of tests' entity blocks whose action tells the type; not where two declarations could be meant",
+     "mod m {\n  actor User { $d[[role]] String };\n  actor Bot { role String };\n  resource Doc { owner String };\n"
+     "  action view appliesTo { actor User, resource Doc };\n  action edit appliesTo { actor User | Bot, resource Doc };\n}\n"
+     "allow r if principal is User and principal.[[ro^le]] == \"a\";\n"
+     "test \"t\" { principal { [[role]]: \"a\" } action \"view\" resource { owner: \"x\" } expect allow }\n"
+     "test \"u\" { action { id: \"view\" } actor { id: \"b\", [[role]]: \"b\" } expect deny }\n"
+     "test \"v\" { action \"edit\" principal { role: \"c\" } expect deny }\n"
+     "test \"w\" { principal { role: \"d\" } expect deny }\n"},
+    {"a key of a test's block, when the schema has one type of that kind",
+     "mod m { actor User { name String }; resource Doc { $d[[owner]] String }; }\n"
+     "allow r if resource is Doc and resource.[[owner]] == \"a\";\n"
+     "test \"t\" { resource { [[own^er]]: \"x\" } principal { owner: \"y\" } context { owner: \"z\" } expect allow }\n"},
     {"an unknown type names nothing", "allow r if principal is Unkn^own;\n"},
     {"a keyword names nothing", "al^low r if true;\n"},
     {"a field read without a guard names nothing",

@@ -1,18 +1,36 @@
-// Code lenses: the analysis's test results and rule coverage, each with the
-// command that runs the file's tests again.
+// Code lenses: the analysis's test results and rule coverage (or, while the
+// tests do not run, the last run's), each with the command that runs the
+// file's tests again.
 #include "lirn/ide/code_lens.hpp"
 
 #include "handlers/handlers.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
+namespace {
+
+// This text's lenses; while its tests do not run, those of the last run,
+// marked as such, rather than none until the file reads again.
+std::vector<CodeLensItem> lenses(LirnLanguageServer& server, const std::string& uri, const DocumentAnalysis& analysis) {
+  const grammar::GrammarParse* records = analysis.grammar();
+  if (records == nullptr || !records->program || !tests_without_run(*records->program, analysis.test_run())) {
+    if (analysis.test_run()) {
+      server.last_test_runs().remember(uri, analysis.revision(), *analysis.test_run(), server.documents().uris());
+    }
+    return analysis.code_lenses();
+  }
+  const auto last = server.last_test_runs().last(uri);
+  return earlier_code_lenses(*records->program, last ? *last : InlineTestRun{});
+}
+
+}  // namespace
 
 Reply handle_code_lens(LirnLanguageServer& server, const DocumentParams& params) {
   const auto analysed = server.analysis(params.uri);
   if (!analysed) return Json();
   const ClientPositions& positions = analysed->positions;
   Json out = Json::array();
-  for (const auto& lens : analysed->analysis->code_lenses()) {
+  for (const auto& lens : lenses(server, params.uri, *analysed->analysis)) {
     const Range range{positions.offset_to_client(lens.start), positions.offset_to_client(lens.end)};
     out.push_back({{"range", to_json(range)},
                    {"command",

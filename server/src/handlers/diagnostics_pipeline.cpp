@@ -31,7 +31,7 @@ void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, std
   // Whoever builds a revision's analysis first, the publish task of that
   // revision or of an older one, sends it; the others find it sent.
   if (!analysed || analysed->published.exchange(true)) return;
-  send_analysis(server, uri, *analysed);
+  if (send_analysis(server, uri, *analysed)) after_publish(server, uri, *analysed);
 }
 
 bool send_analysis(LirnLanguageServer& server, const std::string& uri, const Analysed& analysed) {

@@ -28,6 +28,10 @@ void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, std
 // current.
 bool send_analysis(LirnLanguageServer& server, const std::string& uri, const Analysed& analysed);
 
+// after_publish.cpp: what is made for a revision once its diagnostics are
+// out, off the path of the next keystroke and of the first request.
+void after_publish(LirnLanguageServer& server, const std::string& uri, const Analysed& analysed);
+
 // hover.cpp
 Reply handle_hover(LirnLanguageServer& server, const PositionParams& params);
 

@@ -100,6 +100,31 @@ test('lirn.runTests after an edit republishes the results and refreshes the lens
     lens(m.range('blocked'), '✓ passed'));
 });
 
+test('while a test block does not read, the lenses keep the last results, marked as such', async () => {
+  const published = async (text, version) => {
+    const since = client.notifications.length;
+    client.change(uri, text, version);
+    await client.waitFor('textDocument/publishDiagnostics', { since, predicate: (p) => p.uri === uri && p.version === version });
+  };
+  const ran = fixture('deny');
+  await published(ran.text, 3);
+  const broken = fixture('deny\n    principal { role: }');
+  await published(broken.text, 4);
+  const earlier = ' (before the last edit)';
+  assert.deepStrictEqual(await client.request('textDocument/codeLens', { textDocument: { uri } }), [
+    lens(broken.range('readers'), `covered both ways${earlier}`),
+    lens(broken.range('strangers'), `covered both ways${earlier}`),
+    lens(broken.range('reads'), `✓ passed${earlier}`),
+    lens(broken.range('blocked'), `✓ passed${earlier}`),
+  ]);
+  // Once the file reads again its own results replace them.
+  const mended = fixture('allow');
+  await published(mended.text, 5);
+  const lenses = await client.request('textDocument/codeLens', { textDocument: { uri } });
+  assert.deepStrictEqual(lenses.map((l) => l.command.title),
+    ['covered both ways', 'covered both ways', '✓ passed', '✗ failed: expected Allow, got Deny']);
+});
+
 test('Cedar files: no lenses, policies and comment runs fold', async () => {
   const m = marked(`// one$c[[
 // two]]

@@ -24,7 +24,7 @@ const policySource = `import "schema.lirn";
 allow $ruleDecl[[lire]] if principal is $user[[Ü^ser]] and principal.$name[[pré$field^nom]] == "Zoë 😀";
 allow edit if resource is Doc and resource.owner.$name[[prénom]] == "x";
 test "lecture" {
-  principal { prénom: "Zoë" }
+  principal { $name[[prénom]]: "Zoë" }
   expect { allow $ruleRef[[li$rule^re]], allow edit }
 }
 `;

@@ -147,7 +147,7 @@ LIRN_VARIANT(TestValue, False);
 LIRN_VARIANT(TestValue, Null);
 LIRN_VARIANT(TestValue, Object, field("fields", &TestValue::Object::fields));
 LIRN_VARIANT(TestValue, Array, field("items", &TestValue::Array::items));
-LIRN_RECORD(TestField, field("key", &TestField::key), field("value", &TestField::value),
+LIRN_RECORD(TestField, field("key", &TestField::key), field("key", &TestField::key_span), field("value", &TestField::value),
             field("comma", &TestField::comma));
 LIRN_RECORD(TestArrayItem, field("value", &TestArrayItem::value), field("comma", &TestArrayItem::comma));
 LIRN_RECORD(TestEntity, field("kind", &TestEntity::kind), field("fields", &TestEntity::fields),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +33,17 @@ std::string test_lens_title(const TestResult& result);
 // One lens per test of `run.tests` and per rule of `run.coverage` that the
 // records place, tests and rules each in file order.
 std::vector<CodeLensItem> code_lenses(const grammar::GrammarParse& parse, const InlineTestRun& run);
+
+// True when the file has test blocks but `run` (this text's) is absent: a
+// test block or a rule does not read, or the rules do not compile. The
+// records still place the tests and rules: they skip only what does not read.
+bool tests_without_run(const grammar::Program& program, const std::optional<InlineTestRun>& run);
+
+// The lenses of such a file from `last`, the run of an earlier text: each
+// test and rule that run knows by name (the n-th of a name matching the
+// n-th) gets its result there, marked as such; a test it does not know says
+// that the tests did not run. A rule it does not know gets no lens: without
+// a run nothing can be said about it.
+std::vector<CodeLensItem> earlier_code_lenses(const grammar::Program& program, const InlineTestRun& last);
 
 }  // namespace lirn

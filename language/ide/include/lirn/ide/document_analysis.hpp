@@ -107,6 +107,8 @@ class DocumentAnalysis {
   const Json& test_results() const;
   // For the next revision's analysis (see AnalysisInput::previous_tests).
   const TestStageCache& test_cache() const { return test_cache_; }
+  // What this revision's inline tests gave; absent when they did not run.
+  const std::optional<InlineTestRun>& test_run() const { return test_run_; }
 
   // Made on first use, once.
   const std::vector<DocumentSymbol>& symbols() const;

@@ -6,7 +6,9 @@
 // schema declarations from the hand-written parser. Pure, thread-safe.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -74,6 +76,14 @@ ResolvedType type_ref_to_resolved(const TypeRef& reference);
 ResolvedType resolve_path_type(const grammar::Path& path, const TypeGuards& guards,
                                const SchemaTables& tables);
 TypeGuards collect_grammar_is_type_guards(const grammar::Expr& expr);
+// The guards an assertion's type parameters give, each parameter the type of
+// the actor or the resource. `is_actor(name)` says whether a declared type
+// guards the actor (true) or the resource (false: other entities and
+// abstract types); nothing for a name that is not a declared type, which
+// guards nothing. The schema checks, hover and the name index each look
+// names up in their own tables.
+TypeGuards assert_type_guards(const grammar::AssertDef& def,
+                              const std::function<std::optional<bool>(const std::string&)>& is_actor);
 // The checks below place their findings through `positions`, built once
 // over the document.
 void check_grammar_expr_field_access(const grammar::Expr& expr, const PositionIndex& positions,

@@ -383,6 +383,7 @@ struct TestValue {
 // Commas are optional in tests; the records keep them so formatting can.
 struct TestField {
   std::string key;
+  SourceSpan key_span;
   Owned<TestValue> value;
   bool comma = false;
 };

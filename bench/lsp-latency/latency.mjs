@@ -13,6 +13,9 @@
 // hover (a keyword, a rule's name, a field), definition, completion after
 // `principal.`, references and rename. Then the session's peak resident memory.
 //
+// Set LIRN_BENCH_RULES to a comma-separated list of rule counts (e.g. 6000)
+// to run only those sizes.
+//
 // Set LIRN_GEN_LIRN to a generator script (`python3 SCRIPT RULES TESTS`
 // prints a file) to benchmark its files instead of generate.mjs's.
 //
@@ -32,7 +35,7 @@ const SIZES = [
   { rules: 40, tests: 10, goalP95: 1.5 },
   { rules: 2000, tests: 200, goalP95: 12 },
   { rules: 6000, tests: 200, goalP95: 25, goalRatio: 4, goalRequestP95: 10, goalRssMb: 60 },
-];
+].filter((size) => !process.env.LIRN_BENCH_RULES || process.env.LIRN_BENCH_RULES.split(',').includes(String(size.rules)));
 
 const percentile = (values, p) => {
   if (values.length === 0) return NaN;

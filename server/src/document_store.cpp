@@ -19,6 +19,8 @@ struct DocumentStore::Build {
   SharedTree base_tree;  // the tree the edits apply to
   std::vector<TSInputEdit> edits;
   std::shared_ptr<std::atomic<bool>> cancel;
+  // The document's parser reading, lent to the build and given back after.
+  std::shared_ptr<ProgramPieces> pieces;
 };
 
 std::uint64_t DocumentStore::store_text(Document& document, std::shared_ptr<const std::string> text,
@@ -138,6 +140,10 @@ DocumentStore::Build DocumentStore::start_build(Document& document, const std::s
   build.input.cancel = build.cancel.get();
   build.input.previous_tests = document.tests;
   build.input.token_cache = document.token_cache;
+  // Lent, so one build at a time renews it; a build that starts while
+  // another holds it reads the whole text.
+  build.pieces = document.pieces ? std::move(document.pieces) : std::make_shared<ProgramPieces>();
+  build.input.program_pieces = build.pieces;
   build.input.imports = import_resolver_;
   if (document.tree && document.tree_revision >= document.whole_text_revision) {
     build.base_tree = document.tree;
@@ -168,6 +174,9 @@ void DocumentStore::finish_build(const std::string& uri, const Build& build, std
     // the edits it has not seen yet), and the analysis only while its text
     // is current.
     const auto revision = build.input.revision;
+    // Its state is whole after any build, cancelled or not: it matches
+    // pieces by their text, not by revision.
+    if (!document.pieces) document.pieces = build.pieces;
     if (result && revision > document.tree_revision) {
       document.tree = result->analysis->shared_tree();
       document.records = result->analysis->records_for_next();

@@ -121,6 +121,9 @@ class DocumentStore {
     // What the inline tests of the latest analysis decided, for the next
     // run to reuse; kept with the tree, for the same revision.
     TestStageCache tests;
+    // The hand-written parser's reading of the latest text read, renewed
+    // piece by piece; lent to one build at a time.
+    std::shared_ptr<ProgramPieces> pieces;
     // The current text's analysis once built. A newer text drops it (the
     // requests still reading it keep it alive), so a document holds one
     // analysis at most while the next one is built.

@@ -207,14 +207,17 @@ bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
   if (cancelled(input.cancel)) return false;
   out.imported_files_ = imports.files;
   const std::vector<ModuleDef> imported = imported_modules(imports);
-  // The hand-written parser reads the text once, for the checks and the tests.
-  const auto program = Parser::parse_with_tests(text);
+  // The hand-written parser reads the pieces of the text the edits touched,
+  // once, for the checks and the tests.
+  auto pieces = input.program_pieces ? input.program_pieces : std::make_shared<ProgramPieces>();
+  pieces->read(input.text, item_cuts(text, *out.grammar_));
+  const auto& program = pieces->with_tests();
   out.diagnostics_ = parse_diagnostics(text, *out.grammar_, program, imported);
   for (auto& problem : imports.diagnostics) out.diagnostics_.push_back(std::move(problem));
   if (!runs_inline_tests(input.uri) || cancelled(input.cancel)) return !cancelled(input.cancel);
   auto tests = !imported.empty() ? analyse_inline_tests_with_imports(*out.grammar_, text, imported, input.previous_tests)
                : program         ? analyse_inline_tests(*out.grammar_, *program, input.previous_tests)
-                                 : analyse_inline_tests(*out.grammar_, text, input.previous_tests);
+                                 : analyse_untested_rules(*out.grammar_, pieces->rules_only(), input.previous_tests);
   if (tests.coverage_warnings) {
     out.diagnostics_.insert(out.diagnostics_.end(), std::make_move_iterator(tests.coverage_warnings->begin()),
                             std::make_move_iterator(tests.coverage_warnings->end()));

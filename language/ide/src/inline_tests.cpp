@@ -210,9 +210,13 @@ InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, std:
                                         const TestStageCache& previous) {
   const auto program = Parser::parse_with_tests(text);
   if (program) return analyse_inline_tests(parse, *program, previous);
-  // Test blocks that do not read still leave the rules to warn about. The
-  // previous decisions are kept: the tests will soon read again.
-  const auto rules_only = Parser::parse(text);
+  return analyse_untested_rules(parse, Parser::parse(text), previous);
+}
+
+// The previous decisions are kept: the tests will soon read again.
+InlineTestAnalysis analyse_untested_rules(const grammar::GrammarParse& parse,
+                                          const tl::expected<Program, ParseError>& rules_only,
+                                          const TestStageCache& previous) {
   if (!rules_only || !test_stage::decide_tests(*rules_only, previous)) return {std::nullopt, std::nullopt, previous, {}};
   auto none = uncovered(*rules_only);
   auto warnings = warnings_of(Places(parse), none);

@@ -23,6 +23,7 @@
 #include "lirn/ide/folding_ranges.hpp"
 #include "lirn/ide/document_kind.hpp"
 #include "lirn/ide/inline_tests.hpp"
+#include "lirn/ide/program_pieces.hpp"
 #include "lirn/ide/semantic_token_cache.hpp"
 #include "lirn/ide/semantic_tokens.hpp"
 #include "lirn/ide/test_stage_cache.hpp"
@@ -72,6 +73,10 @@ struct AnalysisInput {
   // What the inline tests of an earlier revision decided: only the rules
   // and tests that changed since are evaluated again.
   TestStageCache previous_tests;
+  // The hand-written parser's reading of the document, kept across
+  // revisions and renewed by the analysis (null: parse the whole text). The
+  // analysis holds it alone while it runs.
+  std::shared_ptr<ProgramPieces> program_pieces;
   // The document's colouring kept across revisions (null: colour afresh).
   std::shared_ptr<SemanticTokenCache> token_cache;
   // Set when the text has been replaced and the result is no longer wanted.

@@ -15,6 +15,9 @@
 #include "lirn/syntax/grammar/program.hpp"
 #include "lirn/ide/types.hpp"
 #include "lirn/syntax/ast.hpp"
+#include "lirn/syntax/parse_error.hpp"
+
+#include <tl/expected.hpp>
 
 namespace lirn {
 
@@ -63,6 +66,12 @@ InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, std:
 // tests, `program` (read with its tests) is what runs.
 InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, const Program& program,
                                         const TestStageCache& previous);
+
+// For a text whose tests do not read: `rules_only` is its reading with the
+// test blocks skipped, which still leaves the rules to warn about.
+InlineTestAnalysis analyse_untested_rules(const grammar::GrammarParse& parse,
+                                          const tl::expected<Program, ParseError>& rules_only,
+                                          const TestStageCache& previous);
 
 // What the test stage sends for an analysis (see run_test_stage).
 TestStageOutput test_stage_output(std::string_view uri, const InlineTestAnalysis& analysis,

@@ -433,7 +433,9 @@ bool extract_field(Extractor& ex, TSNode, std::string_view display, std::size_t 
                    const RefusedDesc& desc, TSFieldId id, Rec&) {
   for (std::size_t i = begin; i < end; ++i) {
     const Child& c = ex.child(i);
-    if (c.field == id && ts_node_is_named(c.node) && !is_skipped(c.node)) ex.refuse(c.node, display, desc.name, desc.reason);
+    if (c.field == id && ts_node_is_named(c.node) && !is_skipped(c.node)) {
+      ex.refuse(c.node, display, desc.name, desc.reason);
+    }
   }
   return true;
 }

@@ -39,6 +39,12 @@ const WORD_OPERATORS = [
   ['GreaterThanOrEqual', 'greaterThanOrEqual'],
 ];
 
+// Operators and operands written after a complete condition: the grammar
+// takes them (see ExtraOperand) and the records refuse them.
+function extras_after($) {
+  return repeat(f('extra', $.ExtraOperand));
+}
+
 // The reserved words of Lirn (those the compiler never reads as a name).
 const RESERVED_WORDS = [
   'allow', 'deny', 'if', 'and', 'or', 'not', 'in', 'forall', 'exists', 'has', 'like', 'use',
@@ -315,15 +321,18 @@ module.exports = grammar({
     )),
     // `not` applies to the single condition after it.
     Expr_Not: $ => seq(f('0', 'not'), f('1', alias($._Condition, $.Expr))),
-    Expr_Group: $ => seq(f('0', '('), f('1', $.Expr), f('2', ')')),
-    Expr_Compare: $ => seq(f('0', $.Path), f('1', $.CompareOp), f('2', $.Pattern)),
+    Expr_Group: $ => seq(f('0', '('), f('1', $.Expr), f('2', ')'), extras_after($)),
+    Expr_Compare: $ => seq(f('0', $.Path), f('1', $.CompareOp), f('2', $.Pattern), extras_after($)),
     // A value on the left: `"admin" in principal.roles`.
-    Expr_InExpr: $ => seq(f('0', alias($._LiteralPattern, $.Pattern)), f('1', 'in'), f('2', $.Path)),
+    Expr_InExpr: $ => seq(
+      f('0', alias($._LiteralPattern, $.Pattern)), f('1', 'in'), f('2', $.Path), extras_after($),
+    ),
     // A path on the left: `principal.role in context.allowed`.
-    Expr_PathIn: $ => seq(f('0', $.Path), f('1', 'in'), f('2', $.Path)),
+    Expr_PathIn: $ => seq(f('0', $.Path), f('1', 'in'), f('2', $.Path), extras_after($)),
     // Commas between the values may be left out.
     Expr_InList: $ => seq(
       f('0', $.Path), f('1', 'in'), f('_lbracket', '['), repeat(f('values', $.ListItem)), f('_rbracket', ']'),
+      extras_after($),
     ),
     ListItem: $ => seq(f('value', $.Pattern), optional(f('comma', ','))),
     // The body extends as far as it can, over any `and` and `or`.
@@ -333,13 +342,24 @@ module.exports = grammar({
     Expr_Exists: $ => prec.right(seq(
       f('0', 'exists'), f('1', $.LirnIdent), f('2', 'in'), f('3', $.Path), f('4', ':'), f('5', $.Expr),
     )),
-    Expr_IsType: $ => seq(f('0', $.Path), f('1', 'is'), f('2', $.LirnIdent)),
+    Expr_IsType: $ => seq(f('0', $.Path), f('1', 'is'), f('2', $.LirnIdent), extras_after($)),
     // `a has b.c`: the path after `has` continues the one before it.
-    Expr_Has: $ => seq(f('0', $.Path), f('1', 'has'), f('2', $.Path)),
-    Expr_HasPrefix: $ => seq(f('0', 'has'), f('1', $.Path)),
-    Expr_Like: $ => seq(f('0', $.Path), f('1', 'like'), f('2', $.LirnString)),
+    Expr_Has: $ => seq(f('0', $.Path), f('1', 'has'), f('2', $.Path), extras_after($)),
+    Expr_HasPrefix: $ => seq(f('0', 'has'), f('1', $.Path), extras_after($)),
+    Expr_Like: $ => seq(f('0', $.Path), f('1', 'like'), f('2', $.LirnString), extras_after($)),
+    // Another operator and operand after a complete condition, where only
+    // `and`, `or`, a closing parenthesis or the end may stand (`a == a == a`,
+    // `a has b has c`). As a grammar error a long run of them was quadratic:
+    // each operator sent error recovery back to the same place, and the error
+    // there grew by one operand and was copied at every step. Taken here, it
+    // is the records that report it as an error, so no reader can mistake the
+    // text for the condition before it.
+    ExtraOperand: $ => seq(
+      f('operator', choice($.CompareOp, 'in', 'has', 'is', 'like', ':')),
+      f('operand', choice($.Pattern, seq('(', $.Expr, ')'))),
+    ),
     // `q: name`, a reference to an assert through its qualifier.
-    Expr_QualifiedRef: $ => seq(f('0', $.LirnIdent), f('1', ':'), f('2', $.LirnIdent)),
+    Expr_QualifiedRef: $ => seq(f('0', $.LirnIdent), f('1', ':'), f('2', $.LirnIdent), extras_after($)),
     Expr_Ref: $ => f('0', $.Path),
 
     CompareOp: $ => choice(

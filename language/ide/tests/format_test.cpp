@@ -65,7 +65,11 @@ TEST(Format, Layout) {
 }
 
 TEST(Format, RefusesFilesWithSyntaxErrors) {
-  for (const std::string_view source : {"allow r if a ==;", "allow r", "allow r; } junk {", "allow r if;"}) {
+  // The last ones chain an operator after a complete condition: their records
+  // hold the first comparison only, so printing them would drop the rest.
+  for (const std::string_view source : {"allow r if a ==;", "allow r", "allow r; } junk {", "allow r if;",
+                                        "allow r if a == b == c;", "allow r if a in b has c is T;",
+                                        "allow r if (a or b) like \"x\";"}) {
     SCOPED_TRACE(source);
     const auto formatted = format_source(source);
     ASSERT_FALSE(formatted.has_value());

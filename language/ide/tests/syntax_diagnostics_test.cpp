@@ -59,6 +59,13 @@ TEST(SyntaxDiagnostics, Table) {
       // compiler's error is reported instead.
       {"allow r if;", {"0:10-0:11 E Expected path identifier"}},
       {"assert A if;", {"0:11-0:12 E Expected path identifier"}},
+      {"allow r if a == b == c;", {"0:18-0:19 E Expected ;, found =="}},
+      {"allow r if (a has b has c);", {"0:20-0:21 E Expected ), found has"}},
+      // Beside an error of the grammar's own, the records' refusal speaks.
+      {"allow r if a in b in c; allow s",
+       {"0:31-0:31 E Missing: ;",
+        "0:18-0:22 E Failed to extract Expr :: PathIn.extra: another operator after a complete condition; "
+        "conditions are joined with `and` or `or`"}},
       // The grammar accepts `use schema;` anywhere; the schema checks report the
       // hand-written parser's error.
       {"allow r if a and b;\nuse schema;\n",

@@ -180,6 +180,17 @@ void Extractor::fail(TSNode at, std::string_view record, std::string_view field,
   error_ = std::move(error);
 }
 
+void Extractor::refuse(TSNode at, std::string_view record, std::string_view field, std::string_view reason) {
+  GrammarError error;
+  error.kind = GrammarErrorKind::Extraction;
+  error.record = std::string(record);
+  error.field = std::string(field);
+  error.reason = std::string(reason);
+  error.start_byte = ts_node_start_byte(at);
+  error.end_byte = ts_node_end_byte(at);
+  refusals_.push_back(std::move(error));
+}
+
 bool is_skipped(TSNode node) { return ts_node_is_error(node) || ts_node_is_extra(node); }
 
 namespace {

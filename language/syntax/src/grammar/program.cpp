@@ -66,26 +66,34 @@ LIRN_VARIANT(Pattern, Object, field("1", &Pattern::Object::fields));
 LIRN_VARIANT(Pattern, Array, field("1", &Pattern::Array::items));
 LIRN_VARIANT(Pattern, PathRef, field("0", &Pattern::PathRef::path));
 
+// An operator and operand after a complete condition (`a == b == c`): the
+// grammar takes them so that a long run of them parses in linear time, and
+// the records refuse them (see ExtraOperand in the grammar).
+constexpr std::string_view kExtraOperand =
+    "another operator after a complete condition; conditions are joined with `and` or `or`";
+#define LIRN_EXTRA refused("extra", kExtraOperand)
+
 LIRN_ENUM(Expr);
 LIRN_VARIANT(Expr, Or, field("operands", &Expr::Or::operands));
 LIRN_VARIANT(Expr, And, field("operands", &Expr::And::operands));
 LIRN_VARIANT(Expr, Not, field("1", &Expr::Not::operand));
-LIRN_VARIANT(Expr, Group, field("1", &Expr::Group::inner));
+LIRN_VARIANT(Expr, Group, field("1", &Expr::Group::inner), LIRN_EXTRA);
 LIRN_VARIANT(Expr, Compare, field("0", &Expr::Compare::path), field("1", &Expr::Compare::op),
-             field("2", &Expr::Compare::pattern));
-LIRN_VARIANT(Expr, InExpr, field("0", &Expr::InExpr::element), field("2", &Expr::InExpr::container));
-LIRN_VARIANT(Expr, PathIn, field("0", &Expr::PathIn::element), field("2", &Expr::PathIn::container));
-LIRN_VARIANT(Expr, InList, field("0", &Expr::InList::path), field("values", &Expr::InList::values));
+             field("2", &Expr::Compare::pattern), LIRN_EXTRA);
+LIRN_VARIANT(Expr, InExpr, field("0", &Expr::InExpr::element), field("2", &Expr::InExpr::container), LIRN_EXTRA);
+LIRN_VARIANT(Expr, PathIn, field("0", &Expr::PathIn::element), field("2", &Expr::PathIn::container), LIRN_EXTRA);
+LIRN_VARIANT(Expr, InList, field("0", &Expr::InList::path), field("values", &Expr::InList::values), LIRN_EXTRA);
 LIRN_VARIANT(Expr, Forall, field("1", &Expr::Forall::variable), field("3", &Expr::Forall::path),
              field("5", &Expr::Forall::body));
 LIRN_VARIANT(Expr, Exists, field("1", &Expr::Exists::variable), field("3", &Expr::Exists::path),
              field("5", &Expr::Exists::body));
 LIRN_VARIANT(Expr, IsType, field("0", &Expr::IsType::path), field("2", &Expr::IsType::type_name),
-             field("2", &Expr::IsType::type_span));
-LIRN_VARIANT(Expr, Has, field("0", &Expr::Has::path), field("2", &Expr::Has::field));
-LIRN_VARIANT(Expr, HasPrefix, field("1", &Expr::HasPrefix::path));
-LIRN_VARIANT(Expr, Like, field("0", &Expr::Like::path), field("2", &Expr::Like::pattern));
-LIRN_VARIANT(Expr, QualifiedRef, field("0", &Expr::QualifiedRef::qualifier), field("2", &Expr::QualifiedRef::name));
+             field("2", &Expr::IsType::type_span), LIRN_EXTRA);
+LIRN_VARIANT(Expr, Has, field("0", &Expr::Has::path), field("2", &Expr::Has::field), LIRN_EXTRA);
+LIRN_VARIANT(Expr, HasPrefix, field("1", &Expr::HasPrefix::path), LIRN_EXTRA);
+LIRN_VARIANT(Expr, Like, field("0", &Expr::Like::path), field("2", &Expr::Like::pattern), LIRN_EXTRA);
+LIRN_VARIANT(Expr, QualifiedRef, field("0", &Expr::QualifiedRef::qualifier), field("2", &Expr::QualifiedRef::name),
+             LIRN_EXTRA);
 LIRN_VARIANT(Expr, Ref, field("0", &Expr::Ref::path));
 
 LIRN_RECORD(ListItem, field("value", &ListItem::value), field("comma", &ListItem::comma));
@@ -179,6 +187,7 @@ struct Describe<Program> {
 #undef LIRN_ENUM
 #undef LIRN_RECORD
 #undef LIRN_VARIANT
+#undef LIRN_EXTRA
 
 namespace {
 
@@ -255,11 +264,22 @@ bool structure_changed(const std::vector<TSRange>& changed, std::uint32_t start,
                      [&](const TSRange& range) { return range.start_byte <= end && start <= range.end_byte; });
 }
 
+// Whether the earlier records refused text inside an item's earlier place:
+// its refusals come from extraction alone, so it is extracted again to
+// report them again.
+bool had_refusal(const std::vector<GrammarError>& errors, const SourceSpan& span) {
+  return std::any_of(errors.begin(), errors.end(), [&span](const GrammarError& error) {
+    return error.kind == GrammarErrorKind::Extraction && span.start_byte <= error.start_byte &&
+           error.end_byte <= span.end_byte;
+  });
+}
+
 // The earlier items, each with its place after the edits (none when it
 // cannot be reused), consumed in document order.
 class ReusableItems {
  public:
-  ReusableItems(std::vector<TopLevelItem>& items, const Edits& edits) : items_(items), edits_(edits) {}
+  ReusableItems(std::vector<TopLevelItem>& items, const std::vector<GrammarError>& errors, const Edits& edits)
+      : items_(items), errors_(errors), edits_(edits) {}
 
   // The earlier item that stands exactly at [start, end) now, if reusable.
   TopLevelItem* at(std::uint32_t start, std::uint32_t end) {
@@ -267,7 +287,8 @@ class ReusableItems {
       const auto moved = moved_span(items_[next_].span, edits_);
       if (moved && moved->start_byte >= start) {
         if (moved->start_byte != start || moved->end_byte != end) return nullptr;
-        return &items_[next_++];
+        TopLevelItem& item = items_[next_++];
+        return had_refusal(errors_, item.span) ? nullptr : &item;
       }
       ++next_;
     }
@@ -276,6 +297,7 @@ class ReusableItems {
 
  private:
   std::vector<TopLevelItem>& items_;
+  const std::vector<GrammarError>& errors_;
   const Edits& edits_;
   std::size_t next_ = 0;
 };
@@ -290,7 +312,7 @@ GrammarParse extract_grammar(std::string_view text, const TSTree* tree, RecordBa
   const TSNode root = ts_tree_root_node(tree);
   if (ts_node_has_error(root)) out.errors = collect_syntax_errors(root);
   const auto changed = changed_ranges(base.edited_tree, tree);
-  ReusableItems earlier(base.records.program->items, *base.edits);
+  ReusableItems earlier(base.records.program->items, base.records.errors, *base.edits);
   detail::Extractor ex(text, root, kLirnMaxRecordDepth);
   ex.depth = 1;  // the items sit one level below the Program record, as in a full extraction
   const TSFieldId items = detail::resolve_field(ts_tree_language(tree), "items");
@@ -311,10 +333,12 @@ GrammarParse extract_grammar(std::string_view text, const TSTree* tree, RecordBa
     }
     program.items.emplace_back();
     if (!detail::extract_value(ex, child.node, Describe<Program>::desc.display, "items", program.items.back())) {
+      for (auto& refusal : ex.take_refusals()) out.errors.push_back(std::move(refusal));
       if (auto error = ex.take_error()) out.errors.push_back(std::move(*error));
       return out;
     }
   }
+  for (auto& refusal : ex.take_refusals()) out.errors.push_back(std::move(refusal));
   out.program = std::move(program);
   return out;
 }

@@ -61,6 +61,7 @@ constexpr std::string_view kText =
     "// a comment between items\n"
     "deny second if forall t in resource.tags: t == \"日本\";\n"
     "test \"t\" { principal { a: \"😀\", } expect allow }\n"
+    "deny chained if a == b == c;\n"  // refused by the records: the error must stay when the item is not edited
     "allow last;\n";
 
 TEST(IncrementalExtraction, EqualsAFullExtractionOfTheNewTree) {

@@ -402,6 +402,54 @@ TEST(GrammarErrors, KindsRangesAndOrder) {
   }
 }
 
+// An operator after a complete condition is taken by the grammar (a long
+// run of them stays linear) and refused by the records, each where it
+// stands: the records alone cannot show it, so a reader that printed them
+// would drop it. The compiler's parser refuses every one of these texts too.
+TEST(GrammarErrors, ExtraOperandsAreRefusedWhereTheyStand) {
+  struct Case {
+    std::string_view source;
+    std::vector<std::string> refused;  // "record: text of the refused part"
+  };
+  const Case cases[] = {
+      {"allow r if a == b == c != d;", {"Expr :: Compare: == c", "Expr :: Compare: != d"}},
+      {"allow r if a in b in c;", {"Expr :: PathIn: in c"}},
+      {"allow r if \"x\" in a in b;", {"Expr :: InExpr: in b"}},
+      {"allow r if a in [1] in [2];", {"Expr :: InList: in [2]"}},
+      {"allow r if a has b has c;", {"Expr :: Has: has c"}},
+      {"allow r if has a has b;", {"Expr :: HasPrefix: has b"}},
+      {"allow r if a is T is U;", {"Expr :: IsType: is U"}},
+      {"allow r if a like \"x\" like \"y\";", {"Expr :: Like: like \"y\""}},
+      {"allow r if q: a: b;", {"Expr :: QualifiedRef: : b"}},
+      {"allow r if (a) == (b);", {"Expr :: Group: == (b)"}},
+      // Inside a group, a chain and a quantifier; and/or end the extra part.
+      {"allow r if (a == b lessThan c and d) or forall x in y: x has z has w;",
+       {"Expr :: Compare: lessThan c", "Expr :: Has: has w"}},
+      {"assert A if a == b == c; test \"t\" { expect allow }", {"Expr :: Compare: == c"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const GrammarParse parsed = parse_grammar(c.source);
+    std::vector<std::string> got;
+    for (const auto& e : parsed.errors) {
+      ASSERT_EQ(e.kind, GrammarErrorKind::Extraction);
+      EXPECT_EQ(e.field, "extra");
+      got.push_back(e.record + ": " + std::string(c.source.substr(e.start_byte, e.end_byte - e.start_byte)));
+    }
+    EXPECT_EQ(got, c.refused);
+    EXPECT_TRUE(parsed.program.has_value());
+    EXPECT_FALSE(Parser::parse_with_tests(c.source).has_value());
+  }
+  // After the grammar's own errors, in document order.
+  const GrammarParse mixed = parse_grammar("allow r if a == b == c; allow s");
+  std::vector<std::string> got;
+  for (const auto& e : mixed.errors) got.push_back(error_text(e));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "Missing ; @31-31",
+                     "Expr :: Compare.extra: another operator after a complete condition; conditions are joined "
+                     "with `and` or `or` @18-22"}));
+}
+
 // Hostile nesting must end in a clean error, not a stack overflow, and
 // moderate nesting must still convert.
 TEST(GrammarErrors, DeepNestingIsBounded) {

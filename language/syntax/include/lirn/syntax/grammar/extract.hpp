@@ -16,6 +16,9 @@
 //       bool              whether a child with the field exists (keywords)
 //       Owned<E>, E       the first child with the field; absent -> error
 //     where E is a described record or a leaf (see `Leaf`).
+//     Among the fields, refused("name", "reason") names a grammar field
+//     that no record holds: a child carrying it is reported as an error
+//     (see `refused`), and the record is built all the same.
 //   * an enumeration rule: enumeration<T>("NodeKind"); T must hold
 //     `std::variant<A, B, ...> node`, and each alternative is itself a
 //     described structure whose node kind is the variant's kind
@@ -142,6 +145,19 @@ constexpr FieldDesc<Rec, M> field(std::string_view name, M Rec::*member) {
   return {name, member};
 }
 
+// Text the grammar takes only so that its error recovery need not, which is
+// quadratic on some repeated shapes (`a == a == a …`). The records have no
+// place for it, so each child carrying the field becomes an Extraction error
+// with `reason` at the child's place, while the record itself is still built.
+// Printing such a record would drop that text; the error keeps every reader
+// that refuses a text with errors from doing so.
+struct RefusedDesc {
+  std::string_view name;
+  std::string_view reason;
+};
+
+constexpr RefusedDesc refused(std::string_view name, std::string_view reason) { return {name, reason}; }
+
 template <typename Rec, typename... Fields>
 struct StructDesc {
   std::string_view node_kind;
@@ -255,6 +271,10 @@ class Extractor {
   LeafInput leaf(TSNode node) const;
   void fail(TSNode at, std::string_view record, std::string_view field, std::string reason);
   std::optional<GrammarError> take_error() { return std::move(error_); }
+  // Reports text the records refuse (see `refused`); the walk goes on.
+  void refuse(TSNode at, std::string_view record, std::string_view field, std::string_view reason);
+  // The refusals so far, in document order.
+  std::vector<GrammarError> take_refusals() { return std::move(refusals_); }
 
   int depth = 0;
   const int max_depth;
@@ -265,6 +285,7 @@ class Extractor {
   TSTreeCursor cursor_;
   std::vector<Child> children_;
   std::optional<GrammarError> error_;
+  std::vector<GrammarError> refusals_;
 };
 
 bool is_skipped(TSNode node);  // ERROR nodes and extras are never members
@@ -406,6 +427,19 @@ bool extract_field(Extractor& ex, TSNode node, std::string_view display, std::si
   }
 }
 
+// A refused field: every child carrying it is reported; nothing is filled.
+template <typename Rec>
+bool extract_field(Extractor& ex, TSNode, std::string_view display, std::size_t begin, std::size_t end,
+                   const RefusedDesc& desc, TSFieldId id, Rec&) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const Child& c = ex.child(i);
+    if (c.field == id && ts_node_is_named(c.node) && !is_skipped(c.node)) {
+      ex.refuse(c.node, display, desc.name, desc.reason);
+    }
+  }
+  return true;
+}
+
 template <typename Variant, std::size_t I = 0>
 bool extract_alternative(Extractor& ex, TSNode child, TSSymbol symbol, std::string_view field,
                          Variant& out, bool& matched) {
@@ -466,6 +500,15 @@ struct IsLocated : std::false_type {};
 template <typename E>
 struct IsLocated<Located<E>> : std::true_type {};
 
+template <typename T, typename Fn>
+void visit_spans(T& value, Fn& fn);
+
+// The spans of one member; a refused field has no member.
+template <typename T, typename Field, typename Fn>
+void visit_member(T& value, const Field& field, Fn& fn) {
+  if constexpr (!std::is_same_v<Field, RefusedDesc>) visit_spans(value.*(field.member), fn);
+}
+
 // T may be const: a reader lists the spans, the incremental extraction
 // moves them.
 template <typename T, typename Fn>
@@ -484,7 +527,7 @@ void visit_spans(T& value, Fn& fn) {
     if constexpr (IsEnumDesc<std::remove_cvref_t<decltype(desc)>>::value) {
       std::visit([&fn](auto& alternative) { visit_spans(alternative, fn); }, value.node);
     } else {
-      std::apply([&](const auto&... fields) { (visit_spans(value.*(fields.member), fn), ...); }, desc.fields);
+      std::apply([&](const auto&... fields) { (visit_member(value, fields, fn), ...); }, desc.fields);
     }
     if constexpr (requires { value.span; }) {
       if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value.span)>, SourceSpan>) fn(value.span);
@@ -524,8 +567,9 @@ void for_each_span(T& record, Fn&& fn) {
 std::vector<GrammarError> collect_syntax_errors(TSNode root);
 
 // Parses `text` with `language` and builds the root record `Root` from the
-// tree's root node. Errors: the syntax errors first, then the extraction
-// error when the root record could not be built (and then no value).
+// tree's root node. Errors: the syntax errors first, then the refused text
+// (see `refused`), then the extraction error when the root record could not
+// be built (and then no value).
 // A tree with syntax errors still yields a value when every record it needs
 // can be built. extract_typed does the same from a tree already parsed from
 // `text` (the tree stays the caller's).
@@ -537,7 +581,9 @@ TypedParse<Root> extract_typed(std::string_view text, const TSTree* tree, int ma
   if (ts_node_has_error(root)) result.errors = collect_syntax_errors(root);
   detail::Extractor ex(text, root, max_depth);
   Root value{};
-  if (detail::extract(ex, root, Describe<Root>::desc.display, "", value)) {
+  const bool built = detail::extract(ex, root, Describe<Root>::desc.display, "", value);
+  for (auto& refusal : ex.take_refusals()) result.errors.push_back(std::move(refusal));
+  if (built) {
     result.value = std::move(value);
   } else if (auto error = ex.take_error()) {
     result.errors.push_back(std::move(*error));

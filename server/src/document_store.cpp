@@ -27,7 +27,6 @@ std::uint64_t DocumentStore::store_text(Document& document, std::shared_ptr<cons
                                         std::optional<std::int64_t> version) {
   // Whatever is being built or was built is of an older text now.
   if (document.cancel_build) document.cancel_build->store(true);
-  if (document.analysed) document.superseded = std::move(document.analysed);
   document.analysed.reset();
   document.text = std::move(text);
   document.revision = ++last_revision_;
@@ -115,11 +114,19 @@ std::shared_ptr<const Analysed> DocumentStore::ready_analysis(const std::string&
   return it->second.analysed->analysis->revision() == it->second.revision ? it->second.analysed : nullptr;
 }
 
-std::shared_ptr<const Analysed> DocumentStore::latest_analysis(const std::string& uri) const {
+std::shared_ptr<const CompletionCatalogue> DocumentStore::latest_catalogue(const std::string& uri) const {
   std::lock_guard lock(mutex_);
   const auto it = documents_.find(uri);
-  if (it == documents_.end()) return nullptr;
-  return it->second.analysed ? it->second.analysed : it->second.superseded;
+  return it == documents_.end() ? nullptr : it->second.catalogue;
+}
+
+void DocumentStore::keep_catalogue(const std::string& uri, std::uint64_t revision,
+                                   std::shared_ptr<const CompletionCatalogue> catalogue) {
+  std::lock_guard lock(mutex_);
+  const auto it = documents_.find(uri);
+  if (it == documents_.end() || revision < it->second.catalogue_revision) return;
+  it->second.catalogue = std::move(catalogue);
+  it->second.catalogue_revision = revision;
 }
 
 std::vector<std::string> DocumentStore::uris() const {
@@ -186,7 +193,6 @@ void DocumentStore::finish_build(const std::string& uri, const Build& build, std
     }
     if (result && revision == document.revision) {
       document.analysed = std::move(result);
-      document.superseded.reset();
     }
   }
   built_.notify_all();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "client_positions.hpp"
+#include "lirn/ide/completion_catalogue.hpp"
 #include "lirn/ide/document_analysis.hpp"
 #include "protocol.hpp"
 
@@ -80,9 +81,15 @@ class DocumentStore {
   // The latest finished analysis when it is of the current text; null
   // otherwise. Never waits.
   std::shared_ptr<const Analysed> ready_analysis(const std::string& uri) const;
-  // The latest finished analysis, current or not (an older text's while the
-  // current one is built); null when none was finished. Never waits.
-  std::shared_ptr<const Analysed> latest_analysis(const std::string& uri) const;
+  // What the latest published analysis declares, current or not (an older
+  // text's while the current one is built); null before the first. Never
+  // waits. Only the catalogue outlives its text, not the analysis: a
+  // replaced analysis that stayed alive would share its records with the
+  // next build, which then could not reuse them and read the whole tree.
+  std::shared_ptr<const CompletionCatalogue> latest_catalogue(const std::string& uri) const;
+  // Keeps `catalogue` of `revision` unless a newer revision's is kept.
+  void keep_catalogue(const std::string& uri, std::uint64_t revision,
+                      std::shared_ptr<const CompletionCatalogue> catalogue);
   // The URIs of the open documents, in no particular order.
   std::vector<std::string> uris() const;
 
@@ -128,10 +135,10 @@ class DocumentStore {
     // requests still reading it keep it alive), so a document holds one
     // analysis at most while the next one is built.
     std::shared_ptr<const Analysed> analysed;
-    // The analysis a newer text replaced, kept for requests that may answer
-    // from an older revision rather than wait; dropped once the current
-    // text's analysis is there.
-    std::shared_ptr<const Analysed> superseded;
+    // The latest published analysis's declarations, for completion while a
+    // newer text is analysed.
+    std::shared_ptr<const CompletionCatalogue> catalogue;
+    std::uint64_t catalogue_revision = 0;
     std::uint64_t building = 0;  // the revision being built, 0 for none
     std::shared_ptr<std::atomic<bool>> cancel_build;
   };

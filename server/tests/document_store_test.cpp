@@ -114,23 +114,30 @@ TEST(DocumentStore, RangeChangesApplyInOrderAndUnknownDocumentsAreLeftAlone) {
 namespace lirn::server {
 namespace {
 
-// Completion answers from the last finished analysis while the newer text's
-// is built; the older one goes once the current text has its own.
-TEST(DocumentStore, TheLatestFinishedAnalysisOutlivesItsText) {
+// Completion answers from the latest published declarations while the newer
+// text's analysis is built; the replaced analysis itself is not kept, or the
+// next build would find its records shared and read the whole tree again.
+TEST(DocumentStore, TheLatestCatalogueOutlivesItsTextButTheAnalysisDoesNot) {
   DocumentStore store;
   const std::string uri = "file:///latest.lirn";
-  EXPECT_EQ(store.latest_analysis(uri), nullptr);
-  store.put(uri, "allow a;");
-  EXPECT_EQ(store.latest_analysis(uri), nullptr);  // nothing finished yet
-  const auto first = store.analysis(uri, PositionEncoding::Utf16);
-  store.put(uri, "allow b;");
-  EXPECT_EQ(store.ready_analysis(uri), nullptr);
-  EXPECT_EQ(store.latest_analysis(uri), first);
+  EXPECT_EQ(store.latest_catalogue(uri), nullptr);
+  store.put(uri, "mod m { actor User {} }\nallow a;");
+  EXPECT_EQ(store.latest_catalogue(uri), nullptr);  // nothing published yet
+  std::weak_ptr<const Analysed> first = store.analysis(uri, PositionEncoding::Utf16);
+  const auto first_revision = first.lock()->analysis->revision();
+  store.keep_catalogue(uri, first_revision, first.lock()->analysis->shared_completion_catalogue());
+  const auto second_revision = store.put(uri, "mod m { actor User {} }\nallow b;");
+  EXPECT_TRUE(first.expired());
+  ASSERT_NE(store.latest_catalogue(uri), nullptr);
+  EXPECT_NE(store.latest_catalogue(uri)->type("User"), nullptr);
+  // A late publish of an older revision does not replace a newer one's.
   const auto second = store.analysis(uri, PositionEncoding::Utf16);
-  EXPECT_EQ(store.latest_analysis(uri), second);
+  store.keep_catalogue(uri, second_revision, second->analysis->shared_completion_catalogue());
+  store.keep_catalogue(uri, first_revision, std::make_shared<const CompletionCatalogue>());
+  EXPECT_EQ(store.latest_catalogue(uri), second->analysis->shared_completion_catalogue());
   EXPECT_EQ(store.uris(), std::vector<std::string>{uri});
   store.remove(uri);
-  EXPECT_EQ(store.latest_analysis(uri), nullptr);
+  EXPECT_EQ(store.latest_catalogue(uri), nullptr);
   EXPECT_TRUE(store.uris().empty());
 }
 

@@ -203,4 +203,9 @@ const CompletionCatalogue& DocumentAnalysis::completion_catalogue() const {
   return *catalogue_;
 }
 
+std::shared_ptr<const CompletionCatalogue> DocumentAnalysis::shared_completion_catalogue() const {
+  completion_catalogue();
+  return catalogue_;
+}
+
 }  // namespace lirn

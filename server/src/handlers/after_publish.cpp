@@ -1,6 +1,6 @@
 // After a revision's diagnostics are sent, the worker that sent them makes
-// what the navigation requests and the code lenses read from it, so neither
-// the next keystroke's publish nor the first request waits for it.
+// what the navigation requests, completion and the code lenses read from it,
+// so neither the next keystroke's publish nor the first request waits for it.
 #include "handlers/handlers.hpp"
 #include "lirn/ide/references.hpp"
 
@@ -11,6 +11,7 @@ void after_publish(LirnLanguageServer& server, const std::string& uri, const Ana
   if (analysis.test_run()) {
     server.last_test_runs().remember(uri, analysis.revision(), *analysis.test_run(), server.documents().uris());
   }
+  server.documents().keep_catalogue(uri, analysis.revision(), analysis.shared_completion_catalogue());
   // A text replaced meanwhile is analysed again: its index would go unread.
   if (analysis.grammar() == nullptr || !server.documents().is_current(uri, analysis.revision())) return;
   analysis.name_index();

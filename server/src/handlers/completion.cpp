@@ -64,16 +64,21 @@ Reply handle_completion(LirnLanguageServer& server, const Json& raw) {
   if (!params || document_kind(params->uri) != DocumentKind::Lirn) return plain_keywords();
   const auto text = server.documents().snapshot(params->uri);
   if (!text) return plain_keywords();
-  auto analysed = server.documents().latest_analysis(params->uri);
-  // Before the first analysis there is nothing older to answer from.
-  if (!analysed) analysed = server.analysis(params->uri);
+  // Completion never waits for a keystroke's analysis: the declarations
+  // come from the current text's analysis when it is there, else from the
+  // latest published one; only before the first is one waited for.
+  auto analysed = server.documents().ready_analysis(params->uri);
+  auto catalogue = analysed ? analysed->analysis->shared_completion_catalogue()
+                            : server.documents().latest_catalogue(params->uri);
+  if (!catalogue && (analysed = server.analysis(params->uri))) {
+    catalogue = analysed->analysis->shared_completion_catalogue();
+  }
   std::optional<ClientPositions> own;
   const bool current = analysed && analysed->analysis->shared_text() == text;
   const ClientPositions& positions = current ? analysed->positions : own.emplace(server.positions(*text));
-  const auto* catalogue = analysed ? &analysed->analysis->completion_catalogue() : nullptr;
 
   const std::size_t offset = positions.client_offset(params->position);
-  Completions found = complete_at(*text, offset, catalogue);
+  Completions found = complete_at(*text, offset, catalogue.get());
   if (found.import_folder) found.items = import_items(params->uri, *found.import_folder);
   const Json range{{"start", to_json(positions.offset_to_client(found.replace_begin))},
                    {"end", to_json(positions.offset_to_client(found.replace_end))}};

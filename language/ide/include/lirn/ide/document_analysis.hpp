@@ -125,6 +125,8 @@ class DocumentAnalysis {
   // What the file declares (types, fields, actions, rules), for completion
   // and hover; empty when there are no records (completion_catalogue.cpp).
   const CompletionCatalogue& completion_catalogue() const;
+  // The same, shared, for a holder that outlives the analysis.
+  std::shared_ptr<const CompletionCatalogue> shared_completion_catalogue() const;
 
   // The tree of the grammar that reads the document: the Lirn tree, or a
   // Cedar policy or schema tree parsed on first use; null for degraded

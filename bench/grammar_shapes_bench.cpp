@@ -92,6 +92,9 @@ std::vector<Shape> make_shapes() {
       {"lirn/is_chain", DocumentKind::Lirn, shape("allow r if a", " is T", ";")},
       {"lirn/qualified_reference_chain", DocumentKind::Lirn, shape("allow r if q", ": a", ";")},
       {"lirn/group_compare_chain", DocumentKind::Lirn, shape("allow r if (a)", " == (a)", ";")},
+      // Conditions with the `and` between them missing.
+      {"lirn/not_without_and", DocumentKind::Lirn, shape("allow r if a", " not b", ";")},
+      {"lirn/not_comparison_without_and", DocumentKind::Lirn, shape("allow r if a == 1", " not a == 1", ";")},
       {"lirn/semicolons", DocumentKind::Lirn, shape("", ";", "")},
       {"cedar/or_chain", DocumentKind::CedarPolicy, shape(policy, "context.a || ", "true };")},
       {"cedar/parentheses_open", DocumentKind::CedarPolicy, shape(policy, "(", "")},

@@ -354,13 +354,25 @@ module.exports = grammar({
     // there grew by one operand and was copied at every step. Taken here, it
     // is the records that report it as an error, so no reader can mistake the
     // text for the condition before it.
-    ExtraOperand: $ => seq(
-      f('operator', choice($.CompareOp, 'in', 'has', 'is', 'like', ':')),
-      f('operand', choice($.Pattern, seq('(', $.Expr, ')'))),
+    // A `not` there stands for a missing `and` (`a not b not b …`); its
+    // operand is optional so that `a not has b` and `a not not b` stay flat.
+    // A bare path takes only this kind first: an operator after it is a
+    // comparison.
+    ExtraOperand: $ => choice(
+      seq(
+        f('operator', choice($.CompareOp, 'in', 'has', 'is', 'like', ':')),
+        f('operand', $._ExtraValue),
+      ),
+      $._ExtraNot,
     ),
+    _ExtraNot: $ => seq(f('operator', 'not'), optional(f('operand', $._ExtraValue))),
+    _ExtraValue: $ => choice($.Pattern, seq('(', $.Expr, ')')),
     // `q: name`, a reference to an assert through its qualifier.
     Expr_QualifiedRef: $ => seq(f('0', $.LirnIdent), f('1', ':'), f('2', $.LirnIdent), extras_after($)),
-    Expr_Ref: $ => f('0', $.Path),
+    Expr_Ref: $ => seq(
+      f('0', $.Path),
+      optional(seq(f('extra', alias($._ExtraNot, $.ExtraOperand)), extras_after($))),
+    ),
 
     CompareOp: $ => choice(
       $.CompareOp_Eq,

@@ -95,6 +95,9 @@ std::vector<Shape> make_shapes() {
       // Conditions with the `and` between them missing.
       {"lirn/not_without_and", DocumentKind::Lirn, shape("allow r if a", " not b", ";")},
       {"lirn/not_comparison_without_and", DocumentKind::Lirn, shape("allow r if a == 1", " not a == 1", ";")},
+      {"lirn/paths_without_and", DocumentKind::Lirn, shape("allow r if a.b", " c.d", ";")},
+      {"lirn/names_without_and", DocumentKind::Lirn, shape("allow r if a", " b", ";")},
+      {"lirn/comparison_then_names", DocumentKind::Lirn, shape("allow r if a == 1", " b", ";")},
       {"lirn/semicolons", DocumentKind::Lirn, shape("", ";", "")},
       {"cedar/or_chain", DocumentKind::CedarPolicy, shape(policy, "context.a || ", "true };")},
       {"cedar/parentheses_open", DocumentKind::CedarPolicy, shape(policy, "(", "")},

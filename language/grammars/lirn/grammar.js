@@ -354,24 +354,30 @@ module.exports = grammar({
     // there grew by one operand and was copied at every step. Taken here, it
     // is the records that report it as an error, so no reader can mistake the
     // text for the condition before it.
-    // A `not` there stands for a missing `and` (`a not b not b …`); its
-    // operand is optional so that `a not has b` and `a not not b` stay flat.
-    // A bare path takes only this kind first: an operator after it is a
-    // comparison.
+    // A `not`, a dotted path or a group there stands for a missing `and`
+    // (`a not b not b …`, `a.b c.d c.d …`); the operand of `not` is optional
+    // so that `a not has b` and `a not not b` stay flat. A bare path takes
+    // only these kinds first: an operator after it is a comparison. A lone
+    // name or literal is not taken: `x == 1 deny "b";` must still read as a
+    // rule missing its `;` before the next one.
     ExtraOperand: $ => choice(
       seq(
         f('operator', choice($.CompareOp, 'in', 'has', 'is', 'like', ':')),
         f('operand', $._ExtraValue),
       ),
-      $._ExtraNot,
+      $._ExtraWithoutOperator,
     ),
-    _ExtraNot: $ => seq(f('operator', 'not'), optional(f('operand', $._ExtraValue))),
+    _ExtraWithoutOperator: $ => choice(
+      prec.right(seq(f('operator', 'not'), optional(f('operand', $._ExtraValue)))),
+      f('operand', choice(alias($._DottedPath, $.Path), seq('(', $.Expr, ')'))),
+    ),
+    _DottedPath: $ => prec.right(seq(f('head', $.LirnIdent), repeat1(f('segments', $.PathSegment)))),
     _ExtraValue: $ => choice($.Pattern, seq('(', $.Expr, ')')),
     // `q: name`, a reference to an assert through its qualifier.
     Expr_QualifiedRef: $ => seq(f('0', $.LirnIdent), f('1', ':'), f('2', $.LirnIdent), extras_after($)),
     Expr_Ref: $ => seq(
       f('0', $.Path),
-      optional(seq(f('extra', alias($._ExtraNot, $.ExtraOperand)), extras_after($))),
+      optional(seq(f('extra', alias($._ExtraWithoutOperator, $.ExtraOperand)), extras_after($))),
     ),
 
     CompareOp: $ => choice(

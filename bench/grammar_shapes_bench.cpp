@@ -98,6 +98,8 @@ std::vector<Shape> make_shapes() {
       {"lirn/paths_without_and", DocumentKind::Lirn, shape("allow r if a.b", " c.d", ";")},
       {"lirn/names_without_and", DocumentKind::Lirn, shape("allow r if a", " b", ";")},
       {"lirn/comparison_then_names", DocumentKind::Lirn, shape("allow r if a == 1", " b", ";")},
+      {"lirn/groups_without_and", DocumentKind::Lirn, shape("allow r if (a)", " (a)", ";")},
+      {"lirn/type_then_names", DocumentKind::Lirn, shape("allow r if principal is A", " B", ";")},
       {"lirn/semicolons", DocumentKind::Lirn, shape("", ";", "")},
       {"cedar/or_chain", DocumentKind::CedarPolicy, shape(policy, "context.a || ", "true };")},
       {"cedar/parentheses_open", DocumentKind::CedarPolicy, shape(policy, "(", "")},

@@ -354,13 +354,31 @@ module.exports = grammar({
     // there grew by one operand and was copied at every step. Taken here, it
     // is the records that report it as an error, so no reader can mistake the
     // text for the condition before it.
-    ExtraOperand: $ => seq(
-      f('operator', choice($.CompareOp, 'in', 'has', 'is', 'like', ':')),
-      f('operand', choice($.Pattern, seq('(', $.Expr, ')'))),
+    // A `not`, a dotted path or a group there stands for a missing `and`
+    // (`a not b not b …`, `a.b c.d c.d …`); the operand of `not` is optional
+    // so that `a not has b` and `a not not b` stay flat. A bare path takes
+    // only these kinds first: an operator after it is a comparison. A lone
+    // name or literal is not taken: `x == 1 deny "b";` must still read as a
+    // rule missing its `;` before the next one.
+    ExtraOperand: $ => choice(
+      seq(
+        f('operator', choice($.CompareOp, 'in', 'has', 'is', 'like', ':')),
+        f('operand', $._ExtraValue),
+      ),
+      $._ExtraWithoutOperator,
     ),
+    _ExtraWithoutOperator: $ => choice(
+      prec.right(seq(f('operator', 'not'), optional(f('operand', $._ExtraValue)))),
+      f('operand', choice(alias($._DottedPath, $.Path), seq('(', $.Expr, ')'))),
+    ),
+    _DottedPath: $ => prec.right(seq(f('head', $.LirnIdent), repeat1(f('segments', $.PathSegment)))),
+    _ExtraValue: $ => choice($.Pattern, seq('(', $.Expr, ')')),
     // `q: name`, a reference to an assert through its qualifier.
     Expr_QualifiedRef: $ => seq(f('0', $.LirnIdent), f('1', ':'), f('2', $.LirnIdent), extras_after($)),
-    Expr_Ref: $ => f('0', $.Path),
+    Expr_Ref: $ => seq(
+      f('0', $.Path),
+      optional(seq(f('extra', alias($._ExtraWithoutOperator, $.ExtraOperand)), extras_after($))),
+    ),
 
     CompareOp: $ => choice(
       $.CompareOp_Eq,

@@ -69,7 +69,8 @@ TEST(Format, RefusesFilesWithSyntaxErrors) {
   // hold the first comparison only, so printing them would drop the rest.
   for (const std::string_view source : {"allow r if a ==;", "allow r", "allow r; } junk {", "allow r if;",
                                         "allow r if a == b == c;", "allow r if a in b has c is T;",
-                                        "allow r if (a or b) like \"x\";"}) {
+                                        "allow r if (a or b) like \"x\";", "allow r if a not b;",
+                                        "allow r if a == 1 not a == 1;", "allow r if a.b c.d;"}) {
     SCOPED_TRACE(source);
     const auto formatted = format_source(source);
     ASSERT_FALSE(formatted.has_value());

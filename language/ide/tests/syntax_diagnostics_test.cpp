@@ -61,6 +61,12 @@ TEST(SyntaxDiagnostics, Table) {
       {"assert A if;", {"0:11-0:12 E Expected path identifier"}},
       {"allow r if a == b == c;", {"0:18-0:19 E Expected ;, found =="}},
       {"allow r if (a has b has c);", {"0:20-0:21 E Expected ), found has"}},
+      {"allow r if a not b;", {"0:13-0:14 E Expected ;, found not"}},
+      {"allow r if (a == 1 not b);", {"0:19-0:20 E Expected ), found not"}},
+      {"allow r if a.b c.d;", {"0:15-0:16 E Expected ;, found c"}},
+      // A lone name after a condition is no part of it: a rule missing its
+      // `;` ends before the next one.
+      {"allow r if a == 1\ndeny \"b\";", {"0:17-0:17 E Missing: ;"}},
       // Beside an error of the grammar's own, the records' refusal speaks.
       {"allow r if a in b in c; allow s",
        {"0:31-0:31 E Missing: ;",

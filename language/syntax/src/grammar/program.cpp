@@ -66,9 +66,10 @@ LIRN_VARIANT(Pattern, Object, field("1", &Pattern::Object::fields));
 LIRN_VARIANT(Pattern, Array, field("1", &Pattern::Array::items));
 LIRN_VARIANT(Pattern, PathRef, field("0", &Pattern::PathRef::path));
 
-// An operator and operand after a complete condition (`a == b == c`): the
-// grammar takes them so that a long run of them parses in linear time, and
-// the records refuse them (see ExtraOperand in the grammar).
+// An operator and operand after a complete condition (`a == b == c`, or
+// `a not b` with its `and` missing): the grammar takes them so that a long
+// run of them parses in linear time, and the records refuse them (see
+// ExtraOperand in the grammar).
 constexpr std::string_view kExtraOperand =
     "another operator after a complete condition; conditions are joined with `and` or `or`";
 #define LIRN_EXTRA refused("extra", kExtraOperand)
@@ -94,7 +95,7 @@ LIRN_VARIANT(Expr, HasPrefix, field("1", &Expr::HasPrefix::path), LIRN_EXTRA);
 LIRN_VARIANT(Expr, Like, field("0", &Expr::Like::path), field("2", &Expr::Like::pattern), LIRN_EXTRA);
 LIRN_VARIANT(Expr, QualifiedRef, field("0", &Expr::QualifiedRef::qualifier), field("2", &Expr::QualifiedRef::name),
              LIRN_EXTRA);
-LIRN_VARIANT(Expr, Ref, field("0", &Expr::Ref::path));
+LIRN_VARIANT(Expr, Ref, field("0", &Expr::Ref::path), LIRN_EXTRA);
 
 LIRN_RECORD(ListItem, field("value", &ListItem::value), field("comma", &ListItem::comma));
 LIRN_RECORD(RuleBody, field("expr", &RuleBody::expr));

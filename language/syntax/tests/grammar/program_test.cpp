@@ -426,6 +426,15 @@ TEST(GrammarErrors, ExtraOperandsAreRefusedWhereTheyStand) {
       {"allow r if (a == b lessThan c and d) or forall x in y: x has z has w;",
        {"Expr :: Compare: lessThan c", "Expr :: Has: has w"}},
       {"assert A if a == b == c; test \"t\" { expect allow }", {"Expr :: Compare: == c"}},
+      // A missing `and` before `not`: the `not` with its operand, then the
+      // rest of the condition after it, each apart.
+      {"allow r if a not b not (c) not;", {"Expr :: Ref: not b", "Expr :: Ref: not (c)", "Expr :: Ref: not"}},
+      {"allow r if a == 1 not a == 1;", {"Expr :: Compare: not a", "Expr :: Compare: == 1"}},
+      {"allow r if a not not has b is T;", {"Expr :: Ref: not", "Expr :: Ref: not", "Expr :: Ref: has b",
+                                              "Expr :: Ref: is T"}},
+      // A missing `and` before a path with segments or a group.
+      {"allow r if a.b c.d (e);", {"Expr :: Ref: c.d", "Expr :: Ref: (e)"}},
+      {"allow r if a == 1 b[0];", {"Expr :: Compare: b[0]"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);

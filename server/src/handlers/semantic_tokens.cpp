@@ -2,9 +2,8 @@
 // the analysis. Cedar schema files are not coloured.
 #include "lirn/ide/semantic_tokens.hpp"
 
-#include <charconv>
-
 #include "handlers/handlers.hpp"
+#include "json_text.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
@@ -19,13 +18,6 @@ SemanticToken to_client(const SemanticToken& token, const ClientPositions& posit
   return SemanticToken{token.token_type, start.line, start.character, length};
 }
 
-void append_number(std::string& text, std::uint32_t value) {
-  char digits[16];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value);
-  text.append(digits, written.ptr);
-  text += ',';
-}
-
 // `{"data":[...]}` written straight as text while the tokens are encoded: a
 // large file has hundreds of thousands of numbers, each of which would
 // otherwise be a JSON value of its own, or at least an entry of a copy.
@@ -37,10 +29,15 @@ std::string tokens_result(const std::vector<SemanticToken>& tokens, const Client
     const SemanticToken client = to_client(token, positions);
     // The delta encoding of encode_semantic_tokens, one token at a time.
     append_number(text, client.line - previous.line);
+    text += ',';
     append_number(text, client.line == previous.line ? client.start - previous.start : client.start);
+    text += ',';
     append_number(text, client.length);
+    text += ',';
     append_number(text, client.token_type);
+    text += ',';
     append_number(text, 0);
+    text += ',';
     previous = client;
   }
   if (!tokens.empty()) text.pop_back();  // the last comma

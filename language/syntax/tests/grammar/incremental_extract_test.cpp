@@ -97,7 +97,9 @@ TEST(IncrementalExtraction, EqualsAFullExtractionOfTheNewTree) {
     const GrammarParse copied = extract_grammar(text, tree, RecordBase{old_tree, &edits, shared});
     shared.reset();
     ASSERT_EQ(still_held->program.has_value(), previous.program.has_value());
-    if (previous.program) EXPECT_EQ(spans_of(*still_held->program), spans_of(*previous.program));
+    if (previous.program) {
+      EXPECT_EQ(spans_of(*still_held->program), spans_of(*previous.program));
+    }
     const GrammarParse reused =
         extract_grammar(text, tree, RecordBase{old_tree, &edits, std::make_shared<GrammarParse>(std::move(previous))});
     for (const GrammarParse* each : {&reused, &copied}) {

@@ -26,8 +26,10 @@ import { performance } from 'node:perf_hooks';
 import { Client, frame, serverPath } from '../../tests/e2e/support/client.mjs';
 import { generateLirn } from './generate.mjs';
 
-const KEYSTROKES = 30;
-const REQUESTS_EVERY = 2;
+// LIRN_LATENCY_KEYSTROKES and LIRN_LATENCY_REQUESTS=0 (keystrokes only)
+// shape a session for a profiler.
+const KEYSTROKES = Number(process.env.LIRN_LATENCY_KEYSTROKES ?? 30);
+const REQUESTS_EVERY = process.env.LIRN_LATENCY_REQUESTS === '0' ? 0 : 2;
 const ALL_SIZES = [
   { rules: 40, tests: 10, goalP95: 1.5 },
   { rules: 2000, tests: 200, goalP95: 12 },
@@ -128,7 +130,7 @@ async function session(size) {
       });
       text = text.slice(0, offset) + ch + text.slice(offset);
       result.keystrokes.push((await revisionPublished(client, uri, version, since, timeout)) - start);
-      if (i % REQUESTS_EVERY === 1) await timeRequests(client, uri, text, result.requests, timeout);
+      if (REQUESTS_EVERY > 0 && i % REQUESTS_EVERY === 1) await timeRequests(client, uri, text, result.requests, timeout);
     }
     result.rssMb = peakRssMb(client.server.child.pid);
     await client.shutdown();

@@ -41,14 +41,9 @@ const grammar::SchemaField* DeclaredAction::context_field(std::string_view name)
   return found == context_fields.end() ? nullptr : *found;
 }
 
-const std::pair<const std::string, DeclaredAction>* DeclaredActions::only_declarer(std::string_view field) const {
-  const std::pair<const std::string, DeclaredAction>* found = nullptr;
-  for (const auto& entry : by_name) {
-    if (entry.second.context_field(field) == nullptr) continue;
-    if (found != nullptr) return nullptr;
-    found = &entry;
-  }
-  return found;
+const DeclaredActions::Entry* DeclaredActions::only_declarer(std::string_view field) const {
+  const auto found = context_declarers.find(field);
+  return found == context_declarers.end() ? nullptr : found->second;
 }
 
 DeclaredActions collect_actions(const VisibleDeclarations& declarations) {
@@ -58,6 +53,12 @@ DeclaredActions collect_actions(const VisibleDeclarations& declarations) {
   for (std::size_t i = 1; i <= files.size(); ++i) {
     const std::size_t file = i % files.size();
     if (files[file].program != nullptr) collect_from(*files[file].program, file, out);
+  }
+  for (const auto& entry : out.by_name) {
+    for (const grammar::SchemaField* field : entry.second.context_fields) {
+      const auto [at, added] = out.context_declarers.try_emplace(field->name, &entry);
+      if (!added && at->second != &entry) at->second = nullptr;
+    }
   }
   return out;
 }

@@ -67,11 +67,22 @@ struct DeclaredAction {
   const grammar::SchemaField* context_field(std::string_view name) const;
 };
 struct DeclaredActions {
+  using Entry = std::pair<const std::string, DeclaredAction>;
+  DeclaredActions() = default;
+  // Moved, never copied: context_declarers points into by_name.
+  DeclaredActions(DeclaredActions&&) = default;
+  DeclaredActions& operator=(DeclaredActions&&) = default;
+  DeclaredActions(const DeclaredActions&) = delete;
+  DeclaredActions& operator=(const DeclaredActions&) = delete;
+
   std::map<std::string, DeclaredAction, std::less<>> by_name;
+  // Each context field's name and the one action that declares it (null
+  // when several do).
+  std::map<std::string, const Entry*, std::less<>> context_declarers;
 
   // The one action whose context declares `field`; none when no action or
   // several do (a read of `context.field` could then mean any of them).
-  const std::pair<const std::string, DeclaredAction>* only_declarer(std::string_view field) const;
+  const Entry* only_declarer(std::string_view field) const;
 };
 DeclaredActions collect_actions(const VisibleDeclarations& declarations);
 

@@ -70,6 +70,10 @@ class Connection {
   // False when run() returned while a task was still running; the process
   // must then end without waiting for it.
   bool stopped_cleanly() const { return stopped_cleanly_; }
+  // Waits for the tasks still running after run() returned. For an owner
+  // that goes on to destroy what those tasks read (a test's server); the
+  // language server's process ends instead.
+  void join_workers() { pool_.drain_and_stop(); }
 
  private:
   enum class State { Uninitialized, Initialized, ShutDown };

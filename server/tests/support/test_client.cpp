@@ -13,7 +13,13 @@ TestClient::TestClient()
       server_(connection_),
       loop_([this] { exit_status_ = connection_.run(); }) {}
 
-TestClient::~TestClient() { finish(); }
+TestClient::~TestClient() {
+  finish();
+  // The server is destroyed before the connection: an analysis still
+  // running when the connection stopped (the process would end without it)
+  // must be over by then.
+  connection_.join_workers();
+}
 
 int TestClient::finish() {
   if (!finished_) {

@@ -334,12 +334,12 @@ GrammarParse extract_grammar(std::string_view text, const TSTree* tree, RecordBa
     }
     program.items.emplace_back();
     if (!detail::extract_value(ex, child.node, Describe<Program>::desc.display, "items", program.items.back())) {
-      for (auto& refusal : ex.take_refusals()) out.errors.push_back(std::move(refusal));
+      ex.take_refusals(out.errors);
       if (auto error = ex.take_error()) out.errors.push_back(std::move(*error));
       return out;
     }
   }
-  for (auto& refusal : ex.take_refusals()) out.errors.push_back(std::move(refusal));
+  ex.take_refusals(out.errors);
   out.program = std::move(program);
   return out;
 }

@@ -165,14 +165,15 @@ void reserve_more(std::vector<T>& list, std::size_t more) {
 
 std::size_t Extractor::push_children(TSNode node, bool fields_only) {
   const std::size_t begin = children_.size();
-  // A node may have hundreds of thousands of children (a long run of text a
-  // record refuses): the list grows once rather than by doubling.
-  reserve_more(children_, ts_node_child_count(node));
   ts_tree_cursor_reset(&cursor_, node);
   if (ts_tree_cursor_goto_first_child(&cursor_)) {
     do {
       const TSFieldId field = ts_tree_cursor_current_field_id(&cursor_);
       if (fields_only && field == 0) continue;
+      // A node may have hundreds of thousands of children (a long run of
+      // text a record refuses): once the list is full, room is made for all
+      // of them at once rather than by doubling.
+      if (children_.size() == children_.capacity()) reserve_more(children_, ts_node_child_count(node));
       children_.push_back(Child{ts_tree_cursor_current_node(&cursor_), field});
     } while (ts_tree_cursor_goto_next_sibling(&cursor_));
   }

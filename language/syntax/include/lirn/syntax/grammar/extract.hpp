@@ -437,9 +437,12 @@ bool extract_field(Extractor& ex, TSNode, std::string_view display, std::size_t 
   const auto refused_child = [&](const Child& c) {
     return c.field == id && ts_node_is_named(c.node) && !is_skipped(c.node);
   };
+  // Most records refuse nothing: one pass finds that out.
+  std::size_t first = begin;
+  while (first < end && !refused_child(ex.child(first))) ++first;
   std::size_t count = 0;
-  for (std::size_t i = begin; i < end; ++i) count += refused_child(ex.child(i)) ? 1 : 0;
-  for (std::size_t i = begin; i < end && count > 0; ++i) {
+  for (std::size_t i = first; i < end; ++i) count += refused_child(ex.child(i)) ? 1 : 0;
+  for (std::size_t i = first; i < end && count > 0; ++i) {
     const Child& c = ex.child(i);
     if (refused_child(c)) ex.refuse(c.node, display, desc.name, desc.reason, --count);
   }

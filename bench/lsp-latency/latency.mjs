@@ -8,10 +8,13 @@
 // each in a session of its own: open, then 30 keystrokes sent as range edits
 // (incremental sync), each waited for until the publish of its revision has
 // arrived, so every figure is the latency of one change on an otherwise idle
-// server. After every other keystroke the requests an editor makes on an
-// analysed revision are timed: documentSymbol, formatting, semanticTokens,
-// hover (a keyword, a rule's name, a field), definition, completion after
-// `principal.`, references and rename. Then the session's peak resident memory.
+// server. After every keystroke the requests an editor makes on an
+// analysed revision are timed: documentSymbol, formatting, semanticTokens
+// (the change since the last colouring, as editors ask while typing, and the
+// whole colouring), hover (a keyword, a rule's name, a field), definition,
+// completion after `principal.`, references and rename; the server's own
+// time for each method is printed beside (it runs with --log=debug). Then
+// the session's peak resident memory.
 //
 // Set LIRN_GEN_LIRN to a generator script (`python3 SCRIPT RULES TESTS`
 // prints a file) to benchmark its files instead of generate.mjs's.
@@ -26,8 +29,10 @@ import { performance } from 'node:perf_hooks';
 import { Client, frame, serverPath } from '../../tests/e2e/support/client.mjs';
 import { generateLirn } from './generate.mjs';
 
-const KEYSTROKES = 30;
-const REQUESTS_EVERY = 2;
+// LIRN_LATENCY_KEYSTROKES and LIRN_LATENCY_REQUESTS=0 (keystrokes only)
+// shape a session for a profiler.
+const KEYSTROKES = Number(process.env.LIRN_LATENCY_KEYSTROKES ?? 30);
+const REQUESTS_EVERY = process.env.LIRN_LATENCY_REQUESTS === '0' ? 0 : 1;
 const ALL_SIZES = [
   { rules: 40, tests: 10, goalP95: 1.5 },
   { rules: 2000, tests: 200, goalP95: 12 },
@@ -74,10 +79,14 @@ async function timed(client, method, params, timeout) {
     new Promise((_, reject) => setTimeout(() => reject(new Error(`${method} timed out`)), timeout)),
   ]);
   if (answer === undefined) throw new Error(`${method}: no answer`);
-  return performance.now() - start;
+  return { ms: performance.now() - start, answer };
 }
 
-async function timeRequests(client, uri, text, into, timeout) {
+// `colouring` carries the result id of the last colouring received, as an
+// editor keeps it: after an edit it asks for the change to that colouring
+// (semanticTokens/full/delta), which is what typing costs; the whole
+// colouring (semanticTokens/full) is what opening a file costs.
+async function timeRequests(client, uri, text, into, timeout, colouring) {
   const header = text.indexOf('\nallow ') + 1;
   const name = positionOf(text, header + 'allow '.length + 1);
   const guard = positionOf(text, text.indexOf('principal is User', header) + 'principal is '.length + 1);
@@ -97,8 +106,26 @@ async function timeRequests(client, uri, text, into, timeout) {
     rename: ['textDocument/rename', { textDocument: { uri }, position: guard, newName: 'Renamed' }],
   };
   for (const [key, [method, params]] of Object.entries(requests)) {
-    (into[key] ??= []).push(await timed(client, method, params, timeout));
+    if (key === 'semanticTokens' && colouring.resultId) {
+      const delta = await timed(client, 'textDocument/semanticTokens/full/delta',
+        { textDocument: { uri }, previousResultId: colouring.resultId }, timeout);
+      (into['semanticTokens delta'] ??= []).push(delta.ms);
+    }
+    const { ms, answer } = await timed(client, method, params, timeout);
+    if (key === 'semanticTokens') colouring.resultId = answer.resultId;
+    (into[key] ??= []).push(ms);
   }
+}
+
+// The server's own time per request method (its --log=debug lines), beside
+// the client's: the difference is the transport and the client reading the
+// answer, which for a large outline or colouring is most of it.
+function serverTimes(log) {
+  const out = {};
+  for (const match of log.matchAll(/request (\S+) id \d+ took ([\d.]+) ms/g)) {
+    (out[match[1]] ??= []).push(Number(match[2]));
+  }
+  return out;
 }
 
 // One session on one file: open, KEYSTROKES single-character range edits
@@ -107,8 +134,9 @@ async function session(size) {
   const text0 = generate(size);
   const uri = `file:///bench/gen_${size.rules}_${size.tests}.lirn`;
   const timeout = 120000;
-  const client = await Client.initialized();
+  const client = await Client.initialized(['--log=debug']);
   const result = { bytes: Buffer.byteLength(text0), keystrokes: [], requests: {} };
+  const colouring = {};
   try {
     let since = client.notifications.length;
     client.notify('textDocument/didOpen', { textDocument: { uri, languageId: 'lirn', version: 1, text: text0 } });
@@ -128,10 +156,13 @@ async function session(size) {
       });
       text = text.slice(0, offset) + ch + text.slice(offset);
       result.keystrokes.push((await revisionPublished(client, uri, version, since, timeout)) - start);
-      if (i % REQUESTS_EVERY === 1) await timeRequests(client, uri, text, result.requests, timeout);
+      if (REQUESTS_EVERY > 0 && i % REQUESTS_EVERY === 0) {
+        await timeRequests(client, uri, text, result.requests, timeout, colouring);
+      }
     }
     result.rssMb = peakRssMb(client.server.child.pid);
     await client.shutdown();
+    result.serverTimes = serverTimes(client.server.stderr());
   } finally {
     client.kill();
   }
@@ -199,6 +230,9 @@ async function main() {
       console.log(`  ${name.padEnd(15)} ${summary(values)}`);
       if (size.goalRequestP95) verdicts.push([`${size.rules}/${size.tests} ${name} p95`, percentile(values, 95) <= size.goalRequestP95]);
     }
+    const served = Object.entries(result.serverTimes).filter(([method]) => !/initialize|shutdown/.test(method));
+    if (served.length > 0) console.log('  in the server (from starting on the request to writing its answer):');
+    for (const [method, values] of served) console.log(`    ${method.padEnd(40)} ${summary(values)}`);
     console.log(`  peak RSS of the session: ${result.rssMb.toFixed(1)} MB`);
     if (size.goalRssMb) verdicts.push([`${size.rules}/${size.tests} peak RSS`, result.rssMb <= size.goalRssMb]);
   }

@@ -65,6 +65,7 @@ void LirnLanguageServer::register_handlers() {
   connection_.on_request("textDocument/completion",
                          [this](const Json& params) { return handle_completion(*this, params); });
   request("textDocument/semanticTokens/full", decode_document, handle_semantic_tokens);
+  request("textDocument/semanticTokens/full/delta", decode_semantic_tokens_delta, handle_semantic_tokens_delta);
   request("textDocument/codeAction", decode_code_action, handle_code_action);
   request("textDocument/documentSymbol", decode_document, handle_document_symbol);
   request("workspace/executeCommand", decode_execute_command, handle_execute_command);

@@ -12,6 +12,7 @@
 #include "document_store.hpp"
 #include "jsonrpc/connection.hpp"
 #include "last_test_runs.hpp"
+#include "semantic_token_results.hpp"
 #include "protocol.hpp"
 #include "workspace_folders.hpp"
 
@@ -59,6 +60,7 @@ class LirnLanguageServer {
   // The last test run of each document, for its code lenses while its tests
   // do not run.
   LastTestRuns& last_test_runs() { return last_test_runs_; }
+  SemanticTokenResults& semantic_token_results() { return semantic_token_results_; }
 
  private:
   void register_handlers();
@@ -81,6 +83,7 @@ class LirnLanguageServer {
   mutable std::mutex features_mutex_;
   ClientFeatures features_;
   LastTestRuns last_test_runs_;
+  SemanticTokenResults semantic_token_results_;
 };
 
 }  // namespace lirn::server

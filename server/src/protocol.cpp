@@ -192,6 +192,14 @@ Decoded<ReferenceParams> decode_references(const Json& params) {
   return out;
 }
 
+Decoded<SemanticTokensDeltaParams> decode_semantic_tokens_delta(const Json& params) {
+  auto uri = document_uri(params);
+  if (!uri) return tl::make_unexpected(uri.error());
+  auto previous = string_member(params, "previousResultId", "");
+  if (!previous) return tl::make_unexpected(previous.error());
+  return SemanticTokensDeltaParams{std::move(*uri), std::move(*previous)};
+}
+
 Decoded<RenameParams> decode_rename(const Json& params) {
   auto at = decode_position(params);
   if (!at) return tl::make_unexpected(at.error());

@@ -111,6 +111,13 @@ struct ReferenceParams {
   bool include_declaration = false;
 };
 
+// `textDocument/semanticTokens/full/delta`: the colouring of `uri` as
+// changes to the one sent under `previous_result_id`.
+struct SemanticTokensDeltaParams {
+  std::string uri;
+  std::string previous_result_id;
+};
+
 struct RenameParams {
   std::string uri;
   Position position;
@@ -124,6 +131,7 @@ struct WorkspaceSymbolParams {
 
 Decoded<ReferenceParams> decode_references(const Json& params);
 Decoded<RenameParams> decode_rename(const Json& params);
+Decoded<SemanticTokensDeltaParams> decode_semantic_tokens_delta(const Json& params);
 Decoded<WorkspaceSymbolParams> decode_workspace_symbol(const Json& params);
 
 // A protocol position component: a JSON integer from 0 to 2^31 - 1 (the

@@ -139,12 +139,14 @@ std::optional<std::vector<Diagnostic>> degraded_diagnostics(DocumentKind kind, s
 }
 
 // The records of the new tree: incrementally from the previous revision's
-// when nothing else reads those any more, from the whole tree otherwise.
+// (taken over when nothing else reads them any more, copied from while a
+// request still does), from the whole tree without them.
 grammar::GrammarParse extract_records(std::string_view text, const TSTree* tree, AnalysisInput& input) {
   if (tree == nullptr) return grammar::parse_grammar(text);
-  SharedRecords previous = std::move(input.previous_records);
-  if (!previous || previous.use_count() != 1 || !input.edited_tree) return grammar::extract_grammar(text, tree);
-  return grammar::extract_grammar(text, tree, grammar::RecordBase{input.edited_tree.get(), &input.edits, std::move(*previous)});
+  if (!input.previous_records || !input.edited_tree) return grammar::extract_grammar(text, tree);
+  return grammar::extract_grammar(text, tree,
+                                  grammar::RecordBase{input.edited_tree.get(), &input.edits,
+                                                      std::move(input.previous_records)});
 }
 
 }  // namespace

@@ -81,6 +81,14 @@ std::optional<NamePlace> find_declaration(const DocumentAnalysis& analysis, std:
       }
       return std::nullopt;
     }
+    case NameKind::ContextField: {
+      const DeclaredActions actions = collect_actions(declarations);
+      const auto* action = actions.only_declarer(written_name(*name));
+      if (action == nullptr || action->second.file >= declarations.files.size()) return std::nullopt;
+      const DeclarationFile& file = declarations.files[action->second.file];
+      const grammar::SourceSpan& span = action->second.context_field(written_name(*name))->name_span;
+      return NamePlace{file.uri, file.text, span.start_byte, span.end_byte, true};
+    }
   }
   return std::nullopt;
 }

@@ -19,14 +19,8 @@ std::optional<std::string> head_key(const std::string& head) {
 
 class IndexBuilder {
  public:
-  explicit IndexBuilder(const VisibleDeclarations& declarations) : declarations_(declarations) {
-    // The imported files first, the document's own last, as for types.
-    const auto& files = declarations_.files;
-    for (std::size_t i = 1; i <= files.size(); ++i) {
-      const DeclarationFile& file = files[i % files.size()];
-      if (file.program != nullptr) collect_actions(*file.program);
-    }
-  }
+  explicit IndexBuilder(const VisibleDeclarations& declarations)
+      : declarations_(declarations), actions_(collect_actions(declarations)) {}
 
   NameIndex finish() {
     std::stable_sort(index_.occurrences.begin(), index_.occurrences.end(),
@@ -45,7 +39,11 @@ class IndexBuilder {
     const std::string action = test_action(block);
     for (const auto& item : block.items) {
       if (const auto* entity = std::get_if<grammar::TestItem::Entity>(&item.node)) {
-        test_keys(entity->entity, action);
+        if (entity->entity.kind == "context") {
+          context_keys(entity->entity, action);
+        } else {
+          test_keys(entity->entity, action);
+        }
         continue;
       }
       const auto* expect = std::get_if<grammar::TestItem::ExpectBlock>(&item.node);
@@ -72,7 +70,10 @@ class IndexBuilder {
               type_name(names[i], types->clause.type_spans[i], false);
             }
           } else if (const auto* context = std::get_if<grammar::ActionClause::ContextClause>(&clause.node)) {
-            for (const auto& field : context->clause.fields) type_ref(field.ty);
+            for (const auto& field : context->clause.fields) {
+              context_field(field.name, field.name_span, true);
+              type_ref(field.ty);
+            }
           }
         }
       }
@@ -140,8 +141,9 @@ class IndexBuilder {
     }
   }
 
-  std::string uri_of(const DeclaredType& type) const {
-    return type.file < declarations_.files.size() ? declarations_.files[type.file].uri : std::string();
+  std::string uri_of(const DeclaredType& type) const { return uri_of(type.file); }
+  std::string uri_of(std::size_t file) const {
+    return file < declarations_.files.size() ? declarations_.files[file].uri : std::string();
   }
 
   // The guards an assertion's type parameters give, as the schema checks read them.
@@ -176,8 +178,10 @@ class IndexBuilder {
   std::vector<std::string> test_entity_types(const std::string& kind, const std::string& action) const {
     const bool actor = kind == "principal" || kind == "actor";
     if (!actor && kind != "resource") return {};
-    const auto declared = actions_.find(action);
-    if (declared != actions_.end()) return actor ? declared->second.actor_types : declared->second.resource_types;
+    const auto declared = actions_.by_name.find(action);
+    if (declared != actions_.by_name.end()) {
+      return actor ? declared->second.actor_types : declared->second.resource_types;
+    }
     std::vector<std::string> out;
     const DeclaredTypeKind wanted = actor ? DeclaredTypeKind::Actor : DeclaredTypeKind::Resource;
     for (const auto& [name, type] : declarations_.types) {
@@ -206,15 +210,47 @@ class IndexBuilder {
     }
   }
 
+  // A context field is named where one action alone declares it: a read of
+  // `context.f` in a rule names no action, so with two declarations a
+  // rename of one could not tell which reads to change. Returns the field's
+  // declaration when named.
+  const grammar::SchemaField* context_field(const std::string& name, const grammar::SourceSpan& span,
+                                            bool declaration) {
+    const auto* action = actions_.only_declarer(name);
+    if (action == nullptr) return nullptr;
+    add(NameKind::ContextField, action->first + "." + name, uri_of(action->second.file), span, declaration);
+    return action->second.context_field(name);
+  }
+
+  // The keys of a test's `context` block name the context fields of the
+  // action the test names.
+  void context_keys(const grammar::TestEntity& entity, const std::string& action) {
+    const auto declared = actions_.by_name.find(action);
+    if (declared == actions_.by_name.end()) return;
+    for (const auto& field : entity.fields) {
+      if (declared->second.context_field(field.key) != nullptr) context_field(field.key, field.key_span, false);
+    }
+  }
+
   // The fields a path reads, while the type of each step is known: the
   // head's guard, then each field's declared type.
   void path(const grammar::Path& path, const TypeGuards& guards, const grammar::Path* continued = nullptr) {
-    const auto key = head_key(path.head.value);
-    if (!key) return;
-    const auto guard = guards.find(*key);
-    if (guard == guards.end()) return;
-    std::string current = guard->second;
+    std::string current;  // the type of the value read so far; empty at `context`
+    if (path.head.value != "context") {
+      const auto key = head_key(path.head.value);
+      if (!key) return;
+      const auto guard = guards.find(*key);
+      if (guard == guards.end()) return;
+      current = guard->second;
+    }
     const auto step = [&](const std::string& name, const grammar::SourceSpan& span) {
+      if (current.empty()) {
+        const grammar::SchemaField* field = context_field(name, span, false);
+        const auto* named = field ? std::get_if<grammar::SchemaTypeRef::Named>(&field->ty.node) : nullptr;
+        if (named == nullptr || declarations_.find(named->name) == nullptr) return false;
+        current = named->name;
+        return true;
+      }
       const DeclaredField found = declarations_.field(current, name);
       if (found.owner == nullptr) return false;
       add(NameKind::Field, found.owner->name + "." + name, uri_of(*found.owner), span, false);
@@ -254,35 +290,8 @@ class IndexBuilder {
     });
   }
 
-  // The entity types of each declared action, by kind; a later file's
-  // declaration replaces an earlier one's, as for types.
-  struct ActionTypes {
-    std::vector<std::string> actor_types;
-    std::vector<std::string> resource_types;
-  };
-
-  void collect_actions(const grammar::Program& program) {
-    for (const auto& item : program.items) {
-      const auto* mod = std::get_if<grammar::TopLevelItem::Mod>(&item.node);
-      if (mod == nullptr) continue;
-      for (const auto& mod_item : mod->def.items) {
-        const auto* action = std::get_if<grammar::ModItem::Action>(&mod_item.node);
-        if (action == nullptr) continue;
-        ActionTypes types;
-        for (const auto& clause : action->def.clauses) {
-          const auto* applies = std::get_if<grammar::ActionClause::TypesClause>(&clause.node);
-          if (applies == nullptr) continue;
-          auto& into = std::holds_alternative<grammar::EntityKind::Actor>(applies->clause.kind.node) ? types.actor_types
-                                                                                                    : types.resource_types;
-          into.insert(into.end(), applies->clause.types.begin(), applies->clause.types.end());
-        }
-        actions_.insert_or_assign(grammar::string_value(action->def.name.value), std::move(types));
-      }
-    }
-  }
-
   const VisibleDeclarations& declarations_;
-  std::map<std::string, ActionTypes> actions_;
+  const DeclaredActions actions_;
   NameIndex index_;
 };
 

@@ -60,6 +60,15 @@ std::optional<std::string> collision(const DocumentAnalysis& analysis, const Nam
       }
       return std::nullopt;
     }
+    case NameKind::ContextField: {
+      const std::string action = name.key.substr(0, name.key.rfind('.'));
+      const DeclaredActions actions = collect_actions(declarations);
+      const auto found = actions.by_name.find(action);
+      if (found != actions.by_name.end() && found->second.context_field(new_name) != nullptr) {
+        return "The context of action '" + action + "' already has a field named '" + new_name + "'";
+      }
+      return std::nullopt;
+    }
   }
   return std::nullopt;
 }
@@ -79,9 +88,7 @@ tl::expected<std::map<std::string, FileEdits>, std::string> rename_name(
   const NameOccurrence* name = analysis.name_index().at(offset);
   if (name == nullptr) return out;
   if (auto problem = invalid_name(new_name)) return tl::unexpected(std::move(*problem));
-  const std::string_view old_name =
-      name->kind == NameKind::Field ? std::string_view(name->key).substr(name->key.find('.') + 1) : name->key;
-  if (old_name != new_name) {
+  if (written_name(*name) != new_name) {
     if (auto problem = collision(analysis, *name, new_name)) return tl::unexpected(std::move(*problem));
   }
   for (const auto& place : find_references(analysis, offset, true, others)) {

@@ -86,6 +86,22 @@ const std::vector<Case> kCases = {
      "mod m { actor User { name String }; resource Doc { $d[[owner]] String }; }\n"
      "allow r if resource is Doc and resource.[[owner]] == \"a\";\n"
      "test \"t\" { resource { [[own^er]]: \"x\" } principal { owner: \"y\" } context { owner: \"z\" } expect allow }\n"},
+    {"a context field: the action's declaration, the context blocks of its tests, reads of `context`",
+     "mod m {\n  actor User { name String };\n  resource Doc { owner String };\n"
+     "  action view appliesTo { actor User, resource Doc, context { $d[[ip]] String, }, };\n"
+     "  action edit appliesTo { actor User, resource Doc };\n}\n"
+     "allow r if context.[[i^p]] == \"1\" and context has [[ip]];\n"
+     "test \"t\" { action \"view\" context { [[ip]]: \"1\" } expect allow }\n"
+     "test \"u\" { action \"edit\" context { ip: \"1\" } principal { ip: \"2\" } expect deny }\n"},
+    {"a field read through a context field of an entity type",
+     "mod m {\n  actor User { $d[[name]] String };\n"
+     "  action view appliesTo { actor User, context { who User, }, };\n}\n"
+     "allow r if context.who.[[na^me]] == \"a\";\n"},
+    {"a context field two actions declare names nothing",
+     "mod m {\n  actor User { name String };\n"
+     "  action view appliesTo { actor User, context { ip String, }, };\n"
+     "  action edit appliesTo { actor User, context { ip String, }, };\n}\n"
+     "allow r if context.i^p == \"1\";\n"},
     {"an unknown type names nothing", "allow r if principal is Unkn^own;\n"},
     {"a keyword names nothing", "al^low r if true;\n"},
     {"a field read without a guard names nothing",

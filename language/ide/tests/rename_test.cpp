@@ -24,8 +24,10 @@ std::string applied(const FileEdits& edits) {
 
 TEST(Rename, RefusesNamesThatCannotStandThere) {
   const Annotations a(
-      "mod m {\n  abstract Named { name String }\n  actor User is Named { age Long };\n  actor Admin;\n}\n"
-      "allow $rule^reader if principal is $type^User and principal.$field^name == \"x\";\nallow writer if true;\n");
+      "mod m {\n  abstract Named { name String }\n  actor User is Named { age Long };\n  actor Admin;\n"
+      "  action view appliesTo { actor User, context { ip String, day Long, }, };\n}\n"
+      "allow $rule^reader if principal is $type^User and principal.$field^name == \"x\";\nallow writer if true;\n"
+      "allow net if context.$context^ip == \"1\";\n");
   const auto analysis = test::analyse("mem:/w/a.lirn", a.code());
   struct Case {
     const char* at;
@@ -44,6 +46,7 @@ TEST(Rename, RefusesNamesThatCannotStandThere) {
       {"type", "Long", "'Long' is a built-in type"},
       // User gets `name` from Named and has `age` of its own.
       {"field", "age", "Type 'User' already has a field named 'age'"},
+      {"context", "day", "The context of action 'view' already has a field named 'day'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.at) + " -> " + c.new_name);

@@ -2,6 +2,7 @@
 // under the cursor, the declaration marked as written to.
 #include "handlers/handlers.hpp"
 #include "handlers/navigation_files.hpp"
+#include "json_text.hpp"
 #include "lirn/ide/references.hpp"
 
 namespace lirn::server {
@@ -11,12 +12,17 @@ Reply handle_document_highlight(LirnLanguageServer& server, const PositionParams
   if (!analysed || analysed->analysis->grammar() == nullptr) return Json();
   const DocumentAnalysis& analysis = *analysed->analysis;
   ClientPlaces places(server, *analysed);
-  Json out = Json::array();
+  std::string out = "[";
   for (const auto& highlight : document_highlights(analysis, analysed->positions.client_offset(params.position))) {
-    out.push_back(Json{{"range", places.range(analysis.uri(), analysis.shared_text(), highlight.start, highlight.end)},
-                       {"kind", static_cast<int>(highlight.kind)}});
+    if (out.size() > 1) out += ',';
+    out += "{\"range\":";
+    append_range(out, places.place(analysis.uri(), analysis.shared_text(), highlight.start, highlight.end));
+    out += ",\"kind\":";
+    append_number(out, static_cast<std::uint32_t>(highlight.kind));
+    out += '}';
   }
-  return out;
+  out += ']';
+  return jsonrpc::raw_json(out);
 }
 
 }  // namespace lirn::server

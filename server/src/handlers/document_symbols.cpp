@@ -2,35 +2,13 @@
 // answer is written straight as JSON text: a large file's outline has
 // thousands of entries, each of which would otherwise be a dozen small JSON
 // values built and then serialised.
-#include <charconv>
 #include <string>
 
 #include "handlers/handlers.hpp"
+#include "json_text.hpp"
 
 namespace lirn::server {
 namespace {
-
-void append_number(std::string& out, std::uint32_t value) {
-  char digits[16];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, written.ptr);
-}
-
-void append_string(std::string& out, const std::string& text) {
-  out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-void append_range(std::string& out, const Range& range) {
-  out += "{\"start\":{\"line\":";
-  append_number(out, range.start.line);
-  out += ",\"character\":";
-  append_number(out, range.start.character);
-  out += "},\"end\":{\"line\":";
-  append_number(out, range.end.line);
-  out += ",\"character\":";
-  append_number(out, range.end.character);
-  out += "}}";
-}
 
 // Outlines are at most a few levels deep (groups, declarations, members),
 // so the recursion is bounded by their shape.

@@ -40,6 +40,7 @@ Reply handle_completion(LirnLanguageServer& server, const Json& params);
 
 // semantic_tokens.cpp
 Reply handle_semantic_tokens(LirnLanguageServer& server, const DocumentParams& params);
+Reply handle_semantic_tokens_delta(LirnLanguageServer& server, const SemanticTokensDeltaParams& params);
 
 // code_actions.cpp
 Reply handle_code_action(LirnLanguageServer& server, const CodeActionParams& params);

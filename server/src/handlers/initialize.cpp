@@ -34,7 +34,7 @@ Json capabilities(PositionEncoding encoding) {
       {"documentFormattingProvider", true},
       {"executeCommandProvider", {{"commands", {"lirn.convertCedarToLirn", kRunTestsCommand}}}},
       {"semanticTokensProvider",
-       {{"legend", semantic_token_legend()}, {"full", true}}},
+       {{"legend", semantic_token_legend()}, {"full", {{"delta", true}}}}},
       {"codeLensProvider", {{"resolveProvider", false}}},
       {"foldingRangeProvider", true},
       {"selectionRangeProvider", true},

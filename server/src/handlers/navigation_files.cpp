@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lirn/ide/document_kind.hpp"
+#include "json_text.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
@@ -20,8 +21,8 @@ std::vector<std::shared_ptr<const DocumentAnalysis>> other_analyses(LirnLanguage
   return out;
 }
 
-Json ClientPlaces::range(const std::string& uri, const std::shared_ptr<const std::string>& text, std::size_t start,
-                         std::size_t end) {
+Range ClientPlaces::place(const std::string& uri, const std::shared_ptr<const std::string>& text, std::size_t start,
+                          std::size_t end) {
   const ClientPositions* positions = nullptr;
   if (uri == asking_.analysis->uri() && text == asking_.analysis->shared_text()) {
     positions = &asking_.positions;
@@ -33,7 +34,15 @@ Json ClientPlaces::range(const std::string& uri, const std::shared_ptr<const std
     }
     positions = file.positions.get();
   }
-  return to_json(Range{positions->offset_to_client(start), positions->offset_to_client(end)});
+  return Range{positions->offset_to_client(start), positions->offset_to_client(end)};
+}
+
+void ClientPlaces::append_location(std::string& out, const NamePlace& place) {
+  out += "{\"uri\":";
+  append_string(out, place.uri);
+  out += ",\"range\":";
+  append_range(out, this->place(place.uri, place.text, place.start, place.end));
+  out += '}';
 }
 
 }  // namespace lirn::server

@@ -10,6 +10,7 @@
 
 #include "handlers/handlers.hpp"
 #include "lirn/ide/references.hpp"
+#include "protocol_json.hpp"
 
 namespace lirn::server {
 
@@ -24,11 +25,18 @@ class ClientPlaces {
  public:
   ClientPlaces(const LirnLanguageServer& server, const Analysed& asking) : server_(server), asking_(asking) {}
 
+  // The bytes [start, end) of `text`, the file at `uri`, in the editor's unit.
+  Range place(const std::string& uri, const std::shared_ptr<const std::string>& text, std::size_t start,
+              std::size_t end);
   Json range(const std::string& uri, const std::shared_ptr<const std::string>& text, std::size_t start,
-             std::size_t end);
+             std::size_t end) {
+    return to_json(place(uri, text, start, end));
+  }
   Json location(const NamePlace& place) {
     return Json{{"uri", place.uri}, {"range", range(place.uri, place.text, place.start, place.end)}};
   }
+  // `location(place)` written as JSON text at the end of `out`.
+  void append_location(std::string& out, const NamePlace& place);
 
  private:
   struct File {

@@ -17,11 +17,13 @@ Reply handle_references(LirnLanguageServer& server, const ReferenceParams& param
   const auto others = name->kind == NameKind::Rule ? std::vector<std::shared_ptr<const DocumentAnalysis>>()
                                                    : other_analyses(server, params.uri);
   ClientPlaces places(server, *analysed);
-  Json out = Json::array();
+  std::string out = "[";
   for (const auto& place : find_references(analysis, offset, params.include_declaration, others)) {
-    out.push_back(places.location(place));
+    if (out.size() > 1) out += ',';
+    places.append_location(out, place);
   }
-  return out;
+  out += ']';
+  return jsonrpc::raw_json(out);
 }
 
 }  // namespace lirn::server

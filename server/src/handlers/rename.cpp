@@ -2,6 +2,7 @@
 // that writes it. A refused new name is an error the editor shows.
 #include "handlers/handlers.hpp"
 #include "handlers/navigation_files.hpp"
+#include "json_text.hpp"
 #include "lirn/ide/rename.hpp"
 
 namespace lirn::server {
@@ -31,16 +32,26 @@ Reply handle_rename(LirnLanguageServer& server, const RenameParams& params) {
                                                    : other_analyses(server, params.uri);
   const auto edits = rename_name(analysis, offset, params.new_name, others);
   if (!edits) return tl::make_unexpected(ResponseError{kRequestFailed, edits.error()});
+  // A rename of a much-used type edits thousands of places: the workspace
+  // edit is written as text.
   ClientPlaces places(server, *analysed);
-  Json changes = Json::object();
+  std::string out = "{\"changes\":{";
   for (const auto& [uri, file] : *edits) {
-    Json list = Json::array();
-    for (const auto& [start, end] : file.ranges) {
-      list.push_back(Json{{"range", places.range(uri, file.text, start, end)}, {"newText", file.new_text}});
+    if (out.back() != '{') out += ',';
+    append_string(out, uri);
+    out += ":[";
+    for (std::size_t i = 0; i < file.ranges.size(); ++i) {
+      if (i != 0) out += ',';
+      out += "{\"range\":";
+      append_range(out, places.place(uri, file.text, file.ranges[i].first, file.ranges[i].second));
+      out += ",\"newText\":";
+      append_string(out, file.new_text);
+      out += '}';
     }
-    changes[uri] = std::move(list);
+    out += ']';
   }
-  return Json{{"changes", std::move(changes)}};
+  out += "}}";
+  return jsonrpc::raw_json(out);
 }
 
 }  // namespace lirn::server

@@ -2,9 +2,8 @@
 // the analysis. Cedar schema files are not coloured.
 #include "lirn/ide/semantic_tokens.hpp"
 
-#include <charconv>
-
 #include "handlers/handlers.hpp"
+#include "json_text.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
@@ -19,41 +18,88 @@ SemanticToken to_client(const SemanticToken& token, const ClientPositions& posit
   return SemanticToken{token.token_type, start.line, start.character, length};
 }
 
-void append_number(std::string& text, std::uint32_t value) {
-  char digits[16];
-  const auto written = std::to_chars(digits, digits + sizeof digits, value);
-  text.append(digits, written.ptr);
-  text += ',';
-}
-
-// `{"data":[...]}` written straight as text while the tokens are encoded: a
-// large file has hundreds of thousands of numbers, each of which would
-// otherwise be a JSON value of its own, or at least an entry of a copy.
-std::string tokens_result(const std::vector<SemanticToken>& tokens, const ClientPositions& positions) {
-  std::string text = "{\"data\":[";
-  text.reserve(text.size() + tokens.size() * 16 + 2);
+// The protocol's data array in the editor's unit: per token delta line,
+// delta start (from the previous token on the same line), length, type and
+// no modifiers.
+TokenData encode_for_client(const std::vector<SemanticToken>& tokens, const ClientPositions& positions) {
+  TokenData data;
+  data.reserve(tokens.size() * 5);
   SemanticToken previous;
   for (const auto& token : tokens) {
     const SemanticToken client = to_client(token, positions);
-    // The delta encoding of encode_semantic_tokens, one token at a time.
-    append_number(text, client.line - previous.line);
-    append_number(text, client.line == previous.line ? client.start - previous.start : client.start);
-    append_number(text, client.length);
-    append_number(text, client.token_type);
-    append_number(text, 0);
+    data.insert(data.end(), {client.line - previous.line,
+                             client.line == previous.line ? client.start - previous.start : client.start,
+                             client.length, client.token_type, 0});
     previous = client;
   }
-  if (!tokens.empty()) text.pop_back();  // the last comma
-  return text + "]}";
+  return data;
+}
+
+// Numbers written straight as text: a large file has hundreds of thousands
+// of them, each of which would otherwise be a JSON value of its own.
+void append_numbers(std::string& out, TokenData::const_iterator begin, TokenData::const_iterator end) {
+  out += '[';
+  for (auto it = begin; it != end; ++it) {
+    if (it != begin) out += ',';
+    append_number(out, *it);
+  }
+  out += ']';
+}
+
+// The current colouring of a document, remembered as the last one sent.
+struct Colouring {
+  std::shared_ptr<const TokenData> data;
+  std::string result_id;
+};
+
+std::optional<Colouring> colour(LirnLanguageServer& server, const std::string& uri) {
+  if (document_kind(uri) == DocumentKind::CedarSchema) return std::nullopt;
+  const auto analysed = server.analysis(uri);
+  if (!analysed) return std::nullopt;
+  auto data = std::make_shared<const TokenData>(encode_for_client(analysed->analysis->semantic_tokens(), analysed->positions));
+  std::string id = server.semantic_token_results().remember(uri, data);
+  return Colouring{std::move(data), std::move(id)};
+}
+
+std::string full_result(const Colouring& colouring) {
+  std::string out = "{\"resultId\":";
+  append_string(out, colouring.result_id);
+  out += ",\"data\":";
+  out.reserve(out.size() + colouring.data->size() * 4 + 2);
+  append_numbers(out, colouring.data->begin(), colouring.data->end());
+  return out + '}';
 }
 
 }  // namespace
 
 Reply handle_semantic_tokens(LirnLanguageServer& server, const DocumentParams& params) {
-  if (document_kind(params.uri) == DocumentKind::CedarSchema) return Json();
-  const auto analysed = server.analysis(params.uri);
-  if (!analysed) return Json();
-  return jsonrpc::raw_json(tokens_result(analysed->analysis->semantic_tokens(), analysed->positions));
+  const auto colouring = colour(server, params.uri);
+  if (!colouring) return Json();
+  return jsonrpc::raw_json(full_result(*colouring));
+}
+
+// Changes to the colouring sent under the given id; the whole colouring when
+// that is not the one kept (another was sent since, or the server restarted).
+Reply handle_semantic_tokens_delta(LirnLanguageServer& server, const SemanticTokensDeltaParams& params) {
+  const auto before = server.semantic_token_results().sent(params.uri, params.previous_result_id);
+  const auto colouring = colour(server, params.uri);
+  if (!colouring) return Json();
+  if (!before) return jsonrpc::raw_json(full_result(*colouring));
+  const TokenDataEdit edit = token_data_edit(*before, *colouring->data);
+  std::string out = "{\"resultId\":";
+  append_string(out, colouring->result_id);
+  out += ",\"edits\":[";
+  if (edit.delete_count != 0 || !edit.data.empty()) {
+    out += "{\"start\":";
+    append_number(out, static_cast<std::uint32_t>(edit.start));
+    out += ",\"deleteCount\":";
+    append_number(out, static_cast<std::uint32_t>(edit.delete_count));
+    out += ",\"data\":";
+    append_numbers(out, edit.data.begin(), edit.data.end());
+    out += '}';
+  }
+  out += "]}";
+  return jsonrpc::raw_json(out);
 }
 
 }  // namespace lirn::server

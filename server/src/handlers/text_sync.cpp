@@ -26,6 +26,7 @@ void handle_did_change(LirnLanguageServer& server, const DidChangeParams& params
 // Diagnostics already sent stay in the editor.
 void handle_did_close(LirnLanguageServer& server, const DocumentParams& params) {
   server.documents().remove(params.uri);
+  server.semantic_token_results().forget(params.uri);
 }
 
 }  // namespace lirn::server

@@ -23,7 +23,7 @@ const expectedInitializeResult = {
         tokenTypes: ['keyword', 'function', 'variable', 'property', 'operator', 'string', 'number', 'comment'],
         tokenModifiers: [],
       },
-      full: true,
+      full: { delta: true },
     },
     codeLensProvider: { resolveProvider: false },
     foldingRangeProvider: true,

@@ -26,7 +26,9 @@ test('tokens of a Lirn file, delta-encoded', async () => {
   for (const [i, c] of cases.entries()) {
     const uri = `file:///tokens${i}.lirn`;
     await client.openAndWait(uri, c.text);
-    assert.deepStrictEqual(await tokens(uri), { data: c.data }, JSON.stringify(c.text));
+    const result = await tokens(uri);
+    assert.deepStrictEqual(result.data, c.data, JSON.stringify(c.text));
+    assert.equal(typeof result.resultId, 'string');
   }
 });
 
@@ -41,5 +43,40 @@ test('Cedar policy files are coloured by their own scan', async () => {
   const uri = 'file:///p.cedar';
   await client.openAndWait(uri, 'when { principal.age >= 21 }');
   // keyword when, variable principal, property age, operator >=, number 21
-  assert.deepStrictEqual(await tokens(uri), { data: [0, 0, 4, 0, 0, 0, 7, 9, 2, 0, 0, 10, 3, 3, 0, 0, 4, 2, 4, 0, 0, 3, 2, 6, 0] });
+  assert.deepStrictEqual((await tokens(uri)).data, [0, 0, 4, 0, 0, 0, 7, 9, 2, 0, 0, 10, 3, 3, 0, 0, 4, 2, 4, 0, 0, 3, 2, 6, 0]);
+});
+
+// The editor's copy after applying a delta's edits, in order.
+function applyEdits(data, edits) {
+  const out = [...data];
+  for (const edit of [...edits].sort((a, b) => b.start - a.start)) out.splice(edit.start, edit.deleteCount, ...(edit.data ?? []));
+  return out;
+}
+
+test('a delta turns the colouring sent last into the current one; an unknown id gets the whole colouring', async () => {
+  const uri = 'file:///delta.lirn';
+  const rules = Array.from({ length: 50 }, (_, i) => `allow r${i} if principal.role == "x${i}";`);
+  await client.openAndWait(uri, rules.join('\n'));
+  const first = await tokens(uri);
+  const edited = [...rules];
+  edited[20] = 'deny été if resource.owner in ["a", "b"] // changed';
+  let since = client.notifications.length;
+  client.change(uri, edited.join('\n'), 2);
+  await client.waitFor('textDocument/publishDiagnostics', { predicate: (p) => p.uri === uri && p.version === 2, since });
+  const delta = await client.request('textDocument/semanticTokens/full/delta', {
+    textDocument: { uri }, previousResultId: first.resultId,
+  });
+  assert.ok(delta.edits.length <= 1 && JSON.stringify(delta.edits).length < 400, JSON.stringify(delta.edits));
+  const whole = await tokens(uri);
+  assert.deepStrictEqual(applyEdits(first.data, delta.edits), whole.data);
+  assert.notEqual(delta.resultId, first.resultId);
+
+  const stale = await client.request('textDocument/semanticTokens/full/delta', {
+    textDocument: { uri }, previousResultId: first.resultId,
+  });
+  assert.deepStrictEqual(stale.data, whole.data);
+  const unchanged = await client.request('textDocument/semanticTokens/full/delta', {
+    textDocument: { uri }, previousResultId: stale.resultId,
+  });
+  assert.deepStrictEqual(unchanged.edits, []);
 });

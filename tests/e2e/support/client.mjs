@@ -14,8 +14,8 @@ export const serverPath = () => {
 };
 
 // Spawns the server; `exited` resolves to its exit code.
-export function spawnServer() {
-  const child = spawn(serverPath(), [], { stdio: ['pipe', 'pipe', 'pipe'] });
+export function spawnServer(args = []) {
+  const child = spawn(serverPath(), args, { stdio: ['pipe', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (chunk) => (stderr += chunk));
   const exited = new Promise((resolve) => child.on('close', (code) => resolve(code)));
@@ -23,8 +23,8 @@ export function spawnServer() {
 }
 
 export class Client {
-  constructor() {
-    this.server = spawnServer();
+  constructor(args = []) {
+    this.server = spawnServer(args);
     const { child } = this.server;
     this.connection = createProtocolConnection(
       new StreamMessageReader(child.stdout),
@@ -46,8 +46,8 @@ export class Client {
     this.connection.listen();
   }
 
-  static async initialized() {
-    const client = new Client();
+  static async initialized(args = []) {
+    const client = new Client(args);
     client.initializeResult = await client.request('initialize', { processId: null, rootUri: null, capabilities: {} });
     client.notify('initialized', {});
     await client.waitFor('window/logMessage');

@@ -324,14 +324,16 @@ class ReusableItems {
 }  // namespace
 
 GrammarParse extract_grammar(std::string_view text, const TSTree* tree, RecordBase base) {
-  if (!base.records.program || base.edited_tree == nullptr || base.edits == nullptr || tree == nullptr) {
+  if (!base.records || !base.records->program || base.edited_tree == nullptr || base.edits == nullptr ||
+      tree == nullptr) {
     return extract_grammar(text, tree);
   }
+  const bool owned = base.records.use_count() == 1;
   GrammarParse out;
   const TSNode root = ts_tree_root_node(tree);
   if (ts_node_has_error(root)) out.errors = collect_syntax_errors(root);
   const auto changed = changed_ranges(base.edited_tree, tree);
-  ReusableItems earlier(base.records.program->items, base.records.errors, *base.edits);
+  ReusableItems earlier(base.records->program->items, base.records->errors, *base.edits);
   detail::Extractor ex(text, root, kLirnMaxRecordDepth);
   ex.depth = 1;  // the items sit one level below the Program record, as in a full extraction
   const TSFieldId items = detail::resolve_field(ts_tree_language(tree), "items");
@@ -346,8 +348,12 @@ GrammarParse extract_grammar(std::string_view text, const TSTree* tree, RecordBa
     const std::uint32_t end = ts_node_end_byte(child.node);
     TopLevelItem* reused = structure_changed(changed, start, end) ? nullptr : earlier.at(start, end);
     if (reused != nullptr) {
-      shift_item(*reused, *base.edits);
-      program.items.push_back(std::move(*reused));
+      if (owned) {
+        program.items.push_back(std::move(*reused));
+      } else {
+        program.items.push_back(*reused);
+      }
+      shift_item(program.items.back(), *base.edits);
       continue;
     }
     program.items.emplace_back();

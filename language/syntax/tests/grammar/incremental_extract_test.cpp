@@ -91,12 +91,25 @@ TEST(IncrementalExtraction, EqualsAFullExtractionOfTheNewTree) {
     for (const auto& edit : edits) ts_tree_edit(old_tree, &edit);
     TSTree* tree = detail::parse_tree(tree_sitter_lirn(), text, {old_tree, nullptr});
     const GrammarParse full = extract_grammar(text, tree);
-    const GrammarParse reused = extract_grammar(text, tree, RecordBase{old_tree, &edits, std::move(previous)});
-    ASSERT_EQ(reused.program.has_value(), full.program.has_value());
-    EXPECT_EQ(error_list(reused), error_list(full));
-    EXPECT_EQ(rule_names(reused), rule_names(full));
-    if (full.program) {
-      EXPECT_EQ(spans_of(*reused.program), spans_of(*full.program));
+    // Taken apart when nothing else holds the earlier records; copied from
+    // (and left as they were) when something does.
+    auto shared = std::make_shared<GrammarParse>(previous);
+    const auto still_held = shared;
+    const GrammarParse copied = extract_grammar(text, tree, RecordBase{old_tree, &edits, shared});
+    shared.reset();
+    ASSERT_EQ(still_held->program.has_value(), previous.program.has_value());
+    if (previous.program) {
+      EXPECT_EQ(spans_of(*still_held->program), spans_of(*previous.program));
+    }
+    const GrammarParse reused =
+        extract_grammar(text, tree, RecordBase{old_tree, &edits, std::make_shared<GrammarParse>(std::move(previous))});
+    for (const GrammarParse* each : {&reused, &copied}) {
+      ASSERT_EQ(each->program.has_value(), full.program.has_value());
+      EXPECT_EQ(error_list(*each), error_list(full));
+      EXPECT_EQ(rule_names(*each), rule_names(full));
+      if (full.program) {
+        EXPECT_EQ(spans_of(*each->program), spans_of(*full.program));
+      }
     }
     detail::delete_tree(tree);
     detail::delete_tree(old_tree);

@@ -2,15 +2,20 @@
 // and document highlight in Lirn files: rules (headers and `expect`
 // entries), entity and abstract types (declarations, `is` guards and
 // clauses, field and action types, assert type parameters) and fields
-// (declarations, and every path that reads one under a known guard). An
+// (declarations, and every path that reads one under a known guard), and
+// the context fields of actions (declarations, tests' `context` keys and
+// `context.f` reads, where only one action declares the field). An
 // index per file is made once from the grammar records of its analysis;
 // the queries are pure functions over analyses, thread-safe.
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lirn/ide/document_analysis.hpp"
@@ -18,14 +23,15 @@
 
 namespace lirn {
 
-enum class NameKind { Rule, Type, Field };
+enum class NameKind { Rule, Type, Field, ContextField };
 
 // One place a name is written: its bytes in the file's text (for a rule
 // named by a string, the bytes between the quotes).
 struct NameOccurrence {
   NameKind kind = NameKind::Rule;
   // Rules: the rule's name. Types: the type's name. Fields: the declaring
-  // type's name, "." and the field's name.
+  // type's name, "." and the field's name. Context fields: the action's
+  // name, "." and the field's name (the field's name is after the last dot).
   std::string key;
   // The file whose declaration the name refers to (empty for rules, which
   // live in their own file's scope), so equal keys in two files that see
@@ -44,6 +50,41 @@ struct NameIndex {
   // cursor after a word still names it).
   const NameOccurrence* at(std::size_t offset) const;
 };
+
+// The name a field or context field occurrence gives its field (its key
+// after the last dot); the key itself for rules and types.
+std::string_view written_name(const NameOccurrence& name);
+
+// The actions visible to a document, by name (a later file's declaration
+// replaces an earlier one's, as for types): the entity types each applies
+// to and its context fields.
+struct DeclaredAction {
+  std::size_t file = 0;  // index into VisibleDeclarations::files
+  std::vector<std::string> actor_types;
+  std::vector<std::string> resource_types;
+  std::vector<const grammar::SchemaField*> context_fields;  // borrowed from the file's records
+
+  const grammar::SchemaField* context_field(std::string_view name) const;
+};
+struct DeclaredActions {
+  using Entry = std::pair<const std::string, DeclaredAction>;
+  DeclaredActions() = default;
+  // Moved, never copied: context_declarers points into by_name.
+  DeclaredActions(DeclaredActions&&) = default;
+  DeclaredActions& operator=(DeclaredActions&&) = default;
+  DeclaredActions(const DeclaredActions&) = delete;
+  DeclaredActions& operator=(const DeclaredActions&) = delete;
+
+  std::map<std::string, DeclaredAction, std::less<>> by_name;
+  // Each context field's name and the one action that declares it (null
+  // when several do).
+  std::map<std::string, const Entry*, std::less<>> context_declarers;
+
+  // The one action whose context declares `field`; none when no action or
+  // several do (a read of `context.field` could then mean any of them).
+  const Entry* only_declarer(std::string_view field) const;
+};
+DeclaredActions collect_actions(const VisibleDeclarations& declarations);
 
 // The index of one file's records, its names resolved against `declarations`.
 NameIndex build_name_index(const grammar::Program& program, const VisibleDeclarations& declarations);

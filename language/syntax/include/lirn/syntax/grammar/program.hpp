@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -477,17 +478,19 @@ GrammarParse extract_grammar(std::string_view text, const TSTree* tree);
 
 // What an incremental extraction starts from: the records of an earlier
 // text, that text's tree after ts_tree_edit with `edits` (in order), and
-// the records, which the extraction takes apart.
+// the records. Records nobody else holds are taken apart; records still
+// shared (a request may be reading the earlier revision) are copied from.
 struct RecordBase {
   const TSTree* edited_tree = nullptr;
   const std::vector<TSInputEdit>* edits = nullptr;
-  GrammarParse records;
+  std::shared_ptr<GrammarParse> records;
 };
 
 // The same records as extract_grammar(text, tree), where `tree` was parsed
 // from `base.edited_tree`: a top-level item that no edit touched and whose
-// structure tree-sitter reports unchanged is moved over from `base` with
-// its spans shifted; only the other items are extracted from the tree.
+// structure tree-sitter reports unchanged is moved (or copied) over from
+// `base` with its spans shifted; only the other items are extracted from
+// the tree: copying an item costs a fraction of reading it from the tree.
 GrammarParse extract_grammar(std::string_view text, const TSTree* tree, RecordBase base);
 
 // Every span the records hold, in a fixed order: two extractions of one

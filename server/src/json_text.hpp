@@ -1,0 +1,40 @@
+// Results written straight as JSON text (see jsonrpc::raw_json): a large
+// file's outline, colouring, references or rename have thousands of entries,
+// each of which would otherwise be a dozen small JSON values built, then
+// serialised and freed.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "jsonrpc/json_body.hpp"
+#include "lirn/text/position.hpp"
+
+namespace lirn::server {
+
+inline void append_number(std::string& out, std::uint32_t value) {
+  char digits[16];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, written.ptr);
+}
+
+// A JSON string; invalid UTF-8 is replaced, as everywhere in our output.
+inline void append_string(std::string& out, std::string_view text) {
+  out += jsonrpc::Json(text).dump(-1, ' ', false, jsonrpc::Json::error_handler_t::replace);
+}
+
+inline void append_range(std::string& out, const Range& range) {
+  out += "{\"start\":{\"line\":";
+  append_number(out, range.start.line);
+  out += ",\"character\":";
+  append_number(out, range.start.character);
+  out += "},\"end\":{\"line\":";
+  append_number(out, range.end.line);
+  out += ",\"character\":";
+  append_number(out, range.end.character);
+  out += "}}";
+}
+
+}  // namespace lirn::server

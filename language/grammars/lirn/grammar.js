@@ -55,10 +55,41 @@ const RESERVED_WORDS = [
 // (`allow test if …`).
 const RULE_NAME_WORDS = RESERVED_WORDS.filter(word => word !== 'if');
 
+// The single conditions: the operands of `and`, the condition after `not`.
+function conditions($) {
+  return [
+    $.Expr_Not,
+    $.Expr_Group,
+    $.Expr_Compare,
+    $.Expr_InExpr,
+    $.Expr_PathIn,
+    $.Expr_InList,
+    $.Expr_Forall,
+    $.Expr_Exists,
+    $.Expr_IsType,
+    $.Expr_Has,
+    $.Expr_HasPrefix,
+    $.Expr_Like,
+    $.Expr_QualifiedRef,
+    $.Expr_Ref,
+  ];
+}
+
+// What stands for a missing `and` after a complete condition (see
+// ExtraOperand): `not` with its optional operand, a dotted path, a group.
+function extraWithoutOperator($) {
+  return [
+    prec.right(seq(f('operator', 'not'), optional(f('operand', $._ExtraValue)))),
+    f('operand', choice(alias($._DottedPath, $.Path), seq('(', alias($._ExtraExpr, $.Expr), ')'))),
+  ];
+}
+
 module.exports = grammar({
   name: 'lirn',
 
   word: $ => $.LirnIdent,
+
+  inline: $ => [$._ExtraValue],
 
   // The compiler's reserved words are never names, so the lexer reads them
   // as keywords wherever they stand. Without this a keyword where it cannot
@@ -293,22 +324,7 @@ module.exports = grammar({
     // chain is flat, not nested; only parentheses, `not` and quantifiers nest.
     Expr: $ => choice($.Expr_Or, $._AndLevel),
     _AndLevel: $ => choice($.Expr_And, $._Condition),
-    _Condition: $ => choice(
-      $.Expr_Not,
-      $.Expr_Group,
-      $.Expr_Compare,
-      $.Expr_InExpr,
-      $.Expr_PathIn,
-      $.Expr_InList,
-      $.Expr_Forall,
-      $.Expr_Exists,
-      $.Expr_IsType,
-      $.Expr_Has,
-      $.Expr_HasPrefix,
-      $.Expr_Like,
-      $.Expr_QualifiedRef,
-      $.Expr_Ref,
-    ),
+    _Condition: $ => choice(...conditions($)),
     // Right-leaning, so that a chain inside a quantifier's body keeps going
     // rather than ending the quantifier.
     Expr_Or: $ => prec.right(1, seq(
@@ -360,19 +376,31 @@ module.exports = grammar({
     // only these kinds first: an operator after it is a comparison. A lone
     // name or literal is not taken: `x == 1 deny "b";` must still read as a
     // rule missing its `;` before the next one.
+    // Each hidden rule on the way to a node is a node of its own in the tree,
+    // which a long run of extra operands multiplies: `(a) (a) …` over 1 MB
+    // held a quarter of a million of each, and allocating them was most of
+    // its parse time. So the kinds without an operator are listed here
+    // rather than reached through _ExtraWithoutOperator, _ExtraValue is
+    // inlined, and a group's condition is an _ExtraExpr (see there).
     ExtraOperand: $ => choice(
       seq(
         f('operator', choice($.CompareOp, 'in', 'has', 'is', 'like', ':')),
         f('operand', $._ExtraValue),
       ),
-      $._ExtraWithoutOperator,
+      ...extraWithoutOperator($),
     ),
-    _ExtraWithoutOperator: $ => choice(
-      prec.right(seq(f('operator', 'not'), optional(f('operand', $._ExtraValue)))),
-      f('operand', choice(alias($._DottedPath, $.Path), seq('(', $.Expr, ')'))),
-    ),
+    _ExtraWithoutOperator: $ => choice(...extraWithoutOperator($)),
     _DottedPath: $ => prec.right(seq(f('head', $.LirnIdent), repeat1(f('segments', $.PathSegment)))),
-    _ExtraValue: $ => choice($.Pattern, seq('(', $.Expr, ')')),
+    _ExtraValue: $ => choice($.Pattern, seq('(', alias($._ExtraExpr, $.Expr), ')')),
+    // The condition in a group among the extra operands: an Expr, whose
+    // variant stands right below it instead of below the hidden levels
+    // _AndLevel and _Condition (two nodes fewer for each group). A condition
+    // that an `and` or `or` follows is still an operand of a chain, which the
+    // lower precedence of the single variants asks for (in a quantifier's
+    // body, `(forall x in p: a and b)`, both readings are open there). Only
+    // here: on every Expr the same change moved where error recovery starts
+    // in unrelated broken text.
+    _ExtraExpr: $ => choice($.Expr_Or, ...[$.Expr_And, ...conditions($)].map(rule => prec(-1, rule))),
     // `q: name`, a reference to an assert through its qualifier.
     Expr_QualifiedRef: $ => seq(f('0', $.LirnIdent), f('1', ':'), f('2', $.LirnIdent), extras_after($)),
     Expr_Ref: $ => seq(

@@ -64,6 +64,7 @@ TEST(SyntaxDiagnostics, Table) {
       {"allow r if a not b;", {"0:13-0:14 E Expected ;, found not"}},
       {"allow r if (a == 1 not b);", {"0:19-0:20 E Expected ), found not"}},
       {"allow r if a.b c.d;", {"0:15-0:16 E Expected ;, found c"}},
+      {"allow r if (a) (b or c);", {"0:15-0:16 E Expected ;, found ("}},
       // A lone name after a condition is no part of it: a rule missing its
       // `;` ends before the next one.
       {"allow r if a == 1\ndeny \"b\";", {"0:17-0:17 E Missing: ;"}},

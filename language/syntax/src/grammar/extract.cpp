@@ -1,9 +1,11 @@
 #include "lirn/syntax/grammar/extract.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace lirn::grammar {
@@ -149,6 +151,18 @@ Extractor::Extractor(std::string_view text, TSNode root, int max_depth)
 
 Extractor::~Extractor() { ts_tree_cursor_delete(&cursor_); }
 
+namespace {
+
+// Makes room for `more` elements past the end, growing geometrically: a
+// reservation of the exact size each time would copy the list on every call.
+template <typename T>
+void reserve_more(std::vector<T>& list, std::size_t more) {
+  const std::size_t needed = list.size() + more;
+  if (needed > list.capacity()) list.reserve(std::max(needed, 2 * list.capacity()));
+}
+
+}  // namespace
+
 std::size_t Extractor::push_children(TSNode node, bool fields_only) {
   const std::size_t begin = children_.size();
   ts_tree_cursor_reset(&cursor_, node);
@@ -156,6 +170,10 @@ std::size_t Extractor::push_children(TSNode node, bool fields_only) {
     do {
       const TSFieldId field = ts_tree_cursor_current_field_id(&cursor_);
       if (fields_only && field == 0) continue;
+      // A node may have hundreds of thousands of children (a long run of
+      // text a record refuses): once the list is full, room is made for all
+      // of them at once rather than by doubling.
+      if (children_.size() == children_.capacity()) reserve_more(children_, ts_node_child_count(node));
       children_.push_back(Child{ts_tree_cursor_current_node(&cursor_), field});
     } while (ts_tree_cursor_goto_next_sibling(&cursor_));
   }
@@ -180,7 +198,9 @@ void Extractor::fail(TSNode at, std::string_view record, std::string_view field,
   error_ = std::move(error);
 }
 
-void Extractor::refuse(TSNode at, std::string_view record, std::string_view field, std::string_view reason) {
+void Extractor::refuse(TSNode at, std::string_view record, std::string_view field, std::string_view reason,
+                       std::size_t more) {
+  reserve_more(refusals_, more + 1);
   GrammarError error;
   error.kind = GrammarErrorKind::Extraction;
   error.record = std::string(record);
@@ -189,6 +209,15 @@ void Extractor::refuse(TSNode at, std::string_view record, std::string_view fiel
   error.start_byte = ts_node_start_byte(at);
   error.end_byte = ts_node_end_byte(at);
   refusals_.push_back(std::move(error));
+}
+
+void Extractor::take_refusals(std::vector<GrammarError>& errors) {
+  if (errors.empty()) {
+    errors = std::move(refusals_);
+  } else {
+    errors.insert(errors.end(), std::make_move_iterator(refusals_.begin()), std::make_move_iterator(refusals_.end()));
+  }
+  refusals_.clear();
 }
 
 bool is_skipped(TSNode node) { return ts_node_is_error(node) || ts_node_is_extra(node); }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace lirn::grammar {
 
@@ -265,22 +266,39 @@ bool structure_changed(const std::vector<TSRange>& changed, std::uint32_t start,
                      [&](const TSRange& range) { return range.start_byte <= end && start <= range.end_byte; });
 }
 
-// Whether the earlier records refused text inside an item's earlier place:
-// its refusals come from extraction alone, so it is extracted again to
-// report them again.
-bool had_refusal(const std::vector<GrammarError>& errors, const SourceSpan& span) {
-  return std::any_of(errors.begin(), errors.end(), [&span](const GrammarError& error) {
-    return error.kind == GrammarErrorKind::Extraction && span.start_byte <= error.start_byte &&
-           error.end_byte <= span.end_byte;
-  });
-}
+// The places of the earlier records' extraction errors, sorted by start.
+// An item that had one is extracted again, since its refusals come from
+// extraction alone and must be reported again. Looked up by place: a file
+// of many items that each refuse something must not compare every item
+// with every error on each edit.
+class RefusedPlaces {
+ public:
+  explicit RefusedPlaces(const std::vector<GrammarError>& errors) {
+    for (const auto& error : errors) {
+      if (error.kind == GrammarErrorKind::Extraction) places_.emplace_back(error.start_byte, error.end_byte);
+    }
+    std::sort(places_.begin(), places_.end());
+  }
+
+  // Whether one lies inside the earlier place `span`.
+  bool inside(const SourceSpan& span) const {
+    auto it = std::lower_bound(places_.begin(), places_.end(), std::pair{span.start_byte, std::uint32_t{0}});
+    for (; it != places_.end() && it->first <= span.end_byte; ++it) {
+      if (it->second <= span.end_byte) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> places_;
+};
 
 // The earlier items, each with its place after the edits (none when it
 // cannot be reused), consumed in document order.
 class ReusableItems {
  public:
   ReusableItems(std::vector<TopLevelItem>& items, const std::vector<GrammarError>& errors, const Edits& edits)
-      : items_(items), errors_(errors), edits_(edits) {}
+      : items_(items), refused_(errors), edits_(edits) {}
 
   // The earlier item that stands exactly at [start, end) now, if reusable.
   TopLevelItem* at(std::uint32_t start, std::uint32_t end) {
@@ -289,7 +307,7 @@ class ReusableItems {
       if (moved && moved->start_byte >= start) {
         if (moved->start_byte != start || moved->end_byte != end) return nullptr;
         TopLevelItem& item = items_[next_++];
-        return had_refusal(errors_, item.span) ? nullptr : &item;
+        return refused_.inside(item.span) ? nullptr : &item;
       }
       ++next_;
     }
@@ -298,7 +316,7 @@ class ReusableItems {
 
  private:
   std::vector<TopLevelItem>& items_;
-  const std::vector<GrammarError>& errors_;
+  const RefusedPlaces refused_;
   const Edits& edits_;
   std::size_t next_ = 0;
 };
@@ -340,12 +358,12 @@ GrammarParse extract_grammar(std::string_view text, const TSTree* tree, RecordBa
     }
     program.items.emplace_back();
     if (!detail::extract_value(ex, child.node, Describe<Program>::desc.display, "items", program.items.back())) {
-      for (auto& refusal : ex.take_refusals()) out.errors.push_back(std::move(refusal));
+      ex.take_refusals(out.errors);
       if (auto error = ex.take_error()) out.errors.push_back(std::move(*error));
       return out;
     }
   }
-  for (auto& refusal : ex.take_refusals()) out.errors.push_back(std::move(refusal));
+  ex.take_refusals(out.errors);
   out.program = std::move(program);
   return out;
 }

@@ -435,6 +435,9 @@ TEST(GrammarErrors, ExtraOperandsAreRefusedWhereTheyStand) {
       // A missing `and` before a path with segments or a group.
       {"allow r if a.b c.d (e);", {"Expr :: Ref: c.d", "Expr :: Ref: (e)"}},
       {"allow r if a == 1 b[0];", {"Expr :: Compare: b[0]"}},
+      {"allow r if (a) (b and c) (forall x in y: x or z) == (d or e); deny s if a (b);",
+       {"Expr :: Group: (b and c)", "Expr :: Group: (forall x in y: x or z)", "Expr :: Group: == (d or e)",
+        "Expr :: Ref: (b)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);

@@ -272,9 +272,12 @@ class Extractor {
   void fail(TSNode at, std::string_view record, std::string_view field, std::string reason);
   std::optional<GrammarError> take_error() { return std::move(error_); }
   // Reports text the records refuse (see `refused`); the walk goes on.
-  void refuse(TSNode at, std::string_view record, std::string_view field, std::string_view reason);
-  // The refusals so far, in document order.
-  std::vector<GrammarError> take_refusals() { return std::move(refusals_); }
+  // `more` is how many further refusals the caller is about to report, so
+  // that a record refusing a long run of text grows the list once.
+  void refuse(TSNode at, std::string_view record, std::string_view field, std::string_view reason,
+              std::size_t more = 0);
+  // Moves the refusals so far, in document order, to the end of `errors`.
+  void take_refusals(std::vector<GrammarError>& errors);
 
   int depth = 0;
   const int max_depth;
@@ -431,11 +434,17 @@ bool extract_field(Extractor& ex, TSNode node, std::string_view display, std::si
 template <typename Rec>
 bool extract_field(Extractor& ex, TSNode, std::string_view display, std::size_t begin, std::size_t end,
                    const RefusedDesc& desc, TSFieldId id, Rec&) {
-  for (std::size_t i = begin; i < end; ++i) {
+  const auto refused_child = [&](const Child& c) {
+    return c.field == id && ts_node_is_named(c.node) && !is_skipped(c.node);
+  };
+  // Most records refuse nothing: one pass finds that out.
+  std::size_t first = begin;
+  while (first < end && !refused_child(ex.child(first))) ++first;
+  std::size_t count = 0;
+  for (std::size_t i = first; i < end; ++i) count += refused_child(ex.child(i)) ? 1 : 0;
+  for (std::size_t i = first; i < end && count > 0; ++i) {
     const Child& c = ex.child(i);
-    if (c.field == id && ts_node_is_named(c.node) && !is_skipped(c.node)) {
-      ex.refuse(c.node, display, desc.name, desc.reason);
-    }
+    if (refused_child(c)) ex.refuse(c.node, display, desc.name, desc.reason, --count);
   }
   return true;
 }
@@ -582,7 +591,7 @@ TypedParse<Root> extract_typed(std::string_view text, const TSTree* tree, int ma
   detail::Extractor ex(text, root, max_depth);
   Root value{};
   const bool built = detail::extract(ex, root, Describe<Root>::desc.display, "", value);
-  for (auto& refusal : ex.take_refusals()) result.errors.push_back(std::move(refusal));
+  ex.take_refusals(result.errors);
   if (built) {
     result.value = std::move(value);
   } else if (auto error = ex.take_error()) {

@@ -101,11 +101,15 @@ bench: setup
 	@cmake --build $(BUILD)-bench --target lirn_bench -j $(JOBS)
 	@$(BUILD)-bench/bin/lirn_bench
 
-# Editor-felt latency of the built server (bench/lsp-latency/latency.mjs).
+# Editor-felt latency of the built server (bench/lsp-latency/latency.mjs),
+# on the files of the shared generator when it is beside the project (the
+# files our performance goals are stated for), else on generate.mjs's.
+GEN_LIRN ?= $(wildcard ../shared/bench/gen_lirn.py)
 bench-lsp: setup
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DLIRN_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-bench --target lirn-lsp lirn_bare_parse -j $(JOBS)
-	@LIRN_LSP=$(abspath $(BUILD)-bench)/bin/lirn-lsp LIRN_BARE_PARSE=$(abspath $(BUILD)-bench)/bin/lirn_bare_parse \
+	@LIRN_GEN_LIRN=$(if $(GEN_LIRN),$(abspath $(GEN_LIRN))) \
+		LIRN_LSP=$(abspath $(BUILD)-bench)/bin/lirn-lsp LIRN_BARE_PARSE=$(abspath $(BUILD)-bench)/bin/lirn_bare_parse \
 		node bench/lsp-latency/latency.mjs
 
 clean:

@@ -18,21 +18,12 @@ SemanticToken to_client(const SemanticToken& token, const ClientPositions& posit
   return SemanticToken{token.token_type, start.line, start.character, length};
 }
 
-// The protocol's data array in the editor's unit: per token delta line,
-// delta start (from the previous token on the same line), length, type and
-// no modifiers.
+// The protocol's data array, of the tokens placed in the editor's unit.
 TokenData encode_for_client(const std::vector<SemanticToken>& tokens, const ClientPositions& positions) {
-  TokenData data;
-  data.reserve(tokens.size() * 5);
-  SemanticToken previous;
-  for (const auto& token : tokens) {
-    const SemanticToken client = to_client(token, positions);
-    data.insert(data.end(), {client.line - previous.line,
-                             client.line == previous.line ? client.start - previous.start : client.start,
-                             client.length, client.token_type, 0});
-    previous = client;
-  }
-  return data;
+  std::vector<SemanticToken> client;
+  client.reserve(tokens.size());
+  for (const auto& token : tokens) client.push_back(to_client(token, positions));
+  return encode_semantic_tokens(client);
 }
 
 // Numbers written straight as text: a large file has hundreds of thousands

@@ -33,6 +33,9 @@ import { generateLirn } from './generate.mjs';
 // shape a session for a profiler.
 const KEYSTROKES = Number(process.env.LIRN_LATENCY_KEYSTROKES ?? 30);
 const REQUESTS_EVERY = process.env.LIRN_LATENCY_REQUESTS === '0' ? 0 : 1;
+// LIRN_LATENCY_SAMPLES=1 also prints every sample in order, client and
+// server side, to tell a slow request from a slow transport.
+const SAMPLES = process.env.LIRN_LATENCY_SAMPLES === '1';
 const ALL_SIZES = [
   { rules: 40, tests: 10, goalP95: 1.5 },
   { rules: 2000, tests: 200, goalP95: 12 },
@@ -149,7 +152,12 @@ async function session(size) {
       const offset = insertAt + i;
       const ch = typed[i % typed.length];
       const at = positionOf(text, offset);  // ASCII: UTF-16 columns equal bytes
-      since = client.notifications.length;
+      // An editor replaces a document's diagnostics with each publish; the
+      // test client keeps every message, which on the large files grows its
+      // heap by megabytes a keystroke and puts its garbage collector's
+      // pauses into the figures. Nothing waits on the old ones.
+      client.notifications.length = 0;
+      since = 0;
       const start = performance.now();
       client.notify('textDocument/didChange', {
         textDocument: { uri, version }, contentChanges: [{ range: { start: at, end: at }, text: ch }],
@@ -233,6 +241,10 @@ async function main() {
     const served = Object.entries(result.serverTimes).filter(([method]) => !/initialize|shutdown/.test(method));
     if (served.length > 0) console.log('  in the server (from starting on the request to writing its answer):');
     for (const [method, values] of served) console.log(`    ${method.padEnd(40)} ${summary(values)}`);
+    if (SAMPLES) {
+      for (const [name, values] of Object.entries(result.requests)) console.log(`  ${name}: ${values.map(fmt).join(' ')}`);
+      for (const [method, values] of served) console.log(`  ${method}: ${values.map(fmt).join(' ')}`);
+    }
     console.log(`  peak RSS of the session: ${result.rssMb.toFixed(1)} MB`);
     if (size.goalRssMb) verdicts.push([`${size.rules}/${size.tests} peak RSS`, result.rssMb <= size.goalRssMb]);
   }

@@ -251,19 +251,47 @@ void shift_item(TopLevelItem& item, const Edits& edits) {
   }
 }
 
-// The byte ranges whose structure differs between the edited old tree and
-// the new one, sorted.
-std::vector<TSRange> changed_ranges(const TSTree* old_tree, const TSTree* tree) {
-  std::uint32_t count = 0;
-  TSRange* ranges = ts_tree_get_changed_ranges(old_tree, tree, &count);
-  std::vector<TSRange> out(ranges, ranges + count);
-  std::free(ranges);
-  return out;
-}
+// The subtrees at the top of the edited earlier tree, by start. tree-sitter
+// puts a subtree it reuses into the new tree as it is, so a new item that is
+// the very same subtree has the same structure; an item it parsed again, or
+// that the edit reached, is a new one. Cheaper than asking tree-sitter for
+// the changed ranges, which walks both whole trees.
+class EarlierSubtrees {
+ public:
+  explicit EarlierSubtrees(const TSTree* edited_tree) {
+    const TSNode root = ts_tree_root_node(edited_tree);
+    subtrees_.reserve(ts_node_child_count(root));
+    TSTreeCursor cursor = ts_tree_cursor_new(root);
+    if (ts_tree_cursor_goto_first_child(&cursor)) {
+      do {
+        const TSNode node = ts_tree_cursor_current_node(&cursor);
+        subtrees_.emplace_back(ts_node_start_byte(node), node.id);
+      } while (ts_tree_cursor_goto_next_sibling(&cursor));
+    }
+    ts_tree_cursor_delete(&cursor);
+  }
 
-bool structure_changed(const std::vector<TSRange>& changed, std::uint32_t start, std::uint32_t end) {
-  return std::any_of(changed.begin(), changed.end(),
-                     [&](const TSRange& range) { return range.start_byte <= end && start <= range.end_byte; });
+  // Whether `node` is the subtree that stood at its start before; asked in
+  // document order.
+  bool unchanged(TSNode node) {
+    const std::uint32_t start = ts_node_start_byte(node);
+    while (next_ < subtrees_.size() && subtrees_[next_].first < start) ++next_;
+    return next_ < subtrees_.size() && subtrees_[next_].first == start && subtrees_[next_].second == node.id;
+  }
+
+ private:
+  std::vector<std::pair<std::uint32_t, const void*>> subtrees_;
+  std::size_t next_ = 0;
+};
+
+// The syntax errors under the root, child by child: the same list as
+// collect_syntax_errors(root) when the root itself is sound, without
+// visiting the children that hold none.
+void collect_child_errors(const detail::Child& child, std::vector<GrammarError>& out) {
+  const TSNode node = child.node;
+  if (!ts_node_is_error(node) && !ts_node_is_missing(node) && !ts_node_has_error(node)) return;
+  auto errors = collect_syntax_errors(node);
+  out.insert(out.end(), std::make_move_iterator(errors.begin()), std::make_move_iterator(errors.end()));
 }
 
 // The places of the earlier records' extraction errors, sorted by start.
@@ -331,8 +359,10 @@ GrammarParse extract_grammar(std::string_view text, const TSTree* tree, RecordBa
   const bool owned = base.records.use_count() == 1;
   GrammarParse out;
   const TSNode root = ts_tree_root_node(tree);
-  if (ts_node_has_error(root)) out.errors = collect_syntax_errors(root);
-  const auto changed = changed_ranges(base.edited_tree, tree);
+  // A root that is itself an error or missing has no children to go by.
+  const bool whole_root_errors = ts_node_is_error(root) || ts_node_is_missing(root);
+  if (whole_root_errors) out.errors = collect_syntax_errors(root);
+  EarlierSubtrees subtrees(base.edited_tree);
   ReusableItems earlier(base.records->program->items, base.records->errors, *base.edits);
   detail::Extractor ex(text, root, kLirnMaxRecordDepth);
   ex.depth = 1;  // the items sit one level below the Program record, as in a full extraction
@@ -340,13 +370,18 @@ GrammarParse extract_grammar(std::string_view text, const TSTree* tree, RecordBa
   Program program;
   // Items are large records: growing the list would move them all several times.
   program.items.reserve(ts_node_child_count(root));
-  const std::size_t begin = ex.push_children(root, true);
+  // Every child, not only the items: the syntax errors are gathered in the
+  // same walk, and an error may stand between the items.
+  const std::size_t begin = ex.push_children(root, false);
+  if (!whole_root_errors && ts_node_has_error(root)) {
+    for (std::size_t i = begin; i < ex.child_count(); ++i) collect_child_errors(ex.child(i), out.errors);
+  }
   for (std::size_t i = begin; i < ex.child_count(); ++i) {
     const detail::Child child = ex.child(i);
     if (child.field != items || !ts_node_is_named(child.node) || detail::is_skipped(child.node)) continue;
     const std::uint32_t start = ts_node_start_byte(child.node);
     const std::uint32_t end = ts_node_end_byte(child.node);
-    TopLevelItem* reused = structure_changed(changed, start, end) ? nullptr : earlier.at(start, end);
+    TopLevelItem* reused = subtrees.unchanged(child.node) ? earlier.at(start, end) : nullptr;
     if (reused != nullptr) {
       if (owned) {
         program.items.push_back(std::move(*reused));

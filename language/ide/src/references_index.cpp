@@ -22,10 +22,20 @@ class IndexBuilder {
   explicit IndexBuilder(const VisibleDeclarations& declarations)
       : declarations_(declarations), actions_(collect_actions(declarations)) {}
 
-  NameIndex finish() {
-    std::stable_sort(index_.occurrences.begin(), index_.occurrences.end(),
-                     [](const NameOccurrence& a, const NameOccurrence& b) { return a.start < b.start; });
-    return std::move(index_);
+  NameIndex finish() { return std::move(index_); }
+
+  std::size_t size() const { return index_.occurrences.size(); }
+
+  // Puts the occurrences from `first` on, one item's, in text order. The
+  // items do not overlap and come in text order, so sorting each item's
+  // few names sorts the whole index, without moving every name of a large
+  // file through a sort on each revision.
+  void sort_from(std::size_t first) {
+    const auto begin = index_.occurrences.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto by_start = [](const NameOccurrence& a, const NameOccurrence& b) { return a.start < b.start; };
+    if (!std::is_sorted(begin, index_.occurrences.end(), by_start)) {
+      std::stable_sort(begin, index_.occurrences.end(), by_start);
+    }
   }
 
   void rule(const grammar::RuleDef& def) {
@@ -89,9 +99,10 @@ class IndexBuilder {
   }
 
  private:
-  void add(NameKind kind, std::string key, std::string declared_in, const grammar::SourceSpan& span, bool declaration) {
+  void add(NameKind kind, std::string key, std::string_view declared_in, const grammar::SourceSpan& span,
+           bool declaration) {
     index_.occurrences.push_back(
-        NameOccurrence{kind, std::move(key), std::move(declared_in), span.start_byte, span.end_byte, declaration});
+        NameOccurrence{kind, std::move(key), declared_in, span.start_byte, span.end_byte, declaration});
   }
 
   // A rule named by a string is renamed between its quotes.
@@ -141,9 +152,9 @@ class IndexBuilder {
     }
   }
 
-  std::string uri_of(const DeclaredType& type) const { return uri_of(type.file); }
-  std::string uri_of(std::size_t file) const {
-    return file < declarations_.files.size() ? declarations_.files[file].uri : std::string();
+  std::string_view uri_of(const DeclaredType& type) const { return uri_of(type.file); }
+  std::string_view uri_of(std::size_t file) const {
+    return file < declarations_.files.size() ? std::string_view(declarations_.files[file].uri) : std::string_view();
   }
 
   // The guards an assertion's type parameters give, as the schema checks read them.
@@ -297,9 +308,14 @@ class IndexBuilder {
 
 }  // namespace
 
-NameIndex build_name_index(const grammar::Program& program, const VisibleDeclarations& declarations) {
+std::optional<NameIndex> build_name_index(const grammar::Program& program, const VisibleDeclarations& declarations,
+                                          const std::function<bool()>& stop) {
+  // How many items are indexed between two questions to `stop`.
+  constexpr std::size_t kItemsBetweenChecks = 256;
   IndexBuilder builder(declarations);
-  for (const auto& item : program.items) {
+  for (std::size_t i = 0; i < program.items.size(); ++i) {
+    if (stop && i % kItemsBetweenChecks == 0 && stop()) return std::nullopt;
+    const std::size_t first = builder.size();
     std::visit(
         [&](const auto& node) {
           using N = std::decay_t<decltype(node)>;
@@ -308,9 +324,14 @@ NameIndex build_name_index(const grammar::Program& program, const VisibleDeclara
           if constexpr (std::is_same_v<N, grammar::TopLevelItem::Mod>) builder.mod(node.def);
           if constexpr (std::is_same_v<N, grammar::TopLevelItem::Assert>) builder.assertion(node.def);
         },
-        item.node);
+        program.items[i].node);
+    builder.sort_from(first);
   }
   return builder.finish();
+}
+
+NameIndex build_name_index(const grammar::Program& program, const VisibleDeclarations& declarations) {
+  return *build_name_index(program, declarations, {});
 }
 
 const NameOccurrence* NameIndex::at(std::size_t offset) const {
@@ -322,12 +343,26 @@ const NameOccurrence* NameIndex::at(std::size_t offset) const {
 }
 
 const NameIndex& DocumentAnalysis::name_index() const {
-  std::call_once(names_once_, [this] {
+  std::lock_guard lock(names_mutex_);
+  if (!names_) {
     const grammar::GrammarParse* records = grammar();
     names_ = records && records->program ? std::make_shared<const NameIndex>(build_name_index(*records->program, declarations()))
                                          : std::make_shared<const NameIndex>();
-  });
+  }
   return *names_;
+}
+
+void DocumentAnalysis::prepare_name_index(const std::function<bool()>& stale) const {
+  std::lock_guard lock(names_mutex_);
+  if (names_) return;
+  const grammar::GrammarParse* records = grammar();
+  if (!records || !records->program) {
+    names_ = std::make_shared<const NameIndex>();
+    return;
+  }
+  if (auto index = build_name_index(*records->program, declarations(), stale)) {
+    names_ = std::make_shared<const NameIndex>(std::move(*index));
+  }
 }
 
 }  // namespace lirn

@@ -139,6 +139,24 @@ TEST(References, FindEveryPlaceOfTheNameUnderTheCursor) {
   }
 }
 
+// The index made after a publish is given up when a newer text arrives
+// half way; a request that still reads that revision gets the whole index.
+TEST(References, AnIndexGivenUpHalfWayIsMadeWholeWhenRead) {
+  std::string text;
+  for (int i = 0; i < 600; ++i) text += "allow r" + std::to_string(i) + " if true;\n";
+  const auto analysis = test::analyse("mem:/w/a.lirn", text);
+  ASSERT_TRUE(analysis);
+  int asked = 0;
+  analysis->prepare_name_index([&] { return ++asked > 1; });
+  EXPECT_EQ(asked, 2);
+  const auto& index = analysis->name_index();
+  ASSERT_EQ(index.occurrences.size(), 600u);
+  EXPECT_EQ(index.occurrences.back().key, "r599");
+  // Made once: a later preparation keeps it.
+  analysis->prepare_name_index([] { return true; });
+  EXPECT_EQ(&analysis->name_index(), &index);
+}
+
 TEST(References, ReachDeclarationsAndOtherFilesThroughImports) {
   const Annotations lib(
       "mod m {\n  actor $d[[User]] { $role[[role]] String };\n}\nallow lib if principal is [[User]];\n");

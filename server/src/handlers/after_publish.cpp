@@ -12,9 +12,12 @@ void after_publish(LirnLanguageServer& server, const std::string& uri, const Ana
     server.last_test_runs().remember(uri, analysis.revision(), *analysis.test_run(), server.documents().uris());
   }
   server.documents().keep_catalogue(uri, analysis.revision(), analysis.shared_completion_catalogue());
-  // A text replaced meanwhile is analysed again: its index would go unread.
-  if (analysis.grammar() == nullptr || !server.documents().is_current(uri, analysis.revision())) return;
-  analysis.name_index();
+  // A text replaced meanwhile, even while its index is being made, is
+  // analysed again: its index would go unread, and while it is made the
+  // records it reads cannot be handed on to the next analysis, which then
+  // copies them.
+  if (analysis.grammar() == nullptr) return;
+  analysis.prepare_name_index([&] { return !server.documents().is_current(uri, analysis.revision()); });
 }
 
 }  // namespace lirn::server

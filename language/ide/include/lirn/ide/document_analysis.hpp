@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -142,6 +143,10 @@ class DocumentAnalysis {
   // (imports.cpp), and where each name is written (references_index.cpp).
   const VisibleDeclarations& declarations() const;
   const NameIndex& name_index() const;
+  // Makes the name index ahead of the first request that reads it, unless
+  // `stale` turns true on the way (a newer text arrived): then nothing is
+  // kept, and a request that still reads this revision makes it whole.
+  void prepare_name_index(const std::function<bool()>& stale) const;
 
  private:
   friend std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input);
@@ -176,8 +181,10 @@ class DocumentAnalysis {
   mutable std::vector<CodeLensItem> lenses_;
   mutable std::vector<FoldingRegion> folds_;
   std::vector<std::shared_ptr<const ImportedFile>> imported_files_;
-  mutable std::once_flag declarations_once_, names_once_;
+  mutable std::once_flag declarations_once_;
   mutable std::shared_ptr<const VisibleDeclarations> declarations_;
+  // Not a once_flag: a preparation given up must leave the index unmade.
+  mutable std::mutex names_mutex_;
   mutable std::shared_ptr<const NameIndex> names_;
   mutable std::once_flag catalogue_once_;
   mutable std::shared_ptr<const CompletionCatalogue> catalogue_;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,10 +34,12 @@ struct NameOccurrence {
   // type's name, "." and the field's name. Context fields: the action's
   // name, "." and the field's name (the field's name is after the last dot).
   std::string key;
-  // The file whose declaration the name refers to (empty for rules, which
-  // live in their own file's scope), so equal keys in two files that see
-  // different declarations are told apart.
-  std::string declared_in;
+  // The URI of the file whose declaration the name refers to (empty for
+  // rules, which live in their own file's scope), so equal keys in two files
+  // that see different declarations are told apart. It views the URI held
+  // by the declarations the index was built from, which live as long as the
+  // analysis that owns the index: an index holds tens of thousands of these.
+  std::string_view declared_in;
   std::size_t start = 0;
   std::size_t end = 0;
   bool declaration = false;
@@ -88,6 +91,9 @@ DeclaredActions collect_actions(const VisibleDeclarations& declarations);
 
 // The index of one file's records, its names resolved against `declarations`.
 NameIndex build_name_index(const grammar::Program& program, const VisibleDeclarations& declarations);
+// The same, given up (nothing) once `stop` turns true; asked now and then.
+std::optional<NameIndex> build_name_index(const grammar::Program& program, const VisibleDeclarations& declarations,
+                                          const std::function<bool()>& stop);
 
 // A place in some file: its URI and text (to place it in the editor's
 // unit), and the bytes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace lirn::server {
 namespace {
@@ -34,21 +35,39 @@ namespace {
 
 // ASCII has one unit per byte in every encoding, and without "\r" both line
 // rules break at the same places.
+// Eight bytes at a time, with memchr for the "\r": built for every revision
+// of texts of a megabyte.
 bool counts_alike(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
+  if (text.empty()) return true;
+  if (std::memchr(text.data(), '\r', text.size()) != nullptr) return false;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & kHighBits) != 0) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
+// When both sides count alike, the editor's lines are the library's: one
+// index serves both.
 ClientPositions::ClientPositions(std::string_view text, PositionEncoding encoding)
     : encoding_(encoding), same_counts_(counts_alike(text)), library_(text, LineBreaks::Newline),
-      client_(text, LineBreaks::Any) {}
+      client_(same_counts_ ? std::string_view() : text, LineBreaks::Any) {}
+
+const LineIndex& ClientPositions::client() const { return same_counts_ ? library_ : client_; }
 
 std::size_t ClientPositions::library_offset(Position library) const {
   return library_.offset(library, PositionEncoding::Utf8);
 }
 
-Position ClientPositions::offset_to_client(std::size_t offset) const { return client_.position(offset, encoding_); }
+Position ClientPositions::offset_to_client(std::size_t offset) const { return client().position(offset, encoding_); }
 
 // Features may place a range's end past its line or past the last line
 // (the whole-document edit, an underline of a fixed width); such an end
@@ -57,7 +76,7 @@ Position ClientPositions::to_client(Position library) const {
   if (same_counts_) return library;  // the large generated and ASCII files of most editing sessions
   const std::size_t last_line = library_.line_count() - 1;
   if (library.line > last_line) {
-    return {saturate(client_.line_count() - 1 + (library.line - last_line)), library.character};
+    return {saturate(client().line_count() - 1 + (library.line - last_line)), library.character};
   }
   const std::size_t line_start = library_.offset({library.line, 0}, PositionEncoding::Utf8);
   const std::size_t line_length = library_.offset({library.line, kEndOfLine}, PositionEncoding::Utf8) - line_start;
@@ -68,7 +87,7 @@ Position ClientPositions::to_client(Position library) const {
 
 Range ClientPositions::to_client(Range library) const { return {to_client(library.start), to_client(library.end)}; }
 
-std::size_t ClientPositions::client_offset(Position client) const { return client_.offset(client, encoding_); }
+std::size_t ClientPositions::client_offset(Position client) const { return this->client().offset(client, encoding_); }
 
 Position ClientPositions::from_client(Position client) const {
   return library_.position(client_offset(client), PositionEncoding::Utf8);

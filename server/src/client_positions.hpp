@@ -47,7 +47,9 @@ class ClientPositions {
   // and columns alike, and to_client changes nothing.
   bool same_counts_ = false;
   LineIndex library_;
-  LineIndex client_;
+  LineIndex client_;  // empty when the counts are alike
+
+  const LineIndex& client() const;
 };
 
 }  // namespace lirn::server

@@ -31,7 +31,7 @@ bool cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && ca
 // The point `passed` leads to from `from`: tree-sitter counts rows at "\n"
 // and columns in bytes.
 TSPoint advance(TSPoint from, std::string_view passed) {
-  const auto rows = static_cast<std::uint32_t>(std::count(passed.begin(), passed.end(), '\n'));
+  const auto rows = static_cast<std::uint32_t>(count_newlines(passed));
   if (rows == 0) return TSPoint{from.row, from.column + static_cast<std::uint32_t>(passed.size())};
   return TSPoint{from.row + rows, static_cast<std::uint32_t>(passed.size() - passed.rfind('\n') - 1)};
 }
@@ -131,7 +131,7 @@ std::optional<std::vector<Diagnostic>> degraded_diagnostics(DocumentKind kind, s
       if (auto error = piece_parse_error(piece, first_line)) out.push_back(std::move(*error));
     }
     grammar::detail::delete_tree(tree);
-    first_line += static_cast<std::uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
+    first_line += static_cast<std::uint32_t>(count_newlines(piece));
     start = end;
   }
   out.push_back(size_notice());

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lirn/syntax/parser.hpp"
+#include "lirn/text/positions.hpp"
 
 namespace lirn {
 namespace {
@@ -116,7 +117,7 @@ void ProgramPieces::read(std::shared_ptr<const std::string> text, const std::vec
   for (std::size_t i = 0; i < pieces_.size(); ++i) {
     first_lines_[i] = line;
     const auto piece = now.substr(pieces_[i].offset, pieces_[i].size);
-    line += static_cast<std::uint32_t>(std::count(piece.begin(), piece.end(), '\n'));
+    line += static_cast<std::uint32_t>(count_newlines(piece));
   }
   finish(std::move(program));
 }

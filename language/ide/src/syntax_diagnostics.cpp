@@ -1,6 +1,8 @@
 #include "lirn/ide/syntax_diagnostics.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -30,30 +32,73 @@ Diagnostic make_diagnostic(Range range, DiagnosticSeverity severity, std::string
 // line feed included, exactly as the compiler reads them; a `//` inside a
 // string is text, and a `"` inside a comment is comment.
 struct LexicalScan {
-  std::vector<bool> in_comment;
+  // The `//` comments as sorted, disjoint [start, end) byte ranges.
+  std::vector<std::pair<std::size_t, std::size_t>> comments;
   std::optional<std::size_t> unterminated_string;
+
+  bool in_comment(std::size_t offset) const {
+    const auto after = std::upper_bound(comments.begin(), comments.end(), offset,
+                                        [](std::size_t at, const auto& comment) { return at < comment.first; });
+    return after != comments.begin() && offset < std::prev(after)->second;
+  }
 };
+
+// Where `c` is next at or after `from`, or the text's size. memchr skips
+// the bytes between far faster than a loop over each: every revision of a
+// large file is scanned.
+std::size_t next_byte(std::string_view text, std::size_t from, char c) {
+  if (from >= text.size()) return text.size();
+  const void* at = std::memchr(text.data() + from, c, text.size() - from);
+  return at == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
+}
+
+// Where the next `//` starts at or after `from`, or the text's size.
+std::size_t next_comment(std::string_view text, std::size_t from) {
+  for (std::size_t slash = next_byte(text, from, '/'); slash < text.size(); slash = next_byte(text, slash + 1, '/')) {
+    if (slash + 1 < text.size() && text[slash + 1] == '/') return slash;
+  }
+  return text.size();
+}
+
+// The end of the string whose opening quote is at `open` (past its closing
+// quote), or nothing when it never closes.
+std::optional<std::size_t> string_end(std::string_view text, std::size_t open) {
+  std::size_t i = open + 1;
+  for (;;) {
+    const std::size_t quote = next_byte(text, i, '"');
+    const std::size_t escape = next_byte(text, i, '\\');
+    if (escape < quote) {
+      i = escape + 2;  // the escaped character, whatever it is
+      continue;
+    }
+    if (quote >= text.size()) return std::nullopt;
+    return quote + 1;
+  }
+}
 
 LexicalScan scan_text(std::string_view text) {
   LexicalScan scan;
-  scan.in_comment.assign(text.size(), false);
   std::size_t i = 0;
+  // Both found once and again only when passed, so that a byte absent from
+  // a long stretch is not searched for across it at every stop.
+  std::size_t quote = next_byte(text, 0, '"');
+  std::size_t comment = next_comment(text, 0);
   while (i < text.size()) {
-    if (text[i] == '"') {
-      const std::size_t open = i++;
-      while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
-      if (i >= text.size()) {
-        scan.unterminated_string = open;
+    if (quote < i) quote = next_byte(text, i, '"');
+    if (comment < i) comment = next_comment(text, i);
+    if (quote < comment) {
+      const auto end = string_end(text, quote);
+      if (!end) {
+        scan.unterminated_string = quote;
         return scan;
       }
-      ++i;
-    } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-      const std::size_t end = std::min(text.find('\n', i), text.size());
-      std::fill(scan.in_comment.begin() + static_cast<std::ptrdiff_t>(i),
-                scan.in_comment.begin() + static_cast<std::ptrdiff_t>(end), true);
+      i = *end;
+    } else if (comment < text.size()) {
+      const std::size_t end = next_byte(text, comment, '\n');
+      scan.comments.emplace_back(comment, end);
       i = end;
     } else {
-      ++i;
+      break;
     }
   }
   return scan;
@@ -74,13 +119,12 @@ bool ignorable_byte(char c) {
 // An Unexpected error made only of comment text and whitespace is tree-sitter
 // tripping over a comment, not a fault the user can see. An empty error is
 // never of that kind: it marks a place where something is wrong.
-bool only_comments(const grammar::GrammarError& error, std::string_view text,
-                   const std::vector<bool>& in_comment) {
+bool only_comments(const grammar::GrammarError& error, std::string_view text, const LexicalScan& scan) {
   const std::size_t start = std::min<std::size_t>(error.start_byte, text.size());
   const std::size_t end = std::min<std::size_t>(error.end_byte, text.size());
   if (start >= end) return false;
   for (std::size_t i = start; i < end; ++i) {
-    if (!in_comment[i] && !ignorable_byte(text[i])) return false;
+    if (!ignorable_byte(text[i]) && !scan.in_comment(i)) return false;
   }
   return true;
 }
@@ -110,27 +154,32 @@ std::vector<Diagnostic> clean_parse_diagnostics(std::string_view text, const std
 
 Diagnostic ts_error_to_diagnostic(const grammar::GrammarError& error, std::string_view text) {
   const std::size_t start = std::min<std::size_t>(error.start_byte, text.size());
-  const std::size_t end = std::min<std::size_t>(error.end_byte, text.size());
-  return make_diagnostic(Range{byte_offset_to_position(text, start), byte_offset_to_position(text, end)},
-                         DiagnosticSeverity::Error, error_message(error));
+  const std::size_t end = std::max(start, std::min<std::size_t>(error.end_byte, text.size()));
+  // The end counted on from the start: an error near the end of a large
+  // file is not counted from the top twice.
+  const Position from = byte_offset_to_position(text, start);
+  const Position to = byte_offset_to_position(text.substr(start), end - start);
+  const Position end_position = to.line == 0 ? Position{from.line, from.character + to.character}
+                                             : Position{from.line + to.line, to.character};
+  return make_diagnostic(Range{from, end_position}, DiagnosticSeverity::Error, error_message(error));
 }
+
+namespace {
 
 // The grammar's errors worth showing: those made only of comments are
 // dropped, unless nothing else is left, since a file with a syntax error must
 // never look clean.
 std::vector<const grammar::GrammarError*> reported_errors(const std::vector<grammar::GrammarError>& errors,
-                                                          std::string_view text,
-                                                          const std::vector<bool>& in_comment) {
+                                                          std::string_view text, const LexicalScan& scan) {
   std::vector<const grammar::GrammarError*> kept;
   for (const auto& error : errors) {
-    if (error.kind == grammar::GrammarErrorKind::Unexpected && only_comments(error, text, in_comment)) continue;
+    if (error.kind == grammar::GrammarErrorKind::Unexpected && only_comments(error, text, scan)) continue;
     kept.push_back(&error);
   }
   if (kept.empty() && !errors.empty()) kept.push_back(&errors.front());
   return kept;
 }
 
-namespace {
 std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
                                             const LexicalScan& scan, const tl::expected<Program, ParseError>* program,
                                             const std::vector<ModuleDef>& imported_modules);
@@ -166,7 +215,7 @@ namespace {
 std::vector<Diagnostic> grammar_diagnostics(std::string_view text, const grammar::GrammarParse& parsed,
                                             const LexicalScan& scan, const tl::expected<Program, ParseError>* program,
                                             const std::vector<ModuleDef>& imported_modules) {
-  const auto kept = reported_errors(parsed.errors, text, scan.in_comment);
+  const auto kept = reported_errors(parsed.errors, text, scan);
   std::vector<Diagnostic> out;
   for (std::size_t i = 0; i < kept.size() && i < kMaxReportedErrors; ++i) {
     out.push_back(ts_error_to_diagnostic(*kept[i], text));

@@ -1,8 +1,11 @@
 // Syntax diagnostics of Lirn files: unterminated strings, grammar errors with
 // the comment filter (comments and strings told apart by a lexical scan), the cap of five plus a summary, and positions.
 #include "lirn/ide/syntax_diagnostics.hpp"
+#include "lirn/text/positions.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 
@@ -41,6 +44,8 @@ TEST(SyntaxDiagnostics, Table) {
       {"allow r if x == \"é", {"0:16-0:19 E Unterminated string literal"}},
       {"allow r if x == \"é\" y;", {"0:21-0:22 E Parse error"}},
       {"// this is a comment\n", {}},
+      // A comment that ends the text, quote and all.
+      {"allow r if a == 1; // \"x", {}},
       {"mod { // x y z\n};\n// }}} ((\n", {}},
       {"allow r", {"0:7-0:7 E Missing: ;"}},
       {repeat_lines(bad, 5),
@@ -98,6 +103,16 @@ TEST(SyntaxDiagnostics, ErrorPositionsClampToText) {
   error.end_byte = 400;
   const Diagnostic d = ts_error_to_diagnostic(error, "é\nab");
   EXPECT_EQ(describe(d), "1:0-1:2 E Missing: LirnIdent");
+
+  // Ends on the start's line, on a later one, and before the start.
+  const std::string text = "ab\ncé d\n\nxyz";
+  for (const auto& [start, end] : {std::pair{4, 7}, {4, 12}, {0, 10}, {7, 5}}) {
+    error.start_byte = start;
+    error.end_byte = end;
+    const Range range = ts_error_to_diagnostic(error, text).range;
+    EXPECT_EQ(range.start, byte_offset_to_position(text, start)) << start << "-" << end;
+    EXPECT_EQ(range.end, byte_offset_to_position(text, std::max(start, end))) << start << "-" << end;
+  }
 }
 
 }  // namespace

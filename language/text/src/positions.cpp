@@ -1,16 +1,31 @@
 #include "lirn/text/positions.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "lirn/text/utf8.hpp"
 
 namespace lirn {
 
+std::size_t count_newlines(std::string_view text) {
+  std::size_t count = 0;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  // memchr must not see the null data of an empty view.
+  while (at != end) {
+    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    if (at == nullptr) break;
+    ++count;
+    ++at;
+  }
+  return count;
+}
+
 Position byte_offset_to_position(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());
   const std::string_view before = text.substr(0, offset);
-  const auto line = static_cast<std::uint32_t>(std::count(before.begin(), before.end(), '\n'));
+  const auto line = static_cast<std::uint32_t>(count_newlines(before));
   const auto last_break = before.rfind('\n');
   const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
   return {line, static_cast<std::uint32_t>(offset - line_start)};

@@ -13,6 +13,10 @@
 
 namespace lirn {
 
+// How many "\n" the text holds. Faster than a loop over every byte on the
+// texts of a megabyte that each revision counts in several places.
+std::size_t count_newlines(std::string_view text);
+
 // (line, byte column) of a byte offset: lines split at "\n" ("\r" is a byte
 // of its line). An offset past the end gives the end of the text.
 Position byte_offset_to_position(std::string_view text, std::size_t offset);

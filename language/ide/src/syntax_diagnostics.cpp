@@ -61,18 +61,17 @@ std::size_t next_comment(std::string_view text, std::size_t from) {
 }
 
 // The end of the string whose opening quote is at `open` (past its closing
-// quote), or nothing when it never closes.
+// quote), or nothing when it never closes. Backslashes are looked for only
+// before the next quote, so that a text without any is not searched to its
+// end for one at every string.
 std::optional<std::size_t> string_end(std::string_view text, std::size_t open) {
   std::size_t i = open + 1;
   for (;;) {
     const std::size_t quote = next_byte(text, i, '"');
-    const std::size_t escape = next_byte(text, i, '\\');
-    if (escape < quote) {
-      i = escape + 2;  // the escaped character, whatever it is
-      continue;
-    }
     if (quote >= text.size()) return std::nullopt;
-    return quote + 1;
+    const void* escape = std::memchr(text.data() + i, '\\', quote - i);
+    if (escape == nullptr) return quote + 1;
+    i = static_cast<std::size_t>(static_cast<const char*>(escape) - text.data()) + 2;  // past the escaped character
   }
 }
 

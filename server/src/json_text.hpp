@@ -4,6 +4,7 @@
 // serialised and freed.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -21,8 +22,17 @@ inline void append_number(std::string& out, std::uint32_t value) {
 }
 
 // A JSON string; invalid UTF-8 is replaced, as everywhere in our output.
+// Printable ASCII without quotes or backslashes, what names and messages
+// almost always are, is written as it is.
 inline void append_string(std::string& out, std::string_view text) {
-  out += jsonrpc::Json(text).dump(-1, ' ', false, jsonrpc::Json::error_handler_t::replace);
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  if (!plain) {
+    out += jsonrpc::Json(text).dump(-1, ' ', false, jsonrpc::Json::error_handler_t::replace);
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
 }
 
 inline void append_range(std::string& out, const Range& range) {

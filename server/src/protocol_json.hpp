@@ -21,6 +21,9 @@ Json to_json(const TextEdit& edit);
 // editor's unit on the way out.
 Json to_json(const Diagnostic& diagnostic, const ClientPositions& positions);
 Json to_json(const std::vector<Diagnostic>& diagnostics, const ClientPositions& positions);
+// The same written straight as JSON text: a publish of a large file carries
+// thousands of diagnostics on every keystroke.
+void append_diagnostics(std::string& out, const std::vector<Diagnostic>& diagnostics, const ClientPositions& positions);
 Json to_json(const DocumentSymbol& symbol, const ClientPositions& positions);
 
 }  // namespace lirn::server

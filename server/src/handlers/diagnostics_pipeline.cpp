@@ -4,6 +4,7 @@
 // results. Every message is sent only while the analysed text is still the
 // current one.
 #include "handlers/handlers.hpp"
+#include "json_text.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
@@ -36,9 +37,16 @@ void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, std
 
 bool send_analysis(LirnLanguageServer& server, const std::string& uri, const Analysed& analysed) {
   const auto& analysis = *analysed.analysis;
-  Json params{{"uri", uri}, {"diagnostics", to_json(analysis.diagnostics(), analysed.positions)}};
-  if (analysed.version) params["version"] = *analysed.version;
-  if (!server.notify_if_current(uri, analysis.revision(), "textDocument/publishDiagnostics", std::move(params))) {
+  std::string params = "{\"uri\":";
+  append_string(params, uri);
+  if (analysed.version) {
+    params += ",\"version\":";
+    params += std::to_string(*analysed.version);
+  }
+  params += ",\"diagnostics\":";
+  append_diagnostics(params, analysis.diagnostics(), analysed.positions);
+  params += '}';
+  if (!server.notify_if_current(uri, analysis.revision(), "textDocument/publishDiagnostics", jsonrpc::raw_json(params))) {
     return false;
   }
   if (analysis.test_results().is_null()) return true;

@@ -59,16 +59,24 @@ Json raw_json(std::string_view text) {
 }
 
 std::string serialise(const Json& value) {
-  const auto raw = value.is_object() ? value.find("result") : value.end();
-  if (raw == value.end() || !is_raw(*raw)) return json_text(value);
+  auto raw = value.end();
+  if (value.is_object()) {
+    for (const char* member : {"result", "params"}) {
+      const auto found = value.find(member);
+      if (found != value.end() && is_raw(*found)) raw = found;
+    }
+  }
+  if (raw == value.end()) return json_text(value);
   Json rest = Json::object();
   for (const auto& [key, member] : value.items()) {
-    if (key != "result") rest[key] = member;
+    if (key != raw.key()) rest[key] = member;
   }
   std::string text = json_text(rest);
   text.pop_back();  // the closing brace
   if (!rest.empty()) text += ',';
-  text += "\"result\":";
+  text += '"';
+  text += raw.key();
+  text += "\":";
   const auto& bytes = raw->get_binary();
   text.append(bytes.begin(), bytes.end());
   text += '}';

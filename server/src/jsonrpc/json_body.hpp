@@ -19,13 +19,15 @@ inline constexpr std::size_t kMaxJsonDepth = 256;
 tl::expected<Json, std::string> parse_body(std::string_view body);
 
 // Compact JSON text; invalid UTF-8 in strings is replaced rather than thrown.
-// A message whose `result` is a raw_json value gets that text as its result.
+// A message whose `result` (or a notification whose `params`) is a raw_json
+// value gets that text there.
 std::string serialise(const Json& value);
 
-// A response result already written as JSON text, carried in a Json until
-// the response is sent: a result of millions of numbers is then written
-// once as text instead of being built from millions of small values first.
-// Only a message's `result` member may hold one.
+// A response result (or notification parameters) already written as JSON
+// text, carried in a Json until the message is sent: a result of millions
+// of numbers is then written once as text instead of being built from
+// millions of small values first. Only a message's `result` or `params`
+// member may hold one.
 Json raw_json(std::string_view text);
 
 }  // namespace lirn::jsonrpc

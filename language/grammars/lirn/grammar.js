@@ -55,6 +55,20 @@ const RESERVED_WORDS = [
 // (`allow test if …`).
 const RULE_NAME_WORDS = RESERVED_WORDS.filter(word => word !== 'if');
 
+// The patterns that are literal values (all but a path).
+function literalPatterns($) {
+  return [
+    $.Pattern_StringLit,
+    $.Pattern_NumberLit,
+    $.Pattern_True,
+    $.Pattern_False,
+    $.Pattern_Null,
+    $.Pattern_Wildcard,
+    $.Pattern_Object,
+    $.Pattern_Array,
+  ];
+}
+
 // The single conditions: the operands of `and`, the condition after `not`.
 function conditions($) {
   return [
@@ -446,17 +460,12 @@ module.exports = grammar({
       f('2', ']'),
     ),
 
-    Pattern: $ => choice($._LiteralPattern, $.Pattern_PathRef),
-    _LiteralPattern: $ => choice(
-      $.Pattern_StringLit,
-      $.Pattern_NumberLit,
-      $.Pattern_True,
-      $.Pattern_False,
-      $.Pattern_Null,
-      $.Pattern_Wildcard,
-      $.Pattern_Object,
-      $.Pattern_Array,
-    ),
+    // A pattern's variant stands right below it: reached through the hidden
+    // _LiteralPattern, each pattern was a node more, which a list of half a
+    // million numbers paid for with a sixth of its parse time. _LiteralPattern
+    // stays for the value before `in`, where it is aliased to Pattern.
+    Pattern: $ => choice(...literalPatterns($), $.Pattern_PathRef),
+    _LiteralPattern: $ => choice(...literalPatterns($)),
     Pattern_StringLit: $ => f('0', $.LirnString),
     Pattern_NumberLit: $ => f('0', $.LirnNumber),
     Pattern_True: $ => f('0', 'true'),

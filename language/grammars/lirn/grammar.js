@@ -405,7 +405,10 @@ module.exports = grammar({
     ),
     _ExtraWithoutOperator: $ => choice(...extraWithoutOperator($)),
     _DottedPath: $ => prec.right(seq(f('head', $.LirnIdent), repeat1(f('segments', $.PathSegment)))),
-    _ExtraValue: $ => choice($.Pattern, seq('(', alias($._ExtraExpr, $.Expr), ')')),
+    // An operand is a pattern's variant or a path without the Pattern and
+    // Pattern_PathRef nodes above it: the records never read it, and two
+    // nodes fewer for each operand make `q: a: a …` a third cheaper.
+    _ExtraValue: $ => choice(...literalPatterns($), $.Path, seq('(', alias($._ExtraExpr, $.Expr), ')')),
     // The condition in a group among the extra operands: an Expr, whose
     // variant stands right below it instead of below the hidden levels
     // _AndLevel and _Condition (two nodes fewer for each group). A condition

@@ -55,6 +55,17 @@ const RESERVED_WORDS = [
 // (`allow test if …`).
 const RULE_NAME_WORDS = RESERVED_WORDS.filter(word => word !== 'if');
 
+// A rule's or an assert's condition and the `;` after it, which the grammar
+// lets go missing and the records require (see `required` in the typed
+// extraction): as a grammar error, each item of `assert A if a == 1⏎` over a
+// whole file sent error recovery through every reduction from the last token
+// up to the item, trying each token in each state, and that was most of the
+// file's parse time. Nothing else can follow a condition there, since every
+// item starts with a reserved word, so leaving the `;` out reads the same.
+function bodyThenSemicolon(body) {
+  return seq(f('body', body), optional(f('_semi', ';')));
+}
+
 // The patterns that are literal values (all but a path).
 function literalPatterns($) {
   return [
@@ -234,13 +245,13 @@ module.exports = grammar({
     _TypeName: $ => choice($.LirnIdent, alias('Set', $.LirnIdent), alias('null', $.LirnIdent)),
 
     // An `if` or `is` without a condition is no error here, for the reason
-    // given at RuleDef; the records report the missing body.
+    // given at RuleDef; the records report the missing body. The `;` after a
+    // body is optional for the reason given at bodyThenSemicolon.
     AssertDef: $ => seq(
       f('_assert_kw', 'assert'),
       f('name', $.LirnIdent),
       optional(f('type_params', $.AssertTypeParams)),
-      choice(f('body', $.AssertBody), f('_kw', choice('if', 'is'))),
-      f('_semi', ';'),
+      choice(bodyThenSemicolon($.AssertBody), seq(f('_kw', choice('if', 'is')), optional(f('_semi', ';')))),
     ),
 
     AssertTypeParams: $ => seq(
@@ -323,8 +334,7 @@ module.exports = grammar({
     RuleDef: $ => seq(
       f('effect', $.Effect),
       optional(f('name', choice($.LirnIdent, $.LirnString, ...RULE_NAME_WORDS.map(w => alias(w, $.LirnIdent))))),
-      optional(choice(f('body', $.RuleBody), f('_if', 'if'))),
-      f('_semi', ';'),
+      choice(bodyThenSemicolon($.RuleBody), seq(f('_if', 'if'), optional(f('_semi', ';'))), f('_semi', ';')),
     ),
 
     RuleBody: $ => seq(f('_if', 'if'), f('expr', $.Expr)),

@@ -415,10 +415,14 @@ module.exports = grammar({
     ),
     _ExtraWithoutOperator: $ => choice(...extraWithoutOperator($)),
     _DottedPath: $ => prec.right(seq(f('head', $.LirnIdent), repeat1(f('segments', $.PathSegment)))),
-    // An operand is a pattern's variant or a path without the Pattern and
-    // Pattern_PathRef nodes above it: the records never read it, and two
-    // nodes fewer for each operand make `q: a: a …` a third cheaper.
-    _ExtraValue: $ => choice(...literalPatterns($), $.Path, seq('(', alias($._ExtraExpr, $.Expr), ')')),
+    // An operand is a pattern's variant, a name, or a path with segments
+    // (_DottedPath, as for a missing `and`), without the Pattern,
+    // Pattern_PathRef and Path nodes a pattern has above them: the records
+    // never read an operand, and the nodes saved on each make a long run
+    // like `q: a: a …` a third cheaper to parse.
+    _ExtraValue: $ => choice(
+      ...literalPatterns($), $.LirnIdent, alias($._DottedPath, $.Path), seq('(', alias($._ExtraExpr, $.Expr), ')'),
+    ),
     // The condition in a group among the extra operands: an Expr, whose
     // variant stands right below it instead of below the hidden levels
     // _AndLevel and _Condition (two nodes fewer for each group). A condition

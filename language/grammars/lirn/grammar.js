@@ -55,6 +55,31 @@ const RESERVED_WORDS = [
 // (`allow test if …`).
 const RULE_NAME_WORDS = RESERVED_WORDS.filter(word => word !== 'if');
 
+// A rule's or an assert's condition and the `;` after it, which the grammar
+// lets go missing and the records require (see `required` in the typed
+// extraction): as a grammar error, each item of `assert A if a == 1⏎` over a
+// whole file sent error recovery through every reduction from the last token
+// up to the item, trying each token in each state, and that was most of the
+// file's parse time. Nothing else can follow a condition there, since every
+// item starts with a reserved word, so leaving the `;` out reads the same.
+function bodyThenSemicolon(body) {
+  return seq(f('body', body), optional(f('_semi', ';')));
+}
+
+// The patterns that are literal values (all but a path).
+function literalPatterns($) {
+  return [
+    $.Pattern_StringLit,
+    $.Pattern_NumberLit,
+    $.Pattern_True,
+    $.Pattern_False,
+    $.Pattern_Null,
+    $.Pattern_Wildcard,
+    $.Pattern_Object,
+    $.Pattern_Array,
+  ];
+}
+
 // The single conditions: the operands of `and`, the condition after `not`.
 function conditions($) {
   return [
@@ -220,13 +245,13 @@ module.exports = grammar({
     _TypeName: $ => choice($.LirnIdent, alias('Set', $.LirnIdent), alias('null', $.LirnIdent)),
 
     // An `if` or `is` without a condition is no error here, for the reason
-    // given at RuleDef; the records report the missing body.
+    // given at RuleDef; the records report the missing body. The `;` after a
+    // body is optional for the reason given at bodyThenSemicolon.
     AssertDef: $ => seq(
       f('_assert_kw', 'assert'),
       f('name', $.LirnIdent),
       optional(f('type_params', $.AssertTypeParams)),
-      choice(f('body', $.AssertBody), f('_kw', choice('if', 'is'))),
-      f('_semi', ';'),
+      choice(bodyThenSemicolon($.AssertBody), seq(f('_kw', choice('if', 'is')), optional(f('_semi', ';')))),
     ),
 
     AssertTypeParams: $ => seq(
@@ -309,8 +334,7 @@ module.exports = grammar({
     RuleDef: $ => seq(
       f('effect', $.Effect),
       optional(f('name', choice($.LirnIdent, $.LirnString, ...RULE_NAME_WORDS.map(w => alias(w, $.LirnIdent))))),
-      optional(choice(f('body', $.RuleBody), f('_if', 'if'))),
-      f('_semi', ';'),
+      choice(bodyThenSemicolon($.RuleBody), seq(f('_if', 'if'), optional(f('_semi', ';'))), f('_semi', ';')),
     ),
 
     RuleBody: $ => seq(f('_if', 'if'), f('expr', $.Expr)),
@@ -391,7 +415,14 @@ module.exports = grammar({
     ),
     _ExtraWithoutOperator: $ => choice(...extraWithoutOperator($)),
     _DottedPath: $ => prec.right(seq(f('head', $.LirnIdent), repeat1(f('segments', $.PathSegment)))),
-    _ExtraValue: $ => choice($.Pattern, seq('(', alias($._ExtraExpr, $.Expr), ')')),
+    // An operand is a pattern's variant, a name, or a path with segments
+    // (_DottedPath, as for a missing `and`), without the Pattern,
+    // Pattern_PathRef and Path nodes a pattern has above them: the records
+    // never read an operand, and the nodes saved on each make a long run
+    // like `q: a: a …` a third cheaper to parse.
+    _ExtraValue: $ => choice(
+      ...literalPatterns($), $.LirnIdent, alias($._DottedPath, $.Path), seq('(', alias($._ExtraExpr, $.Expr), ')'),
+    ),
     // The condition in a group among the extra operands: an Expr, whose
     // variant stands right below it instead of below the hidden levels
     // _AndLevel and _Condition (two nodes fewer for each group). A condition
@@ -446,17 +477,12 @@ module.exports = grammar({
       f('2', ']'),
     ),
 
-    Pattern: $ => choice($._LiteralPattern, $.Pattern_PathRef),
-    _LiteralPattern: $ => choice(
-      $.Pattern_StringLit,
-      $.Pattern_NumberLit,
-      $.Pattern_True,
-      $.Pattern_False,
-      $.Pattern_Null,
-      $.Pattern_Wildcard,
-      $.Pattern_Object,
-      $.Pattern_Array,
-    ),
+    // A pattern's variant stands right below it: reached through the hidden
+    // _LiteralPattern, each pattern was a node more, which a list of half a
+    // million numbers paid for with a sixth of its parse time. _LiteralPattern
+    // stays for the value before `in`, where it is aliased to Pattern.
+    Pattern: $ => choice(...literalPatterns($), $.Pattern_PathRef),
+    _LiteralPattern: $ => choice(...literalPatterns($)),
     Pattern_StringLit: $ => f('0', $.LirnString),
     Pattern_NumberLit: $ => f('0', $.LirnNumber),
     Pattern_True: $ => f('0', 'true'),

@@ -211,6 +211,15 @@ void Extractor::refuse(TSNode at, std::string_view record, std::string_view fiel
   refusals_.push_back(std::move(error));
 }
 
+void Extractor::missing(TSNode at, std::string_view token) {
+  GrammarError error;
+  error.kind = GrammarErrorKind::Missing;
+  error.node_kind = std::string(token);
+  error.start_byte = ts_node_end_byte(at);
+  error.end_byte = error.start_byte;
+  refusals_.push_back(std::move(error));
+}
+
 void Extractor::take_refusals(std::vector<GrammarError>& errors) {
   if (errors.empty()) {
     errors = std::move(refusals_);

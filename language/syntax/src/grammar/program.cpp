@@ -74,6 +74,10 @@ LIRN_VARIANT(Pattern, PathRef, field("0", &Pattern::PathRef::path));
 constexpr std::string_view kExtraOperand =
     "another operator after a complete condition; conditions are joined with `and` or `or`";
 #define LIRN_EXTRA refused("extra", kExtraOperand)
+// The `;` that ends a rule or an assert, which the grammar lets go missing so
+// that a file of items without it parses in linear time (see
+// bodyThenSemicolon in the grammar).
+#define LIRN_SEMI required("_semi", ";")
 
 LIRN_ENUM(Expr);
 LIRN_VARIANT(Expr, Or, field("operands", &Expr::Or::operands));
@@ -101,7 +105,7 @@ LIRN_VARIANT(Expr, Ref, field("0", &Expr::Ref::path), LIRN_EXTRA);
 LIRN_RECORD(ListItem, field("value", &ListItem::value), field("comma", &ListItem::comma));
 LIRN_RECORD(RuleBody, field("expr", &RuleBody::expr));
 LIRN_RECORD(RuleDef, field("effect", &RuleDef::effect), field("name", &RuleDef::name),
-            field("body", &RuleDef::body));
+            field("body", &RuleDef::body), LIRN_SEMI);
 LIRN_RECORD(ImportDef, field("path", &ImportDef::path), field("path", &ImportDef::path_span));
 LIRN_RECORD(UseSchema);
 
@@ -147,7 +151,7 @@ LIRN_RECORD(AssertTypeParamTail, field("name", &AssertTypeParamTail::name),
 LIRN_RECORD(AssertTypeParams, field("first", &AssertTypeParams::first),
             field("rest", &AssertTypeParams::rest));
 LIRN_RECORD(AssertDef, field("name", &AssertDef::name), field("type_params", &AssertDef::type_params),
-            field("body", &AssertDef::body));
+            field("body", &AssertDef::body), LIRN_SEMI);
 
 LIRN_ENUM(TestValue);
 LIRN_VARIANT(TestValue, StringLit, field("0", &TestValue::StringLit::text));
@@ -190,6 +194,7 @@ struct Describe<Program> {
 #undef LIRN_RECORD
 #undef LIRN_VARIANT
 #undef LIRN_EXTRA
+#undef LIRN_SEMI
 
 namespace {
 
@@ -303,7 +308,9 @@ class RefusedPlaces {
  public:
   explicit RefusedPlaces(const std::vector<GrammarError>& errors) {
     for (const auto& error : errors) {
-      if (error.kind == GrammarErrorKind::Extraction) places_.emplace_back(error.start_byte, error.end_byte);
+      // A Missing error may come from the records (a required `;`) as well
+      // as from the tree; one from the tree only costs a needless extraction.
+      if (error.kind != GrammarErrorKind::Unexpected) places_.emplace_back(error.start_byte, error.end_byte);
     }
     std::sort(places_.begin(), places_.end());
   }

@@ -62,6 +62,7 @@ constexpr std::string_view kText =
     "deny second if forall t in resource.tags: t == \"日本\";\n"
     "test \"t\" { principal { a: \"😀\", } expect allow }\n"
     "deny chained if a == b == c;\n"  // refused by the records: the error must stay when the item is not edited
+    "assert Unended if a == 1\n"  // its missing `;` too is reported by the records alone
     "allow grouped if (a) (b); allow after;\n"  // another, and an item after it on its line
     "allow last;\n";
 

@@ -387,6 +387,18 @@ TEST(GrammarErrors, KindsRangesAndOrder) {
   };
   const Case cases[] = {
       {"allow r", {"Missing ; @7-7"}, true},
+      // The grammar lets the `;` after a condition (or a bare `if`) go
+      // missing and the records report it, at the end of the item, before
+      // a comment after it, and in document order among the refusals.
+      {"allow r if a", {"Missing ; @12-12"}, true},
+      {"assert A if a == 1\nassert B if b", {"Missing ; @18-18", "Missing ; @32-32"}, true},
+      {"allow r if a // c\ndeny s;", {"Missing ; @12-12"}, true},
+      {"allow r if allow s if;", {"Missing ; @10-10"}, true},
+      {"allow r if a == b == c allow s if t;",
+       {"Expr :: Compare.extra: another operator after a complete condition; conditions are joined with `and` or "
+        "`or` @18-22",
+        "Missing ; @22-22"},
+       true},
       {"mod { actor User { name } }", {"Unexpected @19-23"}, true},
       {"allow r if (a or ) b;", {"Unexpected @17-18", "Missing ) @20-20"}, true},
       {"allow r if x == 1; allow r if a[1e99999999999];", {}, true},

@@ -18,7 +18,9 @@
 //     where E is a described record or a leaf (see `Leaf`).
 //     Among the fields, refused("name", "reason") names a grammar field
 //     that no record holds: a child carrying it is reported as an error
-//     (see `refused`), and the record is built all the same.
+//     (see `refused`), and the record is built all the same; and
+//     required("name", "token") names one whose token must be there: a
+//     record without it gets a Missing error (see `required`).
 //   * an enumeration rule: enumeration<T>("NodeKind"); T must hold
 //     `std::variant<A, B, ...> node`, and each alternative is itself a
 //     described structure whose node kind is the variant's kind
@@ -158,6 +160,20 @@ struct RefusedDesc {
 
 constexpr RefusedDesc refused(std::string_view name, std::string_view reason) { return {name, reason}; }
 
+// A token the grammar lets go missing only so that its error recovery need
+// not run, which costs a walk over every token in every state from the last
+// token up to the record for each place it is missing. A record whose node
+// has no child carrying the field gets a Missing error for `token` at the
+// node's end, where tree-sitter puts the token it inserts, and is built all
+// the same. A MISSING node that tree-sitter inserted there counts as the
+// token: the tree's own error already reports it.
+struct RequiredDesc {
+  std::string_view name;
+  std::string_view token;
+};
+
+constexpr RequiredDesc required(std::string_view name, std::string_view token) { return {name, token}; }
+
 template <typename Rec, typename... Fields>
 struct StructDesc {
   std::string_view node_kind;
@@ -276,6 +292,9 @@ class Extractor {
   // that a record refusing a long run of text grows the list once.
   void refuse(TSNode at, std::string_view record, std::string_view field, std::string_view reason,
               std::size_t more = 0);
+  // Reports a required token that is missing at the end of `at` (see
+  // `required`), among the refusals.
+  void missing(TSNode at, std::string_view token);
   // Moves the refusals so far, in document order, to the end of `errors`.
   void take_refusals(std::vector<GrammarError>& errors);
 
@@ -449,6 +468,17 @@ bool extract_field(Extractor& ex, TSNode, std::string_view display, std::size_t 
   return true;
 }
 
+// A required field: nothing is filled; its absence is reported.
+template <typename Rec>
+bool extract_field(Extractor& ex, TSNode node, std::string_view, std::size_t begin, std::size_t end,
+                   const RequiredDesc& desc, TSFieldId id, Rec&) {
+  for (std::size_t i = begin; i < end; ++i) {
+    if (ex.child(i).field == id && !is_skipped(ex.child(i).node)) return true;
+  }
+  ex.missing(node, desc.token);
+  return true;
+}
+
 template <typename Variant, std::size_t I = 0>
 bool extract_alternative(Extractor& ex, TSNode child, TSSymbol symbol, std::string_view field,
                          Variant& out, bool& matched) {
@@ -512,10 +542,12 @@ struct IsLocated<Located<E>> : std::true_type {};
 template <typename T, typename Fn>
 void visit_spans(T& value, Fn& fn);
 
-// The spans of one member; a refused field has no member.
+// The spans of one member; a refused or required field has no member.
 template <typename T, typename Field, typename Fn>
 void visit_member(T& value, const Field& field, Fn& fn) {
-  if constexpr (!std::is_same_v<Field, RefusedDesc>) visit_spans(value.*(field.member), fn);
+  if constexpr (!std::is_same_v<Field, RefusedDesc> && !std::is_same_v<Field, RequiredDesc>) {
+    visit_spans(value.*(field.member), fn);
+  }
 }
 
 // T may be const: a reader lists the spans, the incremental extraction
@@ -577,8 +609,9 @@ std::vector<GrammarError> collect_syntax_errors(TSNode root);
 
 // Parses `text` with `language` and builds the root record `Root` from the
 // tree's root node. Errors: the syntax errors first, then the refused text
-// (see `refused`), then the extraction error when the root record could not
-// be built (and then no value).
+// and the missing required tokens (see `refused` and `required`) in document
+// order, then the extraction error when the root record could not be built
+// (and then no value).
 // A tree with syntax errors still yields a value when every record it needs
 // can be built. extract_typed does the same from a tree already parsed from
 // `text` (the tree stays the caller's).

@@ -209,7 +209,7 @@ struct RuleDef {
   Effect effect;
   std::optional<Located<std::string>> name;  // an identifier or a string token; absent: named after the effect
   std::optional<RuleBody> body;
-  SourceSpan span;  // from the effect to the closing `;`
+  SourceSpan span;  // from the effect to the closing `;` (to the body's end when it is missing)
 };
 
 // The rule's header: the effect keyword and, when written, the name after it.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace lirn::jsonrpc {
 namespace {
@@ -28,9 +29,17 @@ std::string timestamp() {
 
 void Log::write(Level level, std::string_view message) {
   if (!enabled(level)) return;
-  const std::string stamp = timestamp();
+  // One write per line: standard error is unbuffered, and a line written
+  // piece by piece costs the thread that reads the editor's messages a
+  // system call per piece.
+  std::string line = timestamp();
+  line += " [";
+  line += kLevelNames[static_cast<int>(level)];
+  line += "] ";
+  line += message;
+  line += '\n';
   std::lock_guard lock(mutex_);
-  out_ << stamp << " [" << kLevelNames[static_cast<int>(level)] << "] " << message << '\n';
+  out_ << line;
   out_.flush();
 }
 

@@ -37,7 +37,7 @@ namespace {
 // rules break at the same places.
 // Eight bytes at a time, with memchr for the "\r": built for every revision
 // of texts of a megabyte.
-bool counts_alike(std::string_view text) {
+bool ascii_without_cr(std::string_view text) {
   if (text.empty()) return true;
   if (std::memchr(text.data(), '\r', text.size()) != nullptr) return false;
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -58,7 +58,7 @@ bool counts_alike(std::string_view text) {
 // When both sides count alike, the editor's lines are the library's: one
 // index serves both.
 ClientPositions::ClientPositions(std::string_view text, PositionEncoding encoding)
-    : encoding_(encoding), same_counts_(counts_alike(text)), library_(text, LineBreaks::Newline),
+    : encoding_(encoding), same_counts_(ascii_without_cr(text)), library_(text, LineBreaks::Newline),
       client_(same_counts_ ? std::string_view() : text, LineBreaks::Any) {}
 
 const LineIndex& ClientPositions::client() const { return same_counts_ ? library_ : client_; }

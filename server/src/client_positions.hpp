@@ -41,6 +41,10 @@ class ClientPositions {
   // The byte offset of an editor position.
   std::size_t client_offset(Position client) const;
 
+  // Whether both sides count lines and columns alike in this text (ASCII
+  // without "\r"): positions then cross the edge unchanged.
+  bool counts_alike() const { return same_counts_; }
+
  private:
   PositionEncoding encoding_;
   // True when the text is ASCII without "\r": both sides then count lines

@@ -5,6 +5,7 @@
 // current one.
 #include "handlers/handlers.hpp"
 #include "json_text.hpp"
+#include "lirn/syntax/json/text.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
@@ -50,6 +51,12 @@ bool send_analysis(LirnLanguageServer& server, const std::string& uri, const Ana
     return false;
   }
   if (analysis.test_results().is_null()) return true;
+  // Written out as they are when no line moves: a large file's results are
+  // tens of thousands of values, which a copy would build again.
+  if (analysed.positions.counts_alike()) {
+    return server.notify_if_current(uri, analysis.revision(), "lirn/testResults",
+                                    jsonrpc::raw_json(json_text(analysis.test_results())));
+  }
   Json results = analysis.test_results();
   to_client_lines(results, analysed.positions);
   return server.notify_if_current(uri, analysis.revision(), "lirn/testResults", std::move(results));

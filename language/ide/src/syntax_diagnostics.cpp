@@ -1,8 +1,6 @@
 #include "lirn/ide/syntax_diagnostics.hpp"
 
 #include <algorithm>
-#include <cstring>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "lirn/ide/semantic_diagnostics.hpp"
 #include "lirn/syntax/parser.hpp"
 #include "lirn/text/positions.hpp"
+#include "lexical_scan.hpp"
 
 namespace lirn {
 
@@ -26,83 +25,6 @@ Diagnostic make_diagnostic(Range range, DiagnosticSeverity severity, std::string
   return d;
 }
 
-// What a lexical scan of the text finds before the grammar runs: which
-// bytes lie in `//` comments, and the opening quote of a string that never
-// closes. Strings may span lines and a backslash escapes any character, the
-// line feed included, exactly as the compiler reads them; a `//` inside a
-// string is text, and a `"` inside a comment is comment.
-struct LexicalScan {
-  // The `//` comments as sorted, disjoint [start, end) byte ranges.
-  std::vector<std::pair<std::size_t, std::size_t>> comments;
-  std::optional<std::size_t> unterminated_string;
-
-  bool in_comment(std::size_t offset) const {
-    const auto after = std::upper_bound(comments.begin(), comments.end(), offset,
-                                        [](std::size_t at, const auto& comment) { return at < comment.first; });
-    return after != comments.begin() && offset < std::prev(after)->second;
-  }
-};
-
-// Where `c` is next at or after `from`, or the text's size. memchr skips
-// the bytes between far faster than a loop over each: every revision of a
-// large file is scanned.
-std::size_t next_byte(std::string_view text, std::size_t from, char c) {
-  if (from >= text.size()) return text.size();
-  const void* at = std::memchr(text.data() + from, c, text.size() - from);
-  return at == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
-}
-
-// Where the next `//` starts at or after `from`, or the text's size.
-std::size_t next_comment(std::string_view text, std::size_t from) {
-  for (std::size_t slash = next_byte(text, from, '/'); slash < text.size(); slash = next_byte(text, slash + 1, '/')) {
-    if (slash + 1 < text.size() && text[slash + 1] == '/') return slash;
-  }
-  return text.size();
-}
-
-// The end of the string whose opening quote is at `open` (past its closing
-// quote), or nothing when it never closes. Backslashes are looked for only
-// before the next quote, so that a text without any is not searched to its
-// end for one at every string.
-std::optional<std::size_t> string_end(std::string_view text, std::size_t open) {
-  std::size_t i = open + 1;
-  for (;;) {
-    const std::size_t quote = next_byte(text, i, '"');
-    if (quote >= text.size()) return std::nullopt;
-    const void* escape = std::memchr(text.data() + i, '\\', quote - i);
-    if (escape == nullptr) return quote + 1;
-    i = static_cast<std::size_t>(static_cast<const char*>(escape) - text.data()) + 2;  // past the escaped character
-  }
-}
-
-LexicalScan scan_text(std::string_view text) {
-  LexicalScan scan;
-  std::size_t i = 0;
-  // Both found once and again only when passed, so that a byte absent from
-  // a long stretch is not searched for across it at every stop.
-  std::size_t quote = next_byte(text, 0, '"');
-  std::size_t comment = next_comment(text, 0);
-  while (i < text.size()) {
-    if (quote < i) quote = next_byte(text, i, '"');
-    if (comment < i) comment = next_comment(text, i);
-    if (quote < comment) {
-      const auto end = string_end(text, quote);
-      if (!end) {
-        scan.unterminated_string = quote;
-        return scan;
-      }
-      i = *end;
-    } else if (comment < text.size()) {
-      const std::size_t end = next_byte(text, comment, '\n');
-      scan.comments.emplace_back(comment, end);
-      i = end;
-    } else {
-      break;
-    }
-  }
-  return scan;
-}
-
 // A string left open swallows the rest of the file in the grammar, which
 // gives poor errors: report the opening quote up to the end of its line.
 Diagnostic unterminated_string(std::string_view text, std::size_t open) {
@@ -111,21 +33,13 @@ Diagnostic unterminated_string(std::string_view text, std::size_t open) {
                          DiagnosticSeverity::Error, "Unterminated string literal");
 }
 
-bool ignorable_byte(char c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
 // An Unexpected error made only of comment text and whitespace is tree-sitter
 // tripping over a comment, not a fault the user can see. An empty error is
 // never of that kind: it marks a place where something is wrong.
 bool only_comments(const grammar::GrammarError& error, std::string_view text, const LexicalScan& scan) {
   const std::size_t start = std::min<std::size_t>(error.start_byte, text.size());
   const std::size_t end = std::min<std::size_t>(error.end_byte, text.size());
-  if (start >= end) return false;
-  for (std::size_t i = start; i < end; ++i) {
-    if (!ignorable_byte(text[i]) && !scan.in_comment(i)) return false;
-  }
-  return true;
+  return start < end && only_comments_or_blanks(text, scan, start, end);
 }
 
 std::string error_message(const grammar::GrammarError& error) {

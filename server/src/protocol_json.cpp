@@ -10,16 +10,6 @@ Json to_json(const Position& position) {
 
 Json to_json(const Range& range) { return {{"start", to_json(range.start)}, {"end", to_json(range.end)}}; }
 
-Json to_json(const Diagnostic& diagnostic, const ClientPositions& positions) {
-  Json out{{"range", to_json(positions.to_client(diagnostic.range))},
-           {"severity", static_cast<int>(diagnostic.severity)},
-           {"source", diagnostic.source},
-           {"message", diagnostic.message}};
-  if (diagnostic.code) out["code"] = *diagnostic.code;
-  if (diagnostic.data) out["data"] = *diagnostic.data;
-  return out;
-}
-
 Json to_json(const TextEdit& edit) { return {{"range", to_json(edit.range)}, {"newText", edit.new_text}}; }
 
 // Outlines are at most a few levels deep (groups, declarations, members),
@@ -34,12 +24,6 @@ Json to_json(const DocumentSymbol& symbol, const ClientPositions& positions) {
     out["children"] = Json::array();
     for (const auto& child : *symbol.children) out["children"].push_back(to_json(child, positions));
   }
-  return out;
-}
-
-Json to_json(const std::vector<Diagnostic>& diagnostics, const ClientPositions& positions) {
-  Json out = Json::array();
-  for (const auto& diagnostic : diagnostics) out.push_back(to_json(diagnostic, positions));
   return out;
 }
 

@@ -19,10 +19,8 @@ Json to_json(const TextEdit& edit);
 
 // Records of the language library, whose positions are converted to the
 // editor's unit on the way out.
-Json to_json(const Diagnostic& diagnostic, const ClientPositions& positions);
-Json to_json(const std::vector<Diagnostic>& diagnostics, const ClientPositions& positions);
-// The same written straight as JSON text: a publish of a large file carries
-// thousands of diagnostics on every keystroke.
+// Diagnostics are written straight as JSON text: a publish of a large file
+// carries thousands of them on every keystroke.
 void append_diagnostics(std::string& out, const std::vector<Diagnostic>& diagnostics, const ClientPositions& positions);
 Json to_json(const DocumentSymbol& symbol, const ClientPositions& positions);
 

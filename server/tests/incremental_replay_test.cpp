@@ -89,9 +89,11 @@ Json answers(const Analysed& analysed) {
     }
   }
   const auto& formatted = analysis.formatted();
+  std::string diagnostics;  // as the publish writes them
+  append_diagnostics(diagnostics, analysis.diagnostics(), analysed.positions);
   return {{"tree", tree_string(analysis)},
           {"records", records(analysis)},
-          {"diagnostics", to_json(analysis.diagnostics(), analysed.positions)},
+          {"diagnostics", Json::parse(diagnostics)},
           {"tests", analysis.test_results()},
           {"symbols", symbols},
           {"tokens", tokens},

@@ -328,9 +328,11 @@ Parser::Result<PathSegmentAst> Parser::parse_bracket_segment() {
       while (at(TokenKind::Dot)) {
         bump();
         if (auto part = token_as_ident(current().token)) {
-          text += "." + *part;
+          text += '.';
+          text += *part;
         } else if (at(TokenKind::Number)) {
-          text += "." + display_text(current().token);
+          text += '.';
+          text += display_text(current().token);
         } else {
           return fail("Expected field name after dot in bracket path");
         }

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     position += count;
     return count;
   };
-  auto write = [](std::string_view) { return true; };
+  auto write = [](lirn::jsonrpc::MessagePieces) { return true; };
 
   lirn::jsonrpc::Connection connection(read, write, 1);
   lirn::server::LirnLanguageServer server(connection);

@@ -19,9 +19,9 @@ struct Captured {
 TEST(StaleResults, OnlyTheCurrentRevisionIsPublished) {
   Captured out;
   jsonrpc::Connection connection([](char*, std::size_t) -> std::size_t { return 0; },
-                                 [&out](std::string_view bytes) {
+                                 [&out](jsonrpc::MessagePieces pieces) {
                                    std::lock_guard lock(out.mutex);
-                                   out.writes.emplace_back(bytes);
+                                   out.writes.push_back(jsonrpc::joined(pieces));
                                    return true;
                                  });
   LirnLanguageServer server(connection);

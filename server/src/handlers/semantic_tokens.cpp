@@ -20,6 +20,7 @@ SemanticToken to_client(const SemanticToken& token, const ClientPositions& posit
 
 // The protocol's data array, of the tokens placed in the editor's unit.
 TokenData encode_for_client(const std::vector<SemanticToken>& tokens, const ClientPositions& positions) {
+  if (positions.counts_alike()) return encode_semantic_tokens(tokens);
   std::vector<SemanticToken> client;
   client.reserve(tokens.size());
   for (const auto& token : tokens) client.push_back(to_client(token, positions));

@@ -165,8 +165,12 @@ FrameResult FrameReader::next() {
   return frame;
 }
 
+std::string frame_header(std::size_t body_size) {
+  return "Content-Length: " + std::to_string(body_size) + "\r\n\r\n";
+}
+
 std::string frame_message(std::string_view body) {
-  std::string out = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  std::string out = frame_header(body.size());
   out.append(body);
   return out;
 }

@@ -61,4 +61,7 @@ class FrameReader {
 // Frames one message body for writing.
 std::string frame_message(std::string_view body);
 
+// The header that goes before a body of that many bytes.
+std::string frame_header(std::size_t body_size);
+
 }  // namespace lirn::jsonrpc

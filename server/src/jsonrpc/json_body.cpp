@@ -58,7 +58,7 @@ Json raw_json(std::string_view text) {
   return Json::binary(Json::binary_t::container_type(text.begin(), text.end()), kRawJsonSubtype);
 }
 
-std::string serialise(const Json& value) {
+MessageText message_text(const Json& value) {
   auto raw = value.end();
   if (value.is_object()) {
     for (const char* member : {"result", "params"}) {
@@ -66,21 +66,31 @@ std::string serialise(const Json& value) {
       if (found != value.end() && is_raw(*found)) raw = found;
     }
   }
-  if (raw == value.end()) return json_text(value);
+  if (raw == value.end()) return MessageText{json_text(value), {}, {}};
   Json rest = Json::object();
   for (const auto& [key, member] : value.items()) {
     if (key != raw.key()) rest[key] = member;
   }
-  std::string text = json_text(rest);
-  text.pop_back();  // the closing brace
-  if (!rest.empty()) text += ',';
-  text += '"';
-  text += raw.key();
-  text += "\":";
+  MessageText text{json_text(rest), {}, "}"};
+  text.head.pop_back();  // the closing brace
+  if (!rest.empty()) text.head += ',';
+  text.head += '"';
+  text.head += raw.key();
+  text.head += "\":";
   const auto& bytes = raw->get_binary();
-  text.append(bytes.begin(), bytes.end());
-  text += '}';
+  text.raw = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return text;
+}
+
+std::string serialise(const Json& value) {
+  MessageText text = message_text(value);
+  if (text.raw.empty() && text.tail.empty()) return std::move(text.head);
+  std::string out;
+  out.reserve(text.size());
+  out += text.head;
+  out += text.raw;
+  out += text.tail;
+  return out;
 }
 
 }  // namespace lirn::jsonrpc

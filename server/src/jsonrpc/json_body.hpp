@@ -23,6 +23,17 @@ tl::expected<Json, std::string> parse_body(std::string_view body);
 // value gets that text there.
 std::string serialise(const Json& value);
 
+// The same text in pieces, a raw member's text viewed where the value holds
+// it rather than copied (a result of megabytes would otherwise be copied
+// twice more on its way out). Valid while `value` is.
+struct MessageText {
+  std::string head;       // everything before the raw text, or the whole text
+  std::string_view raw;   // the raw member's text, or empty
+  std::string_view tail;  // what follows the raw text
+  std::size_t size() const { return head.size() + raw.size() + tail.size(); }
+};
+MessageText message_text(const Json& value);
+
 // A response result (or notification parameters) already written as JSON
 // text, carried in a Json until the message is sent: a result of millions
 // of numbers is then written once as text instead of being built from

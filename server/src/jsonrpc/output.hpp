@@ -4,14 +4,23 @@
 
 #include <functional>
 #include <mutex>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "jsonrpc/json_body.hpp"
 
 namespace lirn::jsonrpc {
 
-// Writes all of `bytes`; returns false when the output is gone.
-using WriteFn = std::function<bool(std::string_view bytes)>;
+// One framed message, in pieces to be written in order: a large result is
+// written from where it lies instead of being copied into one string first.
+using MessagePieces = std::span<const std::string_view>;
+
+// Writes all of one message's pieces; returns false when the output is gone.
+using WriteFn = std::function<bool(MessagePieces pieces)>;
+
+// The pieces as one string, for writers that keep what they are given.
+std::string joined(MessagePieces pieces);
 
 class Output {
  public:

@@ -9,7 +9,7 @@ namespace lirn::server::testing {
 
 TestClient::TestClient()
     : connection_([this](char* buffer, std::size_t size) { return read(buffer, size); },
-                  [this](std::string_view bytes) { return write(bytes); }),
+                  [this](jsonrpc::MessagePieces pieces) { return write(pieces); }),
       server_(connection_),
       loop_([this] { exit_status_ = connection_.run(); }) {}
 
@@ -44,7 +44,8 @@ std::size_t TestClient::read(char* buffer, std::size_t size) {
 }
 
 // The server writes one whole framed message per call.
-bool TestClient::write(std::string_view bytes) {
+bool TestClient::write(jsonrpc::MessagePieces pieces) {
+  const std::string bytes = jsonrpc::joined(pieces);
   const auto body_start = bytes.find("\r\n\r\n");
   if (body_start == std::string_view::npos) return false;
   Json message = Json::parse(bytes.substr(body_start + 4));

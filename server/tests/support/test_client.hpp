@@ -68,7 +68,7 @@ class TestClient {
 
  private:
   std::size_t read(char* buffer, std::size_t size);
-  bool write(std::string_view bytes);
+  bool write(jsonrpc::MessagePieces pieces);
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -11,7 +11,7 @@ using testing::run_lirn;
 using testing::ScratchFolder;
 
 constexpr const char* kPolicy = "permit(principal, action, resource);\n";
-constexpr const char* kBroken = "permit(principal, action, resource);\npermit(principal action, resource);\n";
+constexpr const char* kBrokenCedar = "permit(principal, action, resource);\npermit(principal action, resource);\n";
 
 TEST(ConvertCommand, WritesBesideTheInputAndNeverClobbersUnasked) {
   struct Case {
@@ -59,7 +59,7 @@ TEST(ConvertCommand, WritesBesideTheInputAndNeverClobbersUnasked) {
                    {"out/.keep", ""},
                    {"taken.cedar", kPolicy},
                    {"taken-converted.lirn", "keep"},
-                   {"broken.cedar", kBroken},
+                   {"broken.cedar", kBrokenCedar},
                    {"latin1.cedar", "permit(principal, action, resource)\n"
                                     "when { principal.name == \"caf\xe9\" };\n"}});
     fs::create_symlink("a.cedar", scratch.path() / "link.lirn");

@@ -11,7 +11,7 @@ using testing::ScratchFolder;
 
 constexpr const char* kMessy = "deny   r   if x==1;\n";
 constexpr const char* kTidy = "deny r if\n    x == 1;\n";
-constexpr const char* kBroken = "allow r if\n";
+constexpr const char* kBrokenLirn = "allow r if\n";
 
 TEST(FmtCommand, RewritesChecksAndLeavesBrokenFilesAlone) {
   struct Case {
@@ -31,14 +31,14 @@ TEST(FmtCommand, RewritesChecksAndLeavesBrokenFilesAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     ScratchFolder scratch;
-    scratch.write({{"messy.lirn", kMessy}, {"tidy.lirn", kTidy}, {"broken.lirn", kBroken}});
+    scratch.write({{"messy.lirn", kMessy}, {"tidy.lirn", kTidy}, {"broken.lirn", kBrokenLirn}});
     const auto run = run_lirn(scratch.path(), c.arguments);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, c.out);
     EXPECT_THAT(run.err, HasSubstr(c.err_part));
     EXPECT_EQ(scratch.read("messy.lirn"), c.messy_after);
     EXPECT_EQ(scratch.read("tidy.lirn"), kTidy);
-    EXPECT_EQ(scratch.read("broken.lirn"), kBroken);
+    EXPECT_EQ(scratch.read("broken.lirn"), kBrokenLirn);
   }
 }
 

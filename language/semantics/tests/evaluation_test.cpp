@@ -28,21 +28,21 @@ testing::AssertionResult holds(std::string_view condition, std::string_view requ
   return testing::AssertionFailure();
 }
 
-struct Case {
+struct EvalCase {
   std::string_view condition;
   std::string_view request;
   bool expected;
 };
 
-void check(const Case* begin, const Case* end, std::string_view preamble = "") {
-  for (const Case* c = begin; c != end; ++c) {
+void check(const EvalCase* begin, const EvalCase* end, std::string_view preamble = "") {
+  for (const EvalCase* c = begin; c != end; ++c) {
     SCOPED_TRACE(std::string(c->condition) + " on " + std::string(c->request));
     EXPECT_EQ(static_cast<bool>(holds(c->condition, c->request, preamble)), c->expected);
   }
 }
 
 TEST(Evaluation, ComparisonsAndMissingValues) {
-  const Case cases[] = {
+  const EvalCase cases[] = {
       // A missing value is neither equal nor unequal; `not` turns false to true.
       {"principal.age != 30", R"({})", false},
       {"not (principal.age == 30)", R"({})", true},
@@ -81,7 +81,7 @@ TEST(Evaluation, ComparisonsAndMissingValues) {
 }
 
 TEST(Evaluation, Membership) {
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"\"admin\" in principal.roles", R"({"principal": {"roles": ["user", "admin"]}})", true},
       {"\"admin\" in principal.roles", R"({"principal": {"roles": "admin"}})", false},
       {"\"admin\" in principal.roles", R"({"principal": {"roles": []}})", false},
@@ -101,7 +101,7 @@ TEST(Evaluation, Membership) {
 }
 
 TEST(Evaluation, QuantifiersAndBindings) {
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"forall t in resource.tags: t == \"x\"", R"({"resource": {"tags": []}})", true},
       {"forall t in resource.tags: t == \"x\"", R"({"resource": {"tags": ["x", "x"]}})", true},
       {"forall t in resource.tags: t == \"x\"", R"({"resource": {"tags": ["x", "y"]}})", false},
@@ -133,7 +133,7 @@ TEST(Evaluation, IsChecksCompareShapes) {
   const std::string_view schema =
       "mod { abstract Named { name String } actor User is Named { age Long, nick? String }"
       " resource Doc { owner User, tags Set<String> } resource Any { note? String } }";
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"principal is User", R"({"principal": {"name": "a", "age": 3, "x": true}})", true},
       {"principal is User", R"({"principal": {"name": "a"}})", false},
       {"principal is User", R"({"principal": {"name": "a", "age": "3"}})", false},
@@ -210,7 +210,7 @@ TEST(Evaluation, DispatchesConvertedOperators) {
 // The comparison words as written in a rule: a written list is an array
 // pattern, not a literal, and must still be compared item by item.
 TEST(Evaluation, ComparisonWordsAsWritten) {
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {R"(principal.roles containsAny ["a", "b"])", R"({"principal": {"roles": ["b", "c"]}})", true},
       {R"(principal.roles containsAny ["a", "b"])", R"({"principal": {"roles": ["c"]}})", false},
       {R"(principal.roles containsAll ["a", "b"])", R"({"principal": {"roles": ["b", "x", "a"]}})", true},
@@ -262,7 +262,7 @@ TEST(Evaluation, DeeplyNestedRequestValues) {
   Json request = Json::object();
   request["principal"] = nested(200000);
   request["resource"] = nested(200000);
-  const Case cases[] = {
+  const EvalCase cases[] = {
       {"principal == resource", "", true},
       {"principal != resource", "", false},
       {"principal in resource", "", true},
@@ -273,7 +273,7 @@ TEST(Evaluation, DeeplyNestedRequestValues) {
   auto policy_for = [](std::string_view condition) {
     return compile("mod { resource T { a T } } allow r if " + std::string(condition) + ";");
   };
-  for (const Case& c : cases) {
+  for (const EvalCase& c : cases) {
     SCOPED_TRACE(c.condition);
     auto policy = policy_for(c.condition);
     ASSERT_TRUE(policy.has_value()) << policy.error().message;

@@ -103,7 +103,10 @@ bool Connection::handle_message(const Json& message) {
     return true;
   }
   if (!method->is_string()) return invalid(reply_id);
-  const Json params = message.contains("params") ? message["params"] : Json::object();
+  // Null parameters count as none: some clients send them so for shutdown
+  // and exit, and an exit refused would leave the server running forever.
+  const auto given = message.find("params");
+  const Json params = given != message.end() && !given->is_null() ? *given : Json::object();
   if (!params.is_object() && !params.is_array()) return invalid(reply_id);
 
   if (message.contains("id")) {

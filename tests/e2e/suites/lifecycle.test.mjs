@@ -87,6 +87,13 @@ test('life-cycle rules and exit codes', async () => {
       exit: 0,
     },
     {
+      // Some clients send the parameters of shutdown and exit as null.
+      name: 'shutdown and exit with null parameters',
+      input: [message(1, 'initialize'), message(2, 'shutdown', null), message(undefined, 'exit', null)],
+      replies: [{ id: 1 }, { id: 2, result: null }],
+      exit: 0,
+    },
+    {
       name: 'exit without shutdown',
       input: [message(1, 'initialize'), message(undefined, 'exit')],
       replies: [{ id: 1 }],

@@ -69,20 +69,77 @@ PieceGrammar piece_grammar(DocumentKind kind) {
   return {tree_sitter_lirn(), {"allow ", "deny ", "test ", "mod "}, "lirn"};
 }
 
-// Where a piece that should end near `from` ends: after a line that closes
-// an item (";" or "}" last on it) and before a line that opens one at its
-// first column; the end of the text when no such place follows.
-std::size_t piece_end(std::string_view text, std::size_t from, const PieceGrammar& pieces) {
-  for (std::size_t at = text.find('\n', from); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+// The text from its first line that is neither blank nor only a `//`
+// comment.
+std::string_view skip_quiet_lines(std::string_view rest) {
+  while (!rest.empty()) {
+    const std::size_t first = rest.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    if (rest[first] != '\n' && !rest.substr(first).starts_with("//")) return rest;
+    const std::size_t line_end = rest.find('\n', first);
+    if (line_end == std::string_view::npos) return {};
+    rest.remove_prefix(line_end + 1);
+  }
+  return rest;
+}
+
+// Where an item ends and the next begins, at or after `from` and before
+// `to`: after a line that closes an item (";" or "}" last on it) and before
+// a line that opens one at its first column, blank and comment lines between
+// them skipped. npos when there is none.
+std::size_t next_cut(std::string_view text, std::size_t from, std::size_t to, const PieceGrammar& pieces) {
+  for (std::size_t at = text.find('\n', from); at < to; at = text.find('\n', at + 1)) {
     const std::size_t last = at == 0 ? std::string_view::npos : text.find_last_not_of(" \t\r", at - 1);
     const bool closes = last != std::string_view::npos && (text[last] == ';' || text[last] == '}');
-    const std::string_view next = text.substr(at + 1);
-    if (closes && std::any_of(pieces.openers.begin(), pieces.openers.end(),
-                              [next](std::string_view opener) { return next.starts_with(opener); })) {
+    if (!closes) continue;
+    const std::string_view next = skip_quiet_lines(text.substr(at + 1));
+    if (std::any_of(pieces.openers.begin(), pieces.openers.end(),
+                    [next](std::string_view opener) { return next.starts_with(opener); })) {
       return at + 1;
     }
   }
-  return text.size();
+  return std::string_view::npos;
+}
+
+// A piece never runs longer than this past where it should end: a text whose
+// items never close where the cut rule sees them (one item of megabytes, or
+// one line) is cut at a space or a line's end instead, so that its parse
+// stays the size of a piece.
+constexpr std::size_t kDegradedPieceOverrun = 4 * kDegradedPiece;
+
+struct PieceEnd {
+  std::size_t end;
+  bool forced;  // cut inside an item
+};
+
+PieceEnd piece_end(std::string_view text, std::size_t start, const PieceGrammar& pieces) {
+  const std::size_t from = std::min(text.size(), start + kDegradedPiece);
+  const std::size_t limit = std::min(text.size(), from + kDegradedPieceOverrun);
+  if (const std::size_t cut = next_cut(text, from, limit, pieces); cut != std::string_view::npos) return {cut, false};
+  if (limit == text.size()) return {text.size(), false};
+  const std::size_t blank = text.find_first_of(" \t\n", limit);
+  return blank == std::string_view::npos ? PieceEnd{text.size(), false} : PieceEnd{blank + 1, true};
+}
+
+// The part of a piece whose errors are the text's own: a piece cut inside an
+// item reads that item's part as broken, so only what lies between its
+// whole items counts (nothing, for a piece within one long item).
+std::pair<std::size_t, std::size_t> trusted_part(std::string_view text, std::size_t start, bool forced_start,
+                                                 PieceEnd piece, const PieceGrammar& pieces) {
+  std::size_t from = start;
+  if (forced_start) {
+    from = next_cut(text, start, piece.end, pieces);
+    if (from == std::string_view::npos) return {piece.end, piece.end};
+  }
+  std::size_t to = piece.end;
+  if (piece.forced) {
+    to = from;
+    for (std::size_t cut = next_cut(text, from, piece.end, pieces); cut != std::string_view::npos;
+         cut = next_cut(text, cut, piece.end, pieces)) {
+      to = cut;
+    }
+  }
+  return {from, to};
 }
 
 // The grammar takes a few texts only the compiler refuses (a rule or an
@@ -111,9 +168,11 @@ std::optional<std::vector<Diagnostic>> degraded_diagnostics(DocumentKind kind, s
   const PieceGrammar pieces = piece_grammar(kind);
   std::vector<Diagnostic> out;
   std::uint32_t first_line = 0;
+  bool forced_start = false;
   for (std::size_t start = 0; start < text.size() && out.size() < kDegradedErrors;) {
-    const std::size_t end = piece_end(text, std::min(text.size(), start + kDegradedPiece), pieces);
-    const std::string_view piece = text.substr(start, end - start);
+    const PieceEnd end = piece_end(text, start, pieces);
+    const auto [from, to] = trusted_part(text, start, forced_start, end, pieces);
+    const std::string_view piece = text.substr(start, end.end - start);
     TSTree* tree = grammar::detail::parse_tree(pieces.language, piece, {nullptr, cancel});
     if (cancelled(cancel)) {
       grammar::detail::delete_tree(tree);
@@ -124,15 +183,17 @@ std::optional<std::vector<Diagnostic>> degraded_diagnostics(DocumentKind kind, s
         if (out.size() == kDegradedErrors) break;
         error.start_byte += static_cast<std::uint32_t>(start);
         error.end_byte += static_cast<std::uint32_t>(start);
+        if (error.start_byte < from || error.start_byte >= to) continue;
         out.push_back(ts_error_to_diagnostic(error, text));
         out.back().source = std::string(pieces.source);
       }
-    } else if (tree != nullptr && kind == DocumentKind::Lirn) {
+    } else if (tree != nullptr && kind == DocumentKind::Lirn && !forced_start && !end.forced) {
       if (auto error = piece_parse_error(piece, first_line)) out.push_back(std::move(*error));
     }
     grammar::detail::delete_tree(tree);
     first_line += static_cast<std::uint32_t>(count_newlines(piece));
-    start = end;
+    start = end.end;
+    forced_start = end.forced;
   }
   out.push_back(size_notice());
   return out;

@@ -13,8 +13,9 @@
 // (the change since the last colouring, as editors ask while typing, and the
 // whole colouring), hover (a keyword, a rule's name, a field), definition,
 // completion after `principal.`, references and rename; the server's own
-// time for each method is printed beside (it runs with --log=debug). Then
-// the session's peak resident memory.
+// time for each method is printed beside (it runs with --log=debug), and
+// for answers of megabytes the time the client's JSON.parse of them takes on
+// its own. Then the session's peak resident memory.
 //
 // Set LIRN_GEN_LIRN to a generator script (`python3 SCRIPT RULES TESTS`
 // prints a file) to benchmark its files instead of generate.mjs's.
@@ -89,7 +90,7 @@ async function timed(client, method, params, timeout) {
 // editor keeps it: after an edit it asks for the change to that colouring
 // (semanticTokens/full/delta), which is what typing costs; the whole
 // colouring (semanticTokens/full) is what opening a file costs.
-async function timeRequests(client, uri, text, into, timeout, colouring) {
+async function timeRequests(client, uri, text, into, decodes, timeout, colouring) {
   const header = text.indexOf('\nallow ') + 1;
   const name = positionOf(text, header + 'allow '.length + 1);
   const guard = positionOf(text, text.indexOf('principal is User', header) + 'principal is '.length + 1);
@@ -117,7 +118,19 @@ async function timeRequests(client, uri, text, into, timeout, colouring) {
     const { ms, answer } = await timed(client, method, params, timeout);
     if (key === 'semanticTokens') colouring.resultId = answer.resultId;
     (into[key] ??= []).push(ms);
+    (decodes[key] ??= []).push(decodeMs(answer));
   }
+}
+
+// What the client's reading of an answer of that size costs on its own:
+// JSON.parse of its text, timed here as the client library does it. For a
+// large outline or colouring (megabytes) it is a floor under the client's
+// figure that no server can lower.
+function decodeMs(answer) {
+  const body = JSON.stringify(answer);
+  const start = performance.now();
+  JSON.parse(body);
+  return performance.now() - start;
 }
 
 // The server's own time per request method (its --log=debug lines), beside
@@ -138,7 +151,7 @@ async function session(size) {
   const uri = `file:///bench/gen_${size.rules}_${size.tests}.lirn`;
   const timeout = 120000;
   const client = await Client.initialized(['--log=debug']);
-  const result = { bytes: Buffer.byteLength(text0), keystrokes: [], requests: {} };
+  const result = { bytes: Buffer.byteLength(text0), keystrokes: [], requests: {}, decodes: {} };
   const colouring = {};
   try {
     let since = client.notifications.length;
@@ -165,7 +178,7 @@ async function session(size) {
       text = text.slice(0, offset) + ch + text.slice(offset);
       result.keystrokes.push((await revisionPublished(client, uri, version, since, timeout)) - start);
       if (REQUESTS_EVERY > 0 && i % REQUESTS_EVERY === 0) {
-        await timeRequests(client, uri, text, result.requests, timeout, colouring);
+        await timeRequests(client, uri, text, result.requests, result.decodes, timeout, colouring);
       }
     }
     result.rssMb = peakRssMb(client.server.child.pid);
@@ -235,7 +248,9 @@ async function main() {
     console.log(`  keystroke -> publish of its revision: ${summary(result.keystrokes)} (goal p95 <= ${size.goalP95} ms)`);
     verdicts.push([`${size.rules}/${size.tests} keystroke p95`, p95 <= size.goalP95]);
     for (const [name, values] of Object.entries(result.requests)) {
-      console.log(`  ${name.padEnd(15)} ${summary(values)}`);
+      const decode = result.decodes[name];
+      const floor = decode && percentile(decode, 50) >= 1 ? `; the client's JSON.parse of it alone: ${summary(decode)}` : '';
+      console.log(`  ${name.padEnd(15)} ${summary(values)}${floor}`);
       if (size.goalRequestP95) verdicts.push([`${size.rules}/${size.tests} ${name} p95`, percentile(values, 95) <= size.goalRequestP95]);
     }
     const served = Object.entries(result.serverTimes).filter(([method]) => !/initialize|shutdown/.test(method));

@@ -94,8 +94,11 @@ for (const [uri, item, broken] of [
       assert.ok(errors.length > 0 && errors.every((d) => d.range.start.line >= text.split('\n').length - 2), JSON.stringify(errors));
       const symbols = await client.request('textDocument/documentSymbol', { textDocument: { uri } });
       assert.deepEqual(symbols, []);
-      const peak = peakMegabytes(client.server.child.pid);
-      assert.ok(peak <= (20 * text.length) / 2 ** 20 + 30, `peak ${peak.toFixed(1)} MB for ${text.length} bytes`);
+      // A sanitizer's shadow memory and quarantine are no measure of ours.
+      if (!process.env.LIRN_SANITIZED) {
+        const peak = peakMegabytes(client.server.child.pid);
+        assert.ok(peak <= (20 * text.length) / 2 ** 20 + 30, `peak ${peak.toFixed(1)} MB for ${text.length} bytes`);
+      }
     } finally {
       client.kill();
     }

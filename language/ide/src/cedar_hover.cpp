@@ -16,6 +16,7 @@
 
 #include "lirn/cedar/cedar_schema_grammar.hpp"
 #include "lirn/text/line_index.hpp"
+#include "lirn/text/unicode.hpp"
 
 namespace lirn {
 namespace {
@@ -121,9 +122,6 @@ std::optional<std::string_view> lookup(const std::array<Entry, N>& table, std::s
   return std::nullopt;
 }
 
-bool is_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 struct Span {
@@ -134,11 +132,11 @@ struct Span {
 // The word holding the byte at `offset`, or ending just before it.
 std::optional<Span> word_at(std::string_view text, std::size_t offset) {
   if (offset > text.size()) return std::nullopt;
-  if ((offset == text.size() || !is_word_char(text[offset])) && offset > 0 && is_word_char(text[offset - 1])) --offset;
-  if (offset >= text.size() || !is_word_char(text[offset])) return std::nullopt;
+  if ((offset == text.size() || !is_ascii_word_char(text[offset])) && offset > 0 && is_ascii_word_char(text[offset - 1])) --offset;
+  if (offset >= text.size() || !is_ascii_word_char(text[offset])) return std::nullopt;
   Span word{offset, offset};
-  while (word.begin > 0 && is_word_char(text[word.begin - 1])) --word.begin;
-  while (word.end < text.size() && is_word_char(text[word.end])) ++word.end;
+  while (word.begin > 0 && is_ascii_word_char(text[word.begin - 1])) --word.begin;
+  while (word.end < text.size() && is_ascii_word_char(text[word.end])) ++word.end;
   return word;
 }
 
@@ -190,7 +188,7 @@ std::optional<EntityLiteral> entity_literal(std::string_view text, Span word) {
     const std::size_t colon = skip_back(text, first.begin);
     if (colon == std::string_view::npos || colon < 1 || !at_colons(text, colon - 1)) break;
     const std::size_t prev = skip_back(text, colon - 1);
-    if (prev == std::string_view::npos || !is_word_char(text[prev])) break;
+    if (prev == std::string_view::npos || !is_ascii_word_char(text[prev])) break;
     first = *word_at(text, prev);
   }
   std::string type(text.substr(first.begin, first.end - first.begin));
@@ -219,7 +217,7 @@ bool follows_colons(std::string_view text, Span word) {
 
 bool follows_is(std::string_view text, Span word) {
   const std::size_t prev = skip_back(text, word.begin);
-  if (prev == std::string_view::npos || !is_word_char(text[prev])) return false;
+  if (prev == std::string_view::npos || !is_ascii_word_char(text[prev])) return false;
   const Span before = *word_at(text, prev);
   return text.substr(before.begin, before.end - before.begin) == "is";
 }

@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "lirn/ide/cedar_semantic_tokens.hpp"
+#include "lirn/text/unicode.hpp"
 
 namespace lirn {
 namespace {
 
-bool is_word_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_word_char(char c) { return is_word_start(c) || is_digit(c); }
 
 SemanticTokenType word_type(std::string_view word) {
   static constexpr std::string_view kKeywords[] = {
@@ -63,8 +60,8 @@ class Scanner {
       emit_run(SemanticTokenType::Comment, (end == std::string_view::npos ? text_.size() : end) - pos_);
     } else if (is_digit(c)) {
       emit_run(SemanticTokenType::Number, run_length(is_digit));
-    } else if (is_word_start(c)) {
-      const std::size_t length = run_length(is_word_char);
+    } else if (is_ascii_word_start(c)) {
+      const std::size_t length = run_length(is_ascii_word_char);
       // After `.` a word is an attribute name, even `principal.when`; after
       // `?` it names a template slot.
       const char before = previous_significant();

@@ -13,7 +13,7 @@ namespace lirn {
 namespace {
 
 using completion_detail::ItemScan;
-using completion_detail::Token;
+using ScanToken = completion_detail::Token;
 
 // The tokens of the cursor's item and the text they point into.
 struct Site {
@@ -22,11 +22,11 @@ struct Site {
   const CompletionCatalogue* catalogue;
 
   std::string_view word(std::size_t index) const {
-    const Token& token = scan.tokens[index];
+    const ScanToken& token = scan.tokens[index];
     return text.substr(token.begin, token.end - token.begin);
   }
   bool is(std::size_t index, std::string_view spelling) const {
-    return index < scan.tokens.size() && word(index) == spelling && scan.tokens[index].kind != Token::Kind::String;
+    return index < scan.tokens.size() && word(index) == spelling && scan.tokens[index].kind != ScanToken::Kind::String;
   }
   // The token just before the partial word, if any.
   std::optional<std::size_t> previous() const {
@@ -97,7 +97,7 @@ std::map<std::string, std::string> guards_of(const Site& site) {
     if (site.is(i, "or")) return {};
     const auto key = guard_key(site.word(i));
     if (key.empty() || (i > 0 && site.is(i - 1, ".")) || !site.is(i + 1, "is") || i + 2 >= tokens.size()) continue;
-    if (tokens[i + 2].kind == Token::Kind::Word) guards[std::string(key)] = std::string(site.word(i + 2));
+    if (tokens[i + 2].kind == ScanToken::Kind::Word) guards[std::string(key)] = std::string(site.word(i + 2));
   }
   return guards;
 }
@@ -108,7 +108,7 @@ std::map<std::string, std::string> guards_of(const Site& site) {
 std::vector<CompletionEntry> path_fields(const Site& site, std::size_t dot) {
   std::vector<std::string_view> words;
   std::size_t i = dot;
-  while (i > 0 && site.scan.tokens[i - 1].kind == Token::Kind::Word) {
+  while (i > 0 && site.scan.tokens[i - 1].kind == ScanToken::Kind::Word) {
     words.insert(words.begin(), site.word(i - 1));
     if (i < 2 || !site.is(i - 2, ".")) break;
     i -= 2;
@@ -149,9 +149,9 @@ std::string test_action(const Site& site) {
   const auto& tokens = site.scan.tokens;
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (!site.is(i, "action")) continue;
-    if (tokens[i + 1].kind == Token::Kind::String) return grammar::string_value(site.word(i + 1));
+    if (tokens[i + 1].kind == ScanToken::Kind::String) return grammar::string_value(site.word(i + 1));
     for (std::size_t k = i + 2; k + 2 < tokens.size() && !site.is(k, "}"); ++k) {
-      if (site.is(k, "id") && site.is(k + 1, ":") && tokens[k + 2].kind == Token::Kind::String) {
+      if (site.is(k, "id") && site.is(k + 1, ":") && tokens[k + 2].kind == ScanToken::Kind::String) {
         return grammar::string_value(site.word(k + 2));
       }
     }
@@ -240,7 +240,7 @@ std::size_t word_start(std::string_view text, std::size_t offset) {
 }
 
 // Inside `import "dir/par`: the folder typed so far, and the partial name.
-Completions import_context(std::string_view text, std::size_t offset, const Token& string) {
+Completions import_context(std::string_view text, std::size_t offset, const ScanToken& string) {
   const std::string_view typed = text.substr(string.begin + 1, offset - string.begin - 1);
   const auto slash = typed.rfind('/');
   const std::size_t name_begin = slash == std::string_view::npos ? 0 : slash + 1;
@@ -259,7 +259,7 @@ Completions complete_at(std::string_view text, std::size_t offset, const Complet
   const ItemScan scan = completion_detail::scan_item(text, begin);
   if (scan.in_comment) return Completions{offset, offset, {}, std::nullopt};
   if (scan.string) {
-    const Token& string = scan.tokens[*scan.string];
+    const ScanToken& string = scan.tokens[*scan.string];
     const Site site{text, scan, catalogue};
     if (*scan.string > 0 && site.is(*scan.string - 1, "import")) return import_context(text, offset, string);
     return Completions{offset, offset, {}, std::nullopt};

@@ -6,13 +6,11 @@
 
 #include "lirn/syntax/parser.hpp"
 #include "lirn/text/positions.hpp"
+#include "lirn/text/unicode.hpp"
 
 namespace lirn {
 namespace {
 
-bool is_word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 // The start of the line `at` stands on when only blanks precede it there.
 std::optional<std::size_t> line_start_before(std::string_view text, std::size_t at) {
@@ -26,7 +24,7 @@ bool opens_item(std::string_view text, std::size_t at) {
   for (const std::string_view keyword : {"allow", "deny", "mod", "assert", "test"}) {
     if (text.substr(at, keyword.size()) != keyword) continue;
     const std::size_t after = at + keyword.size();
-    return after >= text.size() || !is_word_char(text[after]);
+    return after >= text.size() || !is_ascii_word_char(text[after]);
   }
   return false;
 }

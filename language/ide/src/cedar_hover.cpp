@@ -132,7 +132,8 @@ struct Span {
 // The word holding the byte at `offset`, or ending just before it.
 std::optional<Span> word_at(std::string_view text, std::size_t offset) {
   if (offset > text.size()) return std::nullopt;
-  if ((offset == text.size() || !is_ascii_word_char(text[offset])) && offset > 0 && is_ascii_word_char(text[offset - 1])) --offset;
+  const bool after_word = offset > 0 && is_ascii_word_char(text[offset - 1]);
+  if ((offset == text.size() || !is_ascii_word_char(text[offset])) && after_word) --offset;
   if (offset >= text.size() || !is_ascii_word_char(text[offset])) return std::nullopt;
   Span word{offset, offset};
   while (word.begin > 0 && is_ascii_word_char(text[word.begin - 1])) --word.begin;

@@ -23,11 +23,11 @@
 // The bare tree-sitter parse of the same texts (full, and incremental after
 // a one-character edit) is measured in the same run, and the ratios printed.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { Client, frame, serverPath } from '../../tests/e2e/support/client.mjs';
+import { Client, frame, peakRssMb, serverPath } from '../../tests/e2e/support/client.mjs';
 import { generateLirn } from './generate.mjs';
 
 // LIRN_LATENCY_KEYSTROKES and LIRN_LATENCY_REQUESTS=0 (keystrokes only)
@@ -189,11 +189,6 @@ async function session(size) {
   }
   result.text = text0;
   return result;
-}
-
-function peakRssMb(pid) {
-  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-  return Number(/VmHWM:\s+(\d+)/.exec(status)?.[1]) / 1024;
 }
 
 // The bare tree-sitter parse of each text: [full ms, incremental ms].

@@ -2,10 +2,9 @@
 // while a long one runs, a newer text cancels the analysis of the older one,
 // one publish per revision carries the editor's version, and the end of the
 // session does not wait for analyses.
-import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Client } from '../support/client.mjs';
+import { Client, peakRssMb } from '../support/client.mjs';
 
 // Record types nested in a field, thousands deep: a shape whose parse takes
 // long enough that the requests below arrive while it runs.
@@ -68,21 +67,18 @@ test('a newer text replaces the long analysis of the older one, published once w
   }
 });
 
-const peakMegabytes = (pid) => Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
-
 // Memory stays proportionate to the text: the syntax is parsed in pieces, and
 // nothing else is built. Items apart as authors keep them (blank lines,
 // comments), and one item too long for a piece, are cut all the same.
-for (const [uri, item, broken] of [
-  ['file:///huge.lirn', 'allow r if principal.x == 1;\n', 'allow broken if ;\n'],
-  ['file:///apart.lirn', 'allow r if principal.x == 1;\n\n// next\n', 'allow broken if ;\n'],
-  ['file:///long.lirn', 'principal.x == 1 or\n', 'true;\nallow broken if ;\n'],
-  ['file:///huge.cedar', 'permit(principal, action, resource) when { principal.x == 1 };\n\n', 'permit(principal,;\n'],
+for (const [uri, head, item, broken] of [
+  ['file:///huge.lirn', '', 'allow r if principal.x == 1;\n', 'allow broken if ;\n'],
+  ['file:///apart.lirn', '', 'allow r if principal.x == 1;\n\n// next\n', 'allow broken if ;\n'],
+  ['file:///long.lirn', 'allow r if\n', 'principal.x == 1 or\n', 'true;\nallow broken if ;\n'],
+  ['file:///huge.cedar', '', 'permit(principal, action, resource) when { principal.x == 1 };\n\n', 'permit(principal,;\n'],
 ]) {
   test(`a file above the size limit gets a syntax-only analysis announced once (${uri})`, async () => {
     const client = await Client.initialized();
     try {
-      const head = uri.includes('long') ? 'allow r if\n' : '';
       const text = head + item.repeat(Math.ceil((6 * 1024 * 1024) / item.length)) + broken;
       const since = client.notifications.length;
       client.open(uri, text);
@@ -96,7 +92,7 @@ for (const [uri, item, broken] of [
       assert.deepEqual(symbols, []);
       // A sanitizer's shadow memory and quarantine are no measure of ours.
       if (!process.env.LIRN_SANITIZED) {
-        const peak = peakMegabytes(client.server.child.pid);
+        const peak = peakRssMb(client.server.child.pid);
         assert.ok(peak <= (20 * text.length) / 2 ** 20 + 30, `peak ${peak.toFixed(1)} MB for ${text.length} bytes`);
       }
     } finally {

@@ -1,6 +1,7 @@
 // A real LSP client for the end-to-end tests and the demo: spawns the server
 // named by LIRN_LSP and talks to it through vscode-languageserver-protocol.
 import { spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import {
   createProtocolConnection,
   StreamMessageReader,
@@ -150,6 +151,12 @@ export class Client {
     this.connection.dispose();
     this.server.child.kill();
   }
+}
+
+// The peak resident memory of a process so far, in MB (Linux).
+export function peakRssMb(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+  return Number(/VmHWM:\s+(\d+)/.exec(status)?.[1]) / 1024;
 }
 
 // Frames a raw body (a string or bytes) the way the base protocol does.

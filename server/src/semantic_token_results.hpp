@@ -4,6 +4,7 @@
 // which the editor would otherwise read on every keystroke. Thread-safe.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,9 +13,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lirn/ide/semantic_tokens.hpp"
+
 namespace lirn::server {
 
 using TokenData = std::vector<std::uint32_t>;
+
+// The data array of a colouring read in place (see encoded_token_number).
+class EncodedTokens {
+ public:
+  explicit EncodedTokens(const std::vector<SemanticToken>& tokens) : tokens_(&tokens) {}
+  std::size_t size() const { return tokens_->size() * 5; }
+  std::uint32_t operator[](std::size_t i) const { return encoded_token_number(*tokens_, i); }
+
+ private:
+  const std::vector<SemanticToken>* tokens_;
+};
 
 // One replacement in a data array: `delete_count` numbers from `start` are
 // replaced by `data`.
@@ -29,21 +43,36 @@ struct TokenDataEdit {
 // common beginning and their common end. Editing a line changes the
 // numbers of the tokens near it only (the array counts each token from the
 // one before), so the edit is small.
-TokenDataEdit token_data_edit(const TokenData& before, const TokenData& after);
+// Either may be a TokenData or an EncodedTokens.
+template <class Before, class After>
+TokenDataEdit token_data_edit(const Before& before, const After& after) {
+  const std::size_t shorter = std::min(before.size(), after.size());
+  std::size_t prefix = 0;
+  while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  TokenDataEdit edit{prefix, before.size() - prefix - suffix, {}};
+  edit.data.reserve(after.size() - prefix - suffix);
+  for (std::size_t i = prefix; i < after.size() - suffix; ++i) edit.data.push_back(after[i]);
+  return edit;
+}
 
 class SemanticTokenResults {
  public:
-  // Keeps `data` as what `uri` was last sent; returns its result id.
-  std::string remember(const std::string& uri, std::shared_ptr<const TokenData> data);
+  // Keeps `tokens` (in the editor's unit) as what `uri` was last sent;
+  // returns its result id.
+  std::string remember(const std::string& uri, SharedTokens tokens);
   // What was sent for `uri` under `result_id`; none when something else (or
   // nothing) was sent last.
-  std::shared_ptr<const TokenData> sent(const std::string& uri, const std::string& result_id) const;
+  SharedTokens sent(const std::string& uri, const std::string& result_id) const;
   void forget(const std::string& uri);
 
  private:
   struct Sent {
     std::string result_id;
-    std::shared_ptr<const TokenData> data;
+    SharedTokens tokens;
   };
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Sent> sent_;

@@ -42,14 +42,28 @@ TEST(SemanticTokenResults, TheEditSpansWhatLiesBetweenTheCommonEnds) {
   }
 }
 
+// The server reads both colourings in place; the edit is the one between
+// their data arrays.
+TEST(SemanticTokenResults, TheEditOfColouringsReadInPlaceIsTheEditOfTheirArrays) {
+  const auto before = semantic_tokens("allow a if x.y == 1;\ndeny b;\n// é\nallow c;\n");
+  const auto after = semantic_tokens("allow a if x.y == 1;\ndeny b if z;\n\n// é\nallow c;\n");
+  EXPECT_EQ(token_data_edit(EncodedTokens(before), EncodedTokens(after)),
+            token_data_edit(encode_semantic_tokens(before), encode_semantic_tokens(after)));
+  const std::vector<SemanticToken> none;
+  EXPECT_EQ(token_data_edit(EncodedTokens(after), EncodedTokens(none)),
+            token_data_edit(encode_semantic_tokens(after), TokenData{}));
+}
+
 TEST(SemanticTokenResults, OnlyTheLastResultOfADocumentIsKept) {
   SemanticTokenResults results;
-  const std::string first = results.remember("file:///a.lirn", std::make_shared<const TokenData>(TokenData{1}));
-  const std::string second = results.remember("file:///a.lirn", std::make_shared<const TokenData>(TokenData{2}));
+  const SemanticToken one{1, 0, 0, 1};
+  const SemanticToken two{2, 0, 0, 1};
+  const std::string first = results.remember("file:///a.lirn", std::make_shared<const std::vector<SemanticToken>>(1, one));
+  const std::string second = results.remember("file:///a.lirn", std::make_shared<const std::vector<SemanticToken>>(1, two));
   EXPECT_NE(first, second);
   EXPECT_EQ(results.sent("file:///a.lirn", first), nullptr);
   ASSERT_NE(results.sent("file:///a.lirn", second), nullptr);
-  EXPECT_EQ(*results.sent("file:///a.lirn", second), TokenData{2});
+  EXPECT_EQ(*results.sent("file:///a.lirn", second), std::vector<SemanticToken>{two});
   EXPECT_EQ(results.sent("file:///b.lirn", second), nullptr);
   results.forget("file:///a.lirn");
   EXPECT_EQ(results.sent("file:///a.lirn", second), nullptr);

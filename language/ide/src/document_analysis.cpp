@@ -311,13 +311,15 @@ const std::vector<DocumentSymbol>& DocumentAnalysis::symbols() const {
   return symbols_;
 }
 
-const std::vector<SemanticToken>& DocumentAnalysis::semantic_tokens() const {
+const SharedTokens& DocumentAnalysis::shared_semantic_tokens() const {
+  using Tokens = std::vector<SemanticToken>;
   std::call_once(tokens_once_, [this] {
-    if (degraded_) return;
-    switch (kind_) {
-      case DocumentKind::CedarSchema: return;  // not coloured
-      case DocumentKind::CedarPolicy: tokens_ = cedar_semantic_tokens(text()); return;
-      case DocumentKind::Lirn: tokens_ = lirn_tokens(); return;
+    if (degraded_ || kind_ == DocumentKind::CedarSchema) {  // not coloured
+      tokens_ = std::make_shared<const Tokens>();
+    } else if (kind_ == DocumentKind::CedarPolicy) {
+      tokens_ = std::make_shared<const Tokens>(cedar_semantic_tokens(text()));
+    } else {
+      tokens_ = lirn_tokens();
     }
   });
   return tokens_;
@@ -345,15 +347,17 @@ bool fresh_lexing_start(std::string_view text, std::uint32_t at) {
 
 // The text is coloured item by item, so the pieces of the last colouring
 // that are unchanged are reused.
-std::vector<SemanticToken> DocumentAnalysis::lirn_tokens() const {
-  if (!token_cache_ || !grammar_ || !grammar_->program) return lirn::semantic_tokens(text());
+SharedTokens DocumentAnalysis::lirn_tokens() const {
+  if (!token_cache_ || !grammar_ || !grammar_->program) {
+    return std::make_shared<const std::vector<SemanticToken>>(lirn::semantic_tokens(text()));
+  }
   std::vector<TokenCut> cuts;
   cuts.reserve(grammar_->program->items.size());
   for (const auto& item : grammar_->program->items) {
     if (!fresh_lexing_start(text(), item.span.start_byte)) continue;
     cuts.push_back(TokenCut{item.span.start_byte, item.span.start_line - 1, item.span.start_column - 1});
   }
-  return token_cache_->tokens(text(), cuts);
+  return token_cache_->tokens(text_, cuts);
 }
 
 const std::vector<LspCodeAction>& DocumentAnalysis::code_actions() const {

@@ -118,22 +118,23 @@ bool lex_semantic_tokens(std::string_view text, std::vector<SemanticToken>& out)
 }
 
 std::vector<std::uint32_t> encode_semantic_tokens(const std::vector<SemanticToken>& tokens) {
-  std::vector<std::uint32_t> data;
-  data.reserve(tokens.size() * 5);
-  std::uint32_t prev_line = 0;
-  std::uint32_t prev_start = 0;
-  for (const auto& t : tokens) {
-    // Unsigned wrap-around keeps the arithmetic defined should a caller hand
-    // in tokens out of document order; lexer output never is.
-    data.push_back(t.line - prev_line);
-    data.push_back(t.line == prev_line ? t.start - prev_start : t.start);
-    data.push_back(t.length);
-    data.push_back(t.token_type);
-    data.push_back(0);
-    prev_line = t.line;
-    prev_start = t.start;
-  }
+  std::vector<std::uint32_t> data(tokens.size() * 5);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = encoded_token_number(tokens, i);
   return data;
+}
+
+std::uint32_t encoded_token_number(const std::vector<SemanticToken>& tokens, std::size_t i) {
+  const SemanticToken& token = tokens[i / 5];
+  const SemanticToken before = i < 5 ? SemanticToken{} : tokens[i / 5 - 1];
+  // Unsigned wrap-around keeps the arithmetic defined should a caller hand
+  // in tokens out of document order; lexer output never is.
+  switch (i % 5) {
+    case 0: return token.line - before.line;
+    case 1: return token.line == before.line ? token.start - before.start : token.start;
+    case 2: return token.length;
+    case 3: return token.token_type;
+    default: return 0;  // no modifiers
+  }
 }
 
 }  // namespace lirn

@@ -32,12 +32,15 @@ TEST(SemanticTokenCache, EveryRevisionColoursAsTheWholeText) {
       "allow new if principal.n == \"😀\";\n// between\ndeny c if x.y isInRange z;\ntest \"t\" { principal { x: 1, } expect allow }\n",
       // Two items alike, and an item moved along its line.
       "allow b;\nallow b;   allow a if principal.x == \"é\";\ndeny c if x.y isInRange z;\n",
+      // A string left open in one piece and closed in the next, then closed in its own.
+      "allow b;\nallow a if x == \"open;\nallow c if y == \"b\";\n",
+      "allow b;\nallow a if x == \"open\";\nallow c if y == \"b\";\n",
       "",
   };
   SemanticTokenCache cache;
   for (const auto& text : revisions) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(cache.tokens(text, item_cuts(text)), semantic_tokens(text));
+    EXPECT_EQ(*cache.tokens(std::make_shared<const std::string>(text), item_cuts(text)), semantic_tokens(text));
   }
 }
 
@@ -47,8 +50,9 @@ TEST(SemanticTokenCache, ALexicalErrorEndsTheTokens) {
   const std::string text = "allow a;\nallow b = c;\nallow d;\n";
   const std::vector<TokenCut> cuts = {{9, 1, 0}, {22, 2, 0}};
   SemanticTokenCache cache;
-  EXPECT_EQ(cache.tokens(text, cuts), semantic_tokens(text));
-  EXPECT_EQ(cache.tokens(text, cuts), semantic_tokens(text));
+  const auto shared = std::make_shared<const std::string>(text);
+  EXPECT_EQ(*cache.tokens(shared, cuts), semantic_tokens(text));
+  EXPECT_EQ(*cache.tokens(shared, cuts), semantic_tokens(text));
 }
 
 }  // namespace

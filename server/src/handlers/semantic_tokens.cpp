@@ -18,29 +18,46 @@ SemanticToken to_client(const SemanticToken& token, const ClientPositions& posit
   return SemanticToken{token.token_type, start.line, start.character, length};
 }
 
-// The protocol's data array, of the tokens placed in the editor's unit.
-TokenData encode_for_client(const std::vector<SemanticToken>& tokens, const ClientPositions& positions) {
-  if (positions.counts_alike()) return encode_semantic_tokens(tokens);
-  std::vector<SemanticToken> client;
-  client.reserve(tokens.size());
-  for (const auto& token : tokens) client.push_back(to_client(token, positions));
-  return encode_semantic_tokens(client);
+// The tokens placed in the editor's unit: the analysis's own when the
+// editor counts as the server does.
+SharedTokens for_client(const SharedTokens& tokens, const ClientPositions& positions) {
+  if (positions.counts_alike()) return tokens;
+  auto client = std::make_shared<std::vector<SemanticToken>>();
+  client->reserve(tokens->size());
+  for (const auto& token : *tokens) client->push_back(to_client(token, positions));
+  return client;
+}
+
+std::size_t decimal_digits(std::uint32_t number) {
+  std::size_t digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
+
+// What append_numbers adds, counted first so that a result of megabytes is
+// allocated once at its size.
+template <class Numbers>
+std::size_t numbers_text_size(const Numbers& numbers, std::size_t begin, std::size_t end) {
+  std::size_t size = 2 + (end > begin ? end - begin - 1 : 0);
+  for (std::size_t i = begin; i < end; ++i) size += decimal_digits(numbers[i]);
+  return size;
 }
 
 // Numbers written straight as text: a large file has hundreds of thousands
 // of them, each of which would otherwise be a JSON value of its own.
-void append_numbers(std::string& out, TokenData::const_iterator begin, TokenData::const_iterator end) {
+template <class Numbers>
+void append_numbers(std::string& out, const Numbers& numbers, std::size_t begin, std::size_t end) {
   out += '[';
-  for (auto it = begin; it != end; ++it) {
-    if (it != begin) out += ',';
-    append_number(out, *it);
+  for (std::size_t i = begin; i < end; ++i) {
+    if (i != begin) out += ',';
+    append_number(out, numbers[i]);
   }
   out += ']';
 }
 
 // The current colouring of a document, remembered as the last one sent.
 struct Colouring {
-  std::shared_ptr<const TokenData> data;
+  SharedTokens tokens;
   std::string result_id;
 };
 
@@ -48,18 +65,20 @@ std::optional<Colouring> colour(LirnLanguageServer& server, const std::string& u
   if (document_kind(uri) == DocumentKind::CedarSchema) return std::nullopt;
   const auto analysed = server.analysis(uri);
   if (!analysed) return std::nullopt;
-  auto data = std::make_shared<const TokenData>(encode_for_client(analysed->analysis->semantic_tokens(), analysed->positions));
-  std::string id = server.semantic_token_results().remember(uri, data);
-  return Colouring{std::move(data), std::move(id)};
+  auto tokens = for_client(analysed->analysis->shared_semantic_tokens(), analysed->positions);
+  std::string id = server.semantic_token_results().remember(uri, tokens);
+  return Colouring{std::move(tokens), std::move(id)};
 }
 
 std::string full_result(const Colouring& colouring) {
+  const EncodedTokens data(*colouring.tokens);
   std::string out = "{\"resultId\":";
   append_string(out, colouring.result_id);
   out += ",\"data\":";
-  out.reserve(out.size() + colouring.data->size() * 4 + 2);
-  append_numbers(out, colouring.data->begin(), colouring.data->end());
-  return out + '}';
+  out.reserve(out.size() + numbers_text_size(data, 0, data.size()) + 1);
+  append_numbers(out, data, 0, data.size());
+  out += '}';
+  return out;
 }
 
 }  // namespace
@@ -77,7 +96,7 @@ Reply handle_semantic_tokens_delta(LirnLanguageServer& server, const SemanticTok
   const auto colouring = colour(server, params.uri);
   if (!colouring) return Json();
   if (!before) return jsonrpc::raw_json(full_result(*colouring));
-  const TokenDataEdit edit = token_data_edit(*before, *colouring->data);
+  const TokenDataEdit edit = token_data_edit(EncodedTokens(*before), EncodedTokens(*colouring->tokens));
   std::string out = "{\"resultId\":";
   append_string(out, colouring->result_id);
   out += ",\"edits\":[";
@@ -87,7 +106,7 @@ Reply handle_semantic_tokens_delta(LirnLanguageServer& server, const SemanticTok
     out += ",\"deleteCount\":";
     append_number(out, static_cast<std::uint32_t>(edit.delete_count));
     out += ",\"data\":";
-    append_numbers(out, edit.data.begin(), edit.data.end());
+    append_numbers(out, edit.data, 0, edit.data.size());
     out += '}';
   }
   out += "]}";

@@ -119,7 +119,10 @@ class DocumentAnalysis {
   // Made on first use, once.
   const std::vector<DocumentSymbol>& symbols() const;
   // Lines at "\n", start and length in bytes, in document order.
-  const std::vector<SemanticToken>& semantic_tokens() const;
+  const std::vector<SemanticToken>& semantic_tokens() const { return *shared_semantic_tokens(); }
+  // The same, shared, for a holder that outlives the analysis (the last
+  // colouring sent, kept for the editor's next delta).
+  const SharedTokens& shared_semantic_tokens() const;
   const std::vector<LspCodeAction>& code_actions() const;
   // The formatted text, or why the formatter refuses the document.
   const tl::expected<std::string, std::string>& formatted() const;
@@ -150,7 +153,7 @@ class DocumentAnalysis {
 
  private:
   friend std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input);
-  std::vector<SemanticToken> lirn_tokens() const;
+  SharedTokens lirn_tokens() const;
   friend bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input);
 
   std::shared_ptr<const std::string> text_;
@@ -170,7 +173,7 @@ class DocumentAnalysis {
   mutable std::once_flag symbols_once_, tokens_once_, actions_once_, formatted_once_, results_once_;
   mutable Json test_results_;
   mutable std::vector<DocumentSymbol> symbols_;
-  mutable std::vector<SemanticToken> tokens_;
+  mutable SharedTokens tokens_;
   mutable std::vector<LspCodeAction> actions_;
   mutable tl::expected<std::string, std::string> formatted_;
 

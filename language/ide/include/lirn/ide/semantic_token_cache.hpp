@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -34,17 +35,25 @@ class SemanticTokenCache {
   // must be the start of a keyword, outside comments, after a byte that ends
   // the token before it: lexed from there, the rest of the text reads as it
   // does within the whole once the pieces before lex alone.
-  std::vector<SemanticToken> tokens(std::string_view text, const std::vector<TokenCut>& cuts);
+  SharedTokens tokens(std::shared_ptr<const std::string> text, const std::vector<TokenCut>& cuts);
 
  private:
+  // A piece of the last colouring: its tokens are `count` tokens of
+  // `tokens_` from `first`, placed from `cut`.
   struct Piece {
-    std::vector<SemanticToken> tokens;  // lines from the piece's first, columns from its start there
-    bool complete = true;               // false: a lexical error ended them
+    std::size_t first = 0;
+    std::size_t count = 0;
+    TokenCut cut;
+    bool complete = true;  // false: a lexical error ended its tokens
   };
 
   std::mutex mutex_;
-  // Keyed by the piece's text; only the pieces of the latest colouring.
-  std::unordered_map<std::string, Piece> pieces_;
+  // The last colouring, kept whole rather than piece by piece: the
+  // analysis that asked for it shares the same tokens, and the keys of
+  // `pieces_` are views into `text_`.
+  std::shared_ptr<const std::string> text_;
+  SharedTokens tokens_;
+  std::unordered_map<std::string_view, Piece> pieces_;
 };
 
 }  // namespace lirn

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -48,5 +50,13 @@ bool lex_semantic_tokens(std::string_view text, std::vector<SemanticToken>& out)
 // the previous token only on the same line), length, type and 0 modifiers.
 // The list is encoded in the given order, neither sorted nor clipped.
 std::vector<std::uint32_t> encode_semantic_tokens(const std::vector<SemanticToken>& tokens);
+// Number `i` of that array, without making the array: on a large file it is
+// megabytes that the tokens already hold in another form.
+std::uint32_t encoded_token_number(const std::vector<SemanticToken>& tokens, std::size_t i);
+
+// A colouring shared by the analysis that made it and the holders that
+// outlive the analysis (the colouring kept for the next revision, the last
+// one sent to the editor).
+using SharedTokens = std::shared_ptr<const std::vector<SemanticToken>>;
 
 }  // namespace lirn

@@ -292,11 +292,8 @@ bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
   return true;
 }
 
-const Json& DocumentAnalysis::test_results() const {
-  std::call_once(results_once_, [this] {
-    if (ran_tests_) test_results_ = test_results_params(uri_, test_run_);
-  });
-  return test_results_;
+Json DocumentAnalysis::test_results() const {
+  return ran_tests_ ? test_results_params(uri_, test_run_) : Json();
 }
 
 const std::vector<DocumentSymbol>& DocumentAnalysis::symbols() const {

@@ -27,20 +27,18 @@ bool holds(const grammar::SourceSpan& span, std::size_t offset) {
 // A rule's text is shown up to this many bytes: a hover is a reminder.
 constexpr std::size_t kMaxShownBytes = 600;
 
-std::string coverage_text(const Json& results, const CatalogueRule& rule) {
-  const Json* found = nullptr;
-  if (results.is_object() && results.contains("coverage") && results["coverage"].is_array()) {
-    const Json& coverage = results["coverage"];
-    if (rule.index < coverage.size() && coverage[rule.index].value("name", "") == rule.name) {
-      found = &coverage[rule.index];
-    }
+std::string coverage_text(const std::optional<InlineTestRun>& run, const CatalogueRule& rule) {
+  const RuleCoverage* found = nullptr;
+  if (run) {
+    const auto& coverage = run->coverage;
+    if (rule.index < coverage.size() && coverage[rule.index].name == rule.name) found = &coverage[rule.index];
     for (std::size_t i = 0; found == nullptr && i < coverage.size(); ++i) {
-      if (coverage[i].value("name", "") == rule.name) found = &coverage[i];
+      if (coverage[i].name == rule.name) found = &coverage[i];
     }
   }
   if (found == nullptr) return "no test results (the file has no tests, or they could not run)";
-  const bool applies = found->value("has_positive", false);
-  const bool not_applies = found->value("has_negative", false);
+  const bool applies = found->has_positive;
+  const bool not_applies = found->has_negative;
   if (applies && not_applies) return "covered both ways (a test makes it apply, another makes it not apply)";
   if (applies) return "partly covered: no test makes it not apply";
   if (not_applies) return "partly covered: no test makes it apply";
@@ -54,7 +52,7 @@ std::string rule_markdown(const DocumentAnalysis& analysis, const CatalogueRule&
   std::string body(text.substr(begin, std::min(end - begin, kMaxShownBytes)));
   if (end - begin > kMaxShownBytes) body += "\n...";
   return "**" + rule.effect + "** rule `" + rule.name + "`\n\n```lirn\n" + body + "\n```\n\nCoverage: " +
-         coverage_text(analysis.test_results(), rule);
+         coverage_text(analysis.test_run(), rule);
 }
 
 const CatalogueRule* rule_named(const CompletionCatalogue& catalogue, std::string_view name) {

@@ -11,16 +11,49 @@
 namespace lirn::server {
 namespace {
 
-// The tests' and rules' line numbers as the editor counts lines.
-void to_client_lines(Json& test_results, const ClientPositions& positions) {
-  for (const char* list : {"tests", "coverage"}) {
-    const auto entries = test_results.find(list);
-    if (entries == test_results.end() || !entries->is_array()) continue;
-    for (auto& entry : *entries) {
-      if (!entry.contains("line") || !entry["line"].is_number_unsigned()) continue;
-      entry["line"] = positions.to_client(Position{entry["line"].get<std::uint32_t>(), 0}).line;
-    }
+void append_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+// One test's or rule's line as the editor counts lines.
+void append_line(std::string& out, std::uint32_t line, const ClientPositions& positions) {
+  append_number(out, positions.to_client(Position{line, 0}).line);
+}
+
+// The parameters of `lirn/testResults` (see test_results_params) written
+// straight as text: a large file's are tens of thousands of entries.
+std::string test_results_text(const std::string& uri, const std::optional<InlineTestRun>& run,
+                              const ClientPositions& positions) {
+  std::string out = "{\"uri\":";
+  append_string(out, uri);
+  out += ",\"tests\":[";
+  for (std::size_t i = 0; run && i < run->tests.size(); ++i) {
+    const TestResult& test = run->tests[i];
+    out += i == 0 ? "{\"name\":" : ",{\"name\":";
+    append_string(out, test.name);
+    out += ",\"line\":";
+    append_line(out, test.line, positions);
+    out += ",\"passed\":";
+    append_bool(out, test.passed);
+    out += ",\"message\":";
+    append_string(out, test.message);
+    out += '}';
   }
+  out += "],\"coverage\":[";
+  for (std::size_t i = 0; run && i < run->coverage.size(); ++i) {
+    const RuleCoverage& rule = run->coverage[i];
+    out += i == 0 ? "{\"name\":" : ",{\"name\":";
+    append_string(out, rule.name);
+    out += ",\"line\":";
+    append_line(out, rule.line, positions);
+    out += ",\"has_positive\":";
+    append_bool(out, rule.has_positive);
+    out += ",\"has_negative\":";
+    append_bool(out, rule.has_negative);
+    out += ",\"status\":";
+    append_string(out, rule.status);
+    out += '}';
+  }
+  out += "]}";
+  return out;
 }
 
 }  // namespace
@@ -50,16 +83,9 @@ bool send_analysis(LirnLanguageServer& server, const std::string& uri, const Ana
   if (!server.notify_if_current(uri, analysis.revision(), "textDocument/publishDiagnostics", jsonrpc::raw_json(params))) {
     return false;
   }
-  if (analysis.test_results().is_null()) return true;
-  // Written out as they are when no line moves: a large file's results are
-  // tens of thousands of values, which a copy would build again.
-  if (analysed.positions.counts_alike()) {
-    return server.notify_if_current(uri, analysis.revision(), "lirn/testResults",
-                                    jsonrpc::raw_json(json_text(analysis.test_results())));
-  }
-  Json results = analysis.test_results();
-  to_client_lines(results, analysed.positions);
-  return server.notify_if_current(uri, analysis.revision(), "lirn/testResults", std::move(results));
+  if (!analysis.ran_tests()) return true;
+  return server.notify_if_current(uri, analysis.revision(), "lirn/testResults",
+                                  jsonrpc::raw_json(test_results_text(uri, analysis.test_run(), analysed.positions)));
 }
 
 }  // namespace lirn::server

@@ -60,6 +60,15 @@ test('test results and partial coverage', async () => {
   assert.deepStrictEqual(messages[0][1].diagnostics.at(-1), warning(0, 6, 12, "Rule 'admins' is partially covered: no test checks the negative case"));
 });
 
+test('names with quotes and non-ASCII letters arrive as written', async () => {
+  const uri = 'file:///t/names.lirn';
+  const text = '// é 日本 😀\nallow "sé\\"r 😀" if principal.role == "a\\"é";\ntest "«quoted» \\"t\\" 😀" {\n  principal { role: "a\\"é" }\n  expect deny\n}\n';
+  const [, [, results]] = await stageOf(uri, text);
+  assert.deepStrictEqual(results.tests.map((t) => [t.name, t.line, t.passed]), [['«quoted» "t" 😀', 2, false]]);
+  assert.match(results.tests[0].message, /./);
+  assert.deepStrictEqual(results.coverage, [{ name: 'sé"r 😀', line: 1, has_positive: true, has_negative: false, status: 'partial' }]);
+});
+
 test('one publish when the file neither tests nor compiles; no stage without ".lirn"', async () => {
   const broken = await stageOf('file:///t/broken.lirn', 'allow a if principal.x ==');
   assert.deepStrictEqual(broken.map(([m]) => m), ['textDocument/publishDiagnostics', 'lirn/testResults']);

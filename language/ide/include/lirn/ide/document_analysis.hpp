@@ -109,8 +109,11 @@ class DocumentAnalysis {
   // the tests' coverage warnings.
   const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
   // The parameters of `lirn/testResults` for a Lirn file, null otherwise.
-  // Made on first use: the publisher sends the diagnostics before it asks.
-  const Json& test_results() const;
+  // Made on each call, never kept: a large file's are megabytes of JSON
+  // values, and the publisher writes its text from test_run() instead.
+  Json test_results() const;
+  // True for a Lirn file whose tests were run (or found unable to run).
+  bool ran_tests() const { return ran_tests_; }
   // For the next revision's analysis (see AnalysisInput::previous_tests).
   const TestStageCache& test_cache() const { return test_cache_; }
   // What this revision's inline tests gave; absent when they did not run.
@@ -170,8 +173,7 @@ class DocumentAnalysis {
   std::optional<InlineTestRun> test_run_;
   TestStageCache test_cache_;
 
-  mutable std::once_flag symbols_once_, tokens_once_, actions_once_, formatted_once_, results_once_;
-  mutable Json test_results_;
+  mutable std::once_flag symbols_once_, tokens_once_, actions_once_, formatted_once_;
   mutable std::vector<DocumentSymbol> symbols_;
   mutable SharedTokens tokens_;
   mutable std::vector<LspCodeAction> actions_;

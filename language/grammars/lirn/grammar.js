@@ -71,10 +71,10 @@ function literalPatterns($) {
   return [
     $.Pattern_StringLit,
     $.Pattern_NumberLit,
-    $.Pattern_True,
-    $.Pattern_False,
-    $.Pattern_Null,
-    $.Pattern_Wildcard,
+    alias('true', $.Pattern_True),
+    alias('false', $.Pattern_False),
+    alias('null', $.Pattern_Null),
+    alias('_', $.Pattern_Wildcard),
     $.Pattern_Object,
     $.Pattern_Array,
   ];
@@ -181,9 +181,7 @@ module.exports = grammar({
       optional(seq(f('_lbrace', '{'), repeat(f('fields', $.SchemaField)), f('_rbrace', '}'))),
     ),
 
-    EntityKind: $ => choice($.EntityKind_Actor, $.EntityKind_Resource),
-    EntityKind_Actor: $ => f('0', 'actor'),
-    EntityKind_Resource: $ => f('0', 'resource'),
+    EntityKind: $ => choice(alias('actor', $.EntityKind_Actor), alias('resource', $.EntityKind_Resource)),
 
     InClause: $ => seq(f('_in_kw', 'in'), f('parent', $.LirnIdent)),
     IsClause: $ => seq(f('_is_kw', 'is'), f('trait_name', $.LirnIdent)),
@@ -300,16 +298,13 @@ module.exports = grammar({
     _TestScalarOrArray: $ => choice(
       $.TestValue_StringLit,
       $.TestValue_NumberLit,
-      $.TestValue_True,
-      $.TestValue_False,
-      $.TestValue_Null,
+      alias('true', $.TestValue_True),
+      alias('false', $.TestValue_False),
+      alias('null', $.TestValue_Null),
       $.TestValue_Array,
     ),
     TestValue_StringLit: $ => f('0', $.LirnString),
     TestValue_NumberLit: $ => f('0', $.LirnNumber),
-    TestValue_True: $ => f('0', 'true'),
-    TestValue_False: $ => f('0', 'false'),
-    TestValue_Null: $ => f('0', 'null'),
     TestValue_Object: $ => seq(f('0', '{'), repeat(f('fields', $.TestField)), f('2', '}')),
     TestValue_Array: $ => seq(f('0', '['), repeat(f('items', $.TestArrayItem)), f('2', ']')),
     TestArrayItem: $ => seq(f('value', $.TestValue), optional(f('comma', ','))),
@@ -339,9 +334,7 @@ module.exports = grammar({
 
     RuleBody: $ => seq(f('_if', 'if'), f('expr', $.Expr)),
 
-    Effect: $ => choice($.Effect_Allow, $.Effect_Deny),
-    Effect_Allow: $ => f('0', 'allow'),
-    Effect_Deny: $ => f('0', 'deny'),
+    Effect: $ => choice(alias('allow', $.Effect_Allow), alias('deny', $.Effect_Deny)),
 
     // Conditions in three levels: `or` chains of `and` chains of single
     // conditions. A chain is one node with all its operands, so a long
@@ -440,21 +433,14 @@ module.exports = grammar({
     ),
 
     CompareOp: $ => choice(
-      $.CompareOp_Eq,
-      $.CompareOp_Ne,
-      $.CompareOp_Le,
-      $.CompareOp_Ge,
-      $.CompareOp_Lt,
-      $.CompareOp_Gt,
-      ...WORD_OPERATORS.map(([name]) => $['CompareOp_' + name]),
+      alias('==', $.CompareOp_Eq),
+      alias('!=', $.CompareOp_Ne),
+      alias('<=', $.CompareOp_Le),
+      alias('>=', $.CompareOp_Ge),
+      alias('<', $.CompareOp_Lt),
+      alias('>', $.CompareOp_Gt),
+      ...WORD_OPERATORS.map(([name, word]) => alias(word, $['CompareOp_' + name])),
     ),
-    CompareOp_Eq: $ => f('0', '=='),
-    CompareOp_Ne: $ => f('0', '!='),
-    CompareOp_Le: $ => f('0', '<='),
-    CompareOp_Ge: $ => f('0', '>='),
-    CompareOp_Lt: $ => f('0', '<'),
-    CompareOp_Gt: $ => f('0', '>'),
-    ...Object.fromEntries(WORD_OPERATORS.map(([name, word]) => ['CompareOp_' + name, _ => f('0', word)])),
 
     // A path takes every segment that follows it: in a list without commas
     // `[a [0]]` holds the path `a[0]`.
@@ -485,10 +471,6 @@ module.exports = grammar({
     _LiteralPattern: $ => choice(...literalPatterns($)),
     Pattern_StringLit: $ => f('0', $.LirnString),
     Pattern_NumberLit: $ => f('0', $.LirnNumber),
-    Pattern_True: $ => f('0', 'true'),
-    Pattern_False: $ => f('0', 'false'),
-    Pattern_Null: $ => f('0', 'null'),
-    Pattern_Wildcard: $ => f('0', '_'),
     Pattern_Object: $ => seq(f('0', '{'), commaList('1', $.ObjectField), f('2', '}')),
     Pattern_Array: $ => seq(f('0', '['), commaList('1', $.Pattern), f('2', ']')),
     Pattern_PathRef: $ => f('0', $.Path),

@@ -32,23 +32,31 @@ TEST(Keywords, TheLexerReadsEachAndShowsItAsWritten) {
   EXPECT_EQ(keyword_text(TokenKind::Semicolon), "");
 }
 
-// The generated grammar spells its keywords in grammar.js; its node types
-// list them as the unnamed nodes made of letters. Both name the same words,
-// apart from the known differences below: the grammar's contextual words,
-// which the hand-written parser reads as identifiers in their one place, and
-// reserved words the grammar does not use.
-TEST(Keywords, AgreeWithTheGeneratedGrammar) {
-  std::ifstream in(std::string(LIRN_SOURCE_DIR) + "/language/grammars/lirn/src/node-types.json");
-  ASSERT_TRUE(in) << "node-types.json of the Lirn grammar not found";
-  const auto node_types = nlohmann::json::parse(in);
-  std::set<std::string> grammar_words;
-  for (const auto& node : node_types) {
-    const std::string type = node.at("type");
-    if (node.at("named").get<bool>()) continue;
-    if (!type.empty() && std::isalpha(static_cast<unsigned char>(type[0])) &&
-        std::all_of(type.begin(), type.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-      grammar_words.insert(type);
+// Every word the grammar's rules spell out (as its own token, or aliased
+// to a node of its own such as `Effect_Allow`).
+void collect_words(const nlohmann::json& rule, std::set<std::string>& words) {
+  if (rule.is_object() && rule.value("type", "") == "STRING") {
+    const std::string text = rule.at("value");
+    if (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0])) &&
+        std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      words.insert(text);
+    return;
   }
+  if (rule.is_structured()) {
+    for (const auto& part : rule) collect_words(part, words);
+  }
+}
+
+// The generated grammar spells its keywords in grammar.js, which the
+// generator writes out as grammar.json. Both name the same words, apart from
+// the known differences below: the grammar's contextual words, which the
+// hand-written parser reads as identifiers in their one place, and reserved
+// words the grammar does not use.
+TEST(Keywords, AgreeWithTheGeneratedGrammar) {
+  std::ifstream in(std::string(LIRN_SOURCE_DIR) + "/language/grammars/lirn/src/grammar.json");
+  ASSERT_TRUE(in) << "grammar.json of the Lirn grammar not found";
+  std::set<std::string> grammar_words;
+  collect_words(nlohmann::json::parse(in).at("rules"), grammar_words);
   std::set<std::string> table_words;
   for (const Keyword& keyword : kKeywords) table_words.emplace(keyword.word);
   for (const OperatorWord& word : kOperatorWords) table_words.emplace(word.word);

@@ -19,13 +19,13 @@
   "test"
   "expect"
   "if"
-  "actor"
-  "resource"
+  (EntityKind_Actor)
+  (EntityKind_Resource)
 ] @keyword
 
 [
-  "allow"
-  "deny"
+  (Effect_Allow)
+  (Effect_Deny)
 ] @keyword
 
 [
@@ -43,11 +43,16 @@
 ] @keyword.repeat
 
 [
-  "true"
-  "false"
+  (Pattern_True)
+  (Pattern_False)
+  (TestValue_True)
+  (TestValue_False)
 ] @boolean
 
-"null" @constant.builtin
+[
+  (Pattern_Null)
+  (TestValue_Null)
+] @constant.builtin
 
 (Pattern_Wildcard) @variable.builtin
 

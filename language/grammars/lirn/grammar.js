@@ -1,6 +1,11 @@
 // Generated grammar of Lirn, read by the editor features. Every rule is a
 // visible node; an enumeration is a node whose only child is the node of the
-// chosen variant (`Expr` -> `Expr_Or`). Fields named `0`, `1`, ... label the
+// chosen variant (`TopLevelItem` -> `TopLevelItem_Rule`), except the
+// enumerations listed in `inline`, the conditions, patterns and path
+// segments: there the variant's node stands in the enumeration's place, since
+// every node costs the tree an allocation and those are the most numerous
+// (a third of a policy file's tree was such wrappers). A variant that is one
+// keyword is a named leaf (`Effect_Allow`). Fields named `0`, `1`, ... label the
 // positional children of a variant; fields starting with `_` label keywords
 // and punctuation and carry no value in the typed records.
 
@@ -105,7 +110,7 @@ function conditions($) {
 function extraWithoutOperator($) {
   return [
     prec.right(seq(f('operator', 'not'), optional(f('operand', $._ExtraValue)))),
-    f('operand', choice(alias($._DottedPath, $.Path), seq('(', alias($._ExtraExpr, $.Expr), ')'))),
+    f('operand', choice(alias($._DottedPath, $.Path), seq('(', $._ExtraExpr, ')'))),
   ];
 }
 
@@ -114,7 +119,10 @@ module.exports = grammar({
 
   word: $ => $.LirnIdent,
 
-  inline: $ => [$._ExtraValue],
+  // A hidden rule that is not inlined is still a node of its own in the tree.
+  inline: $ => [
+    $._ExtraValue, $._LiteralPattern, $._ExtraExpr, $._Expr, $._AndLevel, $._Condition, $._Pattern, $._PathSegment,
+  ],
 
   // The compiler's reserved words are never names, so the lexer reads them
   // as keywords wherever they stand. Without this a keyword where it cannot
@@ -262,7 +270,7 @@ module.exports = grammar({
     AssertTypeParamTail: $ => seq(f('_comma', ','), f('name', $.LirnIdent)),
 
     // `assert A if …` and `assert A is …` mean the same.
-    AssertBody: $ => seq(f('_kw', choice('if', 'is')), f('expr', $.Expr)),
+    AssertBody: $ => seq(f('_kw', choice('if', 'is')), f('expr', $._Expr)),
 
     TestBlock: $ => seq(
       f('_test_kw', 'test'),
@@ -332,33 +340,33 @@ module.exports = grammar({
       choice(bodyThenSemicolon($.RuleBody), seq(f('_if', 'if'), optional(f('_semi', ';'))), f('_semi', ';')),
     ),
 
-    RuleBody: $ => seq(f('_if', 'if'), f('expr', $.Expr)),
+    RuleBody: $ => seq(f('_if', 'if'), f('expr', $._Expr)),
 
     Effect: $ => choice(alias('allow', $.Effect_Allow), alias('deny', $.Effect_Deny)),
 
     // Conditions in three levels: `or` chains of `and` chains of single
     // conditions. A chain is one node with all its operands, so a long
     // chain is flat, not nested; only parentheses, `not` and quantifiers nest.
-    Expr: $ => choice($.Expr_Or, $._AndLevel),
+    _Expr: $ => choice($.Expr_Or, $._AndLevel),
     _AndLevel: $ => choice($.Expr_And, $._Condition),
     _Condition: $ => choice(...conditions($)),
     // Right-leaning, so that a chain inside a quantifier's body keeps going
     // rather than ending the quantifier.
     Expr_Or: $ => prec.right(1, seq(
-      f('operands', alias($._AndLevel, $.Expr)),
-      repeat1(seq(f('_or', 'or'), f('operands', alias($._AndLevel, $.Expr)))),
+      f('operands', $._AndLevel),
+      repeat1(seq(f('_or', 'or'), f('operands', $._AndLevel))),
     )),
     Expr_And: $ => prec.right(2, seq(
-      f('operands', alias($._Condition, $.Expr)),
-      repeat1(seq(f('_and', 'and'), f('operands', alias($._Condition, $.Expr)))),
+      f('operands', $._Condition),
+      repeat1(seq(f('_and', 'and'), f('operands', $._Condition))),
     )),
     // `not` applies to the single condition after it.
-    Expr_Not: $ => seq(f('0', 'not'), f('1', alias($._Condition, $.Expr))),
-    Expr_Group: $ => seq(f('0', '('), f('1', $.Expr), f('2', ')'), extras_after($)),
-    Expr_Compare: $ => seq(f('0', $.Path), f('1', $.CompareOp), f('2', $.Pattern), extras_after($)),
+    Expr_Not: $ => seq(f('0', 'not'), f('1', $._Condition)),
+    Expr_Group: $ => seq(f('0', '('), f('1', $._Expr), f('2', ')'), extras_after($)),
+    Expr_Compare: $ => seq(f('0', $.Path), f('1', $.CompareOp), f('2', $._Pattern), extras_after($)),
     // A value on the left: `"admin" in principal.roles`.
     Expr_InExpr: $ => seq(
-      f('0', alias($._LiteralPattern, $.Pattern)), f('1', 'in'), f('2', $.Path), extras_after($),
+      f('0', $._LiteralPattern), f('1', 'in'), f('2', $.Path), extras_after($),
     ),
     // A path on the left: `principal.role in context.allowed`.
     Expr_PathIn: $ => seq(f('0', $.Path), f('1', 'in'), f('2', $.Path), extras_after($)),
@@ -367,13 +375,13 @@ module.exports = grammar({
       f('0', $.Path), f('1', 'in'), f('_lbracket', '['), repeat(f('values', $.ListItem)), f('_rbracket', ']'),
       extras_after($),
     ),
-    ListItem: $ => seq(f('value', $.Pattern), optional(f('comma', ','))),
+    ListItem: $ => seq(f('value', $._Pattern), optional(f('comma', ','))),
     // The body extends as far as it can, over any `and` and `or`.
     Expr_Forall: $ => prec.right(seq(
-      f('0', 'forall'), f('1', $.LirnIdent), f('2', 'in'), f('3', $.Path), f('4', ':'), f('5', $.Expr),
+      f('0', 'forall'), f('1', $.LirnIdent), f('2', 'in'), f('3', $.Path), f('4', ':'), f('5', $._Expr),
     )),
     Expr_Exists: $ => prec.right(seq(
-      f('0', 'exists'), f('1', $.LirnIdent), f('2', 'in'), f('3', $.Path), f('4', ':'), f('5', $.Expr),
+      f('0', 'exists'), f('1', $.LirnIdent), f('2', 'in'), f('3', $.Path), f('4', ':'), f('5', $._Expr),
     )),
     Expr_IsType: $ => seq(f('0', $.Path), f('1', 'is'), f('2', $.LirnIdent), extras_after($)),
     // `a has b.c`: the path after `has` continues the one before it.
@@ -407,23 +415,21 @@ module.exports = grammar({
       ...extraWithoutOperator($),
     ),
     _ExtraWithoutOperator: $ => choice(...extraWithoutOperator($)),
-    _DottedPath: $ => prec.right(seq(f('head', $.LirnIdent), repeat1(f('segments', $.PathSegment)))),
+    _DottedPath: $ => prec.right(seq(f('head', $.LirnIdent), repeat1(f('segments', $._PathSegment)))),
     // An operand is a pattern's variant, a name, or a path with segments
-    // (_DottedPath, as for a missing `and`), without the Pattern,
-    // Pattern_PathRef and Path nodes a pattern has above them: the records
+    // (_DottedPath, as for a missing `and`), without the Pattern_PathRef and
+    // Path nodes a pattern has above them: the records
     // never read an operand, and the nodes saved on each make a long run
     // like `q: a: a …` a third cheaper to parse.
     _ExtraValue: $ => choice(
-      ...literalPatterns($), $.LirnIdent, alias($._DottedPath, $.Path), seq('(', alias($._ExtraExpr, $.Expr), ')'),
+      ...literalPatterns($), $.LirnIdent, alias($._DottedPath, $.Path), seq('(', $._ExtraExpr, ')'),
     ),
-    // The condition in a group among the extra operands: an Expr, whose
-    // variant stands right below it instead of below the hidden levels
-    // _AndLevel and _Condition (two nodes fewer for each group). A condition
-    // that an `and` or `or` follows is still an operand of a chain, which the
-    // lower precedence of the single variants asks for (in a quantifier's
-    // body, `(forall x in p: a and b)`, both readings are open there). Only
-    // here: on every Expr the same change moved where error recovery starts
-    // in unrelated broken text.
+    // The condition in a group among the extra operands. A condition that an
+    // `and` or `or` follows is still an operand of a chain, which the lower
+    // precedence of the single variants asks for (in a quantifier's body,
+    // `(forall x in p: a and b)`, both readings are open there). Only here:
+    // on every condition the same precedence moved where error recovery
+    // starts in unrelated broken text.
     _ExtraExpr: $ => choice($.Expr_Or, ...[$.Expr_And, ...conditions($)].map(rule => prec(-1, rule))),
     // `q: name`, a reference to an assert through its qualifier.
     Expr_QualifiedRef: $ => seq(f('0', $.LirnIdent), f('1', ':'), f('2', $.LirnIdent), extras_after($)),
@@ -444,9 +450,9 @@ module.exports = grammar({
 
     // A path takes every segment that follows it: in a list without commas
     // `[a [0]]` holds the path `a[0]`.
-    Path: $ => prec.right(seq(f('head', $.LirnIdent), repeat(f('segments', $.PathSegment)))),
+    Path: $ => prec.right(seq(f('head', $.LirnIdent), repeat(f('segments', $._PathSegment)))),
 
-    PathSegment: $ => choice(
+    _PathSegment: $ => choice(
       $.PathSegment_Field,
       $.PathSegment_DotIndex,
       $.PathSegment_Index,
@@ -463,19 +469,18 @@ module.exports = grammar({
       f('2', ']'),
     ),
 
-    // A pattern's variant stands right below it: reached through the hidden
-    // _LiteralPattern, each pattern was a node more, which a list of half a
-    // million numbers paid for with a sixth of its parse time. _LiteralPattern
-    // stays for the value before `in`, where it is aliased to Pattern.
-    Pattern: $ => choice(...literalPatterns($), $.Pattern_PathRef),
+    // Inlined, as _LiteralPattern, the patterns before `in`: as a hidden node
+    // each pattern was a node more, which a list of half a million numbers
+    // paid for with a sixth of its parse time.
+    _Pattern: $ => choice(...literalPatterns($), $.Pattern_PathRef),
     _LiteralPattern: $ => choice(...literalPatterns($)),
     Pattern_StringLit: $ => f('0', $.LirnString),
     Pattern_NumberLit: $ => f('0', $.LirnNumber),
     Pattern_Object: $ => seq(f('0', '{'), commaList('1', $.ObjectField), f('2', '}')),
-    Pattern_Array: $ => seq(f('0', '['), commaList('1', $.Pattern), f('2', ']')),
+    Pattern_Array: $ => seq(f('0', '['), commaList('1', $._Pattern), f('2', ']')),
     Pattern_PathRef: $ => f('0', $.Path),
 
-    ObjectField: $ => seq(f('key', choice($.LirnIdent, $.LirnString)), f('_colon', ':'), f('value', $.Pattern)),
+    ObjectField: $ => seq(f('key', choice($.LirnIdent, $.LirnString)), f('_colon', ':'), f('value', $._Pattern)),
 
     _comment: _ => token(seq('//', /[^\n]*/)),
 

@@ -24,7 +24,9 @@
 //   * an enumeration rule: enumeration<T>("NodeKind"); T must hold
 //     `std::variant<A, B, ...> node`, and each alternative is itself a
 //     described structure whose node kind is the variant's kind
-//     (`Expr_Or`) and whose display name is "Enum :: Variant".
+//     (`Expr_Or`) and whose display name is "Enum :: Variant". The grammar
+//     may inline the enumeration's rule: its variant's node then stands
+//     where the enumeration's would.
 // A record with a member `SourceSpan span` gets the place of its node.
 // Leaves (tokens) convert their source text through `Leaf<T>`; std::string,
 // Located<std::string>, double, std::uint32_t and std::int64_t are provided,
@@ -496,6 +498,29 @@ bool extract_alternative(Extractor& ex, TSNode child, TSSymbol symbol, std::stri
   }
 }
 
+// An enumeration's variant: the node itself when the grammar inlines the
+// enumeration (the variant's node stands in its place), else the named
+// child that is one of its variants.
+template <typename T>
+bool extract_enum(Extractor& ex, TSNode node, std::string_view field, T& out) {
+  bool matched = false;
+  bool ok = extract_alternative(ex, node, ts_node_symbol(node), field, out.node, matched);
+  if (matched) return ok;
+  const std::size_t begin = ex.push_children(node, false);
+  const std::size_t end = ex.child_count();
+  for (std::size_t i = begin; i < end && !matched && ok; ++i) {
+    const Child c = ex.child(i);
+    if (!ts_node_is_named(c.node) || is_skipped(c.node)) continue;
+    ok = extract_alternative(ex, c.node, ts_node_symbol(c.node), field, out.node, matched);
+  }
+  if (ok && !matched) {
+    ex.fail(node, Describe<T>::desc.node_kind, field, "MissingEnum");
+    ok = false;
+  }
+  ex.pop_children(begin);
+  return ok;
+}
+
 template <typename T>
 bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_view field, T& out) {
   constexpr const auto& desc = Describe<T>::desc;
@@ -505,21 +530,12 @@ bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_vie
     return false;
   }
   ++ex.depth;
-  const std::size_t begin = ex.push_children(node, !IsEnumDesc<std::remove_cvref_t<decltype(desc)>>::value);
-  const std::size_t end = ex.child_count();
   bool ok = true;
   if constexpr (IsEnumDesc<std::remove_cvref_t<decltype(desc)>>::value) {
-    bool matched = false;
-    for (std::size_t i = begin; i < end && !matched && ok; ++i) {
-      const Child c = ex.child(i);
-      if (!ts_node_is_named(c.node) || is_skipped(c.node)) continue;
-      ok = extract_alternative(ex, c.node, ts_node_symbol(c.node), field, out.node, matched);
-    }
-    if (ok && !matched) {
-      ex.fail(node, desc.node_kind, field, "MissingEnum");
-      ok = false;
-    }
+    ok = extract_enum(ex, node, field, out);
   } else {
+    const std::size_t begin = ex.push_children(node, true);
+    const std::size_t end = ex.child_count();
     const auto ids = ids_of<T>(ex.language());
     ok = std::apply(
         [&](const auto&... fields) {
@@ -527,9 +543,9 @@ bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_vie
           return (extract_field(ex, node, desc.display, begin, end, fields, ids.fields[k++], out) && ...);
         },
         desc.fields);
+    ex.pop_children(begin);
   }
   if constexpr (requires { { out.span } -> std::same_as<SourceSpan&>; }) out.span = span_of(node);
-  ex.pop_children(begin);
   --ex.depth;
   return ok;
 }

@@ -341,7 +341,10 @@ tl::expected<std::string, std::string> format_source(const grammar::GrammarParse
     }
   };
 
+  // About the text's size: grown by doubling, a large file's result would
+  // hold up to as much again in spare room for as long as it is kept.
   std::string out;
+  out.reserve(text.size() + text.size() / 16);
   const auto& items = program.items;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::uint32_t last_line = items[i].span.end_line - 1;

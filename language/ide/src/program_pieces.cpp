@@ -32,7 +32,7 @@ bool opens_item(std::string_view text, std::size_t at) {
 // An error whose place the text after the piece could change: the lexer
 // ran into the piece's end inside a string or comment, or the parser did
 // inside an item.
-bool depends_on_what_follows(const std::optional<ParseError>& error) {
+bool depends_on_what_follows(const std::shared_ptr<const ParseError>& error) {
   return error && (!error->found || error->found->kind == TokenKind::Eof);
 }
 
@@ -145,10 +145,10 @@ ProgramPieces::Piece ProgramPieces::parse_piece(std::string_view text, std::size
   const std::string_view source = text.substr(offset, size);
   auto parsed = Parser::parse_with_tests(source);
   if (!parsed) {
-    piece.error = parsed.error();
+    piece.error = std::make_shared<const ParseError>(parsed.error());
     parsed = Parser::parse(source);
     if (!parsed) {
-      piece.rules_error = parsed.error();
+      piece.rules_error = std::make_shared<const ParseError>(parsed.error());
       return piece;
     }
   }
@@ -200,7 +200,7 @@ std::optional<std::size_t> ProgramPieces::unsettled_piece() const {
 void ProgramPieces::finish(Program program) {
   program.imports = pieces_.front().imports;
   program.uses_schema = pieces_.front().uses_schema;
-  const auto failed = [](const Piece& piece) { return piece.error.has_value(); };
+  const auto failed = [](const Piece& piece) { return piece.error != nullptr; };
   const auto first = std::find_if(pieces_.begin(), pieces_.end(), failed);
   if (first == pieces_.end()) {
     whole_ = std::move(program);
@@ -215,7 +215,7 @@ void ProgramPieces::finish(Program program) {
     return;
   }
   whole_ = tl::unexpected(placed(*first->error, static_cast<std::size_t>(first - pieces_.begin())));
-  const auto rules_failed = std::find_if(first, pieces_.end(), [](const Piece& piece) { return piece.rules_error.has_value(); });
+  const auto rules_failed = std::find_if(first, pieces_.end(), [](const Piece& piece) { return piece.rules_error != nullptr; });
   if (rules_failed != pieces_.end()) {
     rules_ = tl::unexpected(placed(*rules_failed->rules_error, static_cast<std::size_t>(rules_failed - pieces_.begin())));
     parked_ = std::move(program);

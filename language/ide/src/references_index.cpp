@@ -102,7 +102,7 @@ class IndexBuilder {
   void add(NameKind kind, std::string key, std::string_view declared_in, const grammar::SourceSpan& span,
            bool declaration) {
     index_.occurrences.push_back(
-        NameOccurrence{kind, std::move(key), declared_in, span.start_byte, span.end_byte, declaration});
+        NameOccurrence{std::move(key), declared_in, span.start_byte, span.end_byte, kind, declaration});
   }
 
   // A rule named by a string is renamed between its quotes.

@@ -52,8 +52,9 @@ class ProgramPieces {
     Counts counts;
     // The errors of the piece read alone (positions within the piece);
     // `counts` are those of the reading without tests when it has one.
-    std::optional<ParseError> error;
-    std::optional<ParseError> rules_error;
+    // Held apart: a large file has thousands of pieces, and few of them fail.
+    std::shared_ptr<const ParseError> error;
+    std::shared_ptr<const ParseError> rules_error;
     // What only a piece at the start of the text holds.
     std::vector<std::string> imports;
     bool uses_schema = false;

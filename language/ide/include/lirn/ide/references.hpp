@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,12 +25,13 @@
 
 namespace lirn {
 
-enum class NameKind { Rule, Type, Field, ContextField };
+enum class NameKind : std::uint8_t { Rule, Type, Field, ContextField };
 
 // One place a name is written: its bytes in the file's text (for a rule
 // named by a string, the bytes between the quotes).
+// An index holds tens of thousands of these, so the members are laid out
+// to leave no padding between them.
 struct NameOccurrence {
-  NameKind kind = NameKind::Rule;
   // Rules: the rule's name. Types: the type's name. Fields: the declaring
   // type's name, "." and the field's name. Context fields: the action's
   // name, "." and the field's name (the field's name is after the last dot).
@@ -40,8 +42,9 @@ struct NameOccurrence {
   // by the declarations the index was built from, which live as long as the
   // analysis that owns the index: an index holds tens of thousands of these.
   std::string_view declared_in;
-  std::size_t start = 0;
-  std::size_t end = 0;
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
+  NameKind kind = NameKind::Rule;
   bool declaration = false;
 };
 

@@ -1,11 +1,12 @@
 // Generated grammar of Lirn, read by the editor features. Every rule is a
 // visible node; an enumeration is a node whose only child is the node of the
 // chosen variant (`TopLevelItem` -> `TopLevelItem_Rule`), except the
-// enumerations listed in `inline`, the conditions, patterns and path
-// segments: there the variant's node stands in the enumeration's place, since
-// every node costs the tree an allocation and those are the most numerous
-// (a third of a policy file's tree was such wrappers). A variant that is one
-// keyword is a named leaf (`Effect_Allow`). Fields named `0`, `1`, ... label the
+// enumerations listed in `inline` (conditions, patterns, path segments and
+// the choices of a keyword): there the variant's node stands in the
+// enumeration's place, since every node costs the tree an allocation and
+// those are the most numerous (a third of a policy file's tree was such
+// wrappers). A variant that is one keyword is a named leaf (`Effect_Allow`).
+// Fields named `0`, `1`, ... label the
 // positional children of a variant; fields starting with `_` label keywords
 // and punctuation and carry no value in the typed records.
 
@@ -122,6 +123,7 @@ module.exports = grammar({
   // A hidden rule that is not inlined is still a node of its own in the tree.
   inline: $ => [
     $._ExtraValue, $._LiteralPattern, $._ExtraExpr, $._Expr, $._AndLevel, $._Condition, $._Pattern, $._PathSegment,
+    $._Effect, $._CompareOp, $._EntityKind,
   ],
 
   // The compiler's reserved words are never names, so the lexer reads them
@@ -182,14 +184,14 @@ module.exports = grammar({
     ModItem_Action: $ => f('0', $.ActionDef),
 
     EntityDef: $ => seq(
-      f('kind', $.EntityKind),
+      f('kind', $._EntityKind),
       f('name', $.LirnIdent),
       optional(f('in_clause', $.InClause)),
       optional(f('is_clause', $.IsClause)),
       optional(seq(f('_lbrace', '{'), repeat(f('fields', $.SchemaField)), f('_rbrace', '}'))),
     ),
 
-    EntityKind: $ => choice(alias('actor', $.EntityKind_Actor), alias('resource', $.EntityKind_Resource)),
+    _EntityKind: $ => choice(alias('actor', $.EntityKind_Actor), alias('resource', $.EntityKind_Resource)),
 
     InClause: $ => seq(f('_in_kw', 'in'), f('parent', $.LirnIdent)),
     IsClause: $ => seq(f('_is_kw', 'is'), f('trait_name', $.LirnIdent)),
@@ -216,7 +218,7 @@ module.exports = grammar({
     ActionClause_ContextClause: $ => f('0', $.ActionContextClause),
 
     ActionTypesClause: $ => seq(
-      f('kind', $.EntityKind),
+      f('kind', $._EntityKind),
       f('types', $.LirnIdent),
       repeat(seq(f('_pipe', '|'), f('types', $.LirnIdent))),
       optional(f('_comma', ',')),
@@ -317,7 +319,7 @@ module.exports = grammar({
     TestValue_Array: $ => seq(f('0', '['), repeat(f('items', $.TestArrayItem)), f('2', ']')),
     TestArrayItem: $ => seq(f('value', $.TestValue), optional(f('comma', ','))),
 
-    ExpectSimple: $ => seq(f('_expect_kw', 'expect'), f('effect', $.Effect)),
+    ExpectSimple: $ => seq(f('_expect_kw', 'expect'), f('effect', $._Effect)),
 
     ExpectBlock: $ => seq(
       f('_expect_kw', 'expect'),
@@ -326,7 +328,7 @@ module.exports = grammar({
       f('_rbrace', '}'),
     ),
 
-    ExpectEntry: $ => seq(f('effect', $.Effect), f('name', $.LirnIdent), optional(f('comma', ','))),
+    ExpectEntry: $ => seq(f('effect', $._Effect), f('name', $.LirnIdent), optional(f('comma', ','))),
 
     // A rule without a name is named after its effect. An `if` without a
     // condition is left to the compiler, whose error is shown whenever the
@@ -335,14 +337,14 @@ module.exports = grammar({
     // `if` and error recovery grew one error over the rest of the file,
     // copying it at every step. Now a missing `;` explains each one.
     RuleDef: $ => seq(
-      f('effect', $.Effect),
+      f('effect', $._Effect),
       optional(f('name', choice($.LirnIdent, $.LirnString, ...RULE_NAME_WORDS.map(w => alias(w, $.LirnIdent))))),
       choice(bodyThenSemicolon($.RuleBody), seq(f('_if', 'if'), optional(f('_semi', ';'))), f('_semi', ';')),
     ),
 
     RuleBody: $ => seq(f('_if', 'if'), f('expr', $._Expr)),
 
-    Effect: $ => choice(alias('allow', $.Effect_Allow), alias('deny', $.Effect_Deny)),
+    _Effect: $ => choice(alias('allow', $.Effect_Allow), alias('deny', $.Effect_Deny)),
 
     // Conditions in three levels: `or` chains of `and` chains of single
     // conditions. A chain is one node with all its operands, so a long
@@ -363,7 +365,7 @@ module.exports = grammar({
     // `not` applies to the single condition after it.
     Expr_Not: $ => seq(f('0', 'not'), f('1', $._Condition)),
     Expr_Group: $ => seq(f('0', '('), f('1', $._Expr), f('2', ')'), extras_after($)),
-    Expr_Compare: $ => seq(f('0', $.Path), f('1', $.CompareOp), f('2', $._Pattern), extras_after($)),
+    Expr_Compare: $ => seq(f('0', $.Path), f('1', $._CompareOp), f('2', $._Pattern), extras_after($)),
     // A value on the left: `"admin" in principal.roles`.
     Expr_InExpr: $ => seq(
       f('0', $._LiteralPattern), f('1', 'in'), f('2', $.Path), extras_after($),
@@ -409,7 +411,7 @@ module.exports = grammar({
     // inlined, and a group's condition is an _ExtraExpr (see there).
     ExtraOperand: $ => choice(
       seq(
-        f('operator', choice($.CompareOp, 'in', 'has', 'is', 'like', ':')),
+        f('operator', choice($._CompareOp, 'in', 'has', 'is', 'like', ':')),
         f('operand', $._ExtraValue),
       ),
       ...extraWithoutOperator($),
@@ -438,7 +440,7 @@ module.exports = grammar({
       optional(seq(f('extra', alias($._ExtraWithoutOperator, $.ExtraOperand)), extras_after($))),
     ),
 
-    CompareOp: $ => choice(
+    _CompareOp: $ => choice(
       alias('==', $.CompareOp_Eq),
       alias('!=', $.CompareOp_Ne),
       alias('<=', $.CompareOp_Le),

@@ -60,7 +60,25 @@
 
 (LirnNumber) @number
 
-(CompareOp) @operator
+[
+  (CompareOp_Eq)
+  (CompareOp_Ne)
+  (CompareOp_Le)
+  (CompareOp_Ge)
+  (CompareOp_Lt)
+  (CompareOp_Gt)
+  (CompareOp_ContainsAll)
+  (CompareOp_ContainsAny)
+  (CompareOp_IsInRange)
+  (CompareOp_IsIpv4)
+  (CompareOp_IsIpv6)
+  (CompareOp_IsLoopback)
+  (CompareOp_IsMulticast)
+  (CompareOp_LessThan)
+  (CompareOp_LessThanOrEqual)
+  (CompareOp_GreaterThan)
+  (CompareOp_GreaterThanOrEqual)
+] @operator
 
 "|" @operator
 

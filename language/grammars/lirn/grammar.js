@@ -1,14 +1,15 @@
 // Generated grammar of Lirn, read by the editor features. Every rule is a
 // visible node; an enumeration is a node whose only child is the node of the
-// chosen variant (`TopLevelItem` -> `TopLevelItem_Rule`), except the
-// enumerations listed in `inline` (conditions, patterns, path segments and
-// the choices of a keyword): there the variant's node stands in the
-// enumeration's place, since every node costs the tree an allocation and
-// those are the most numerous (a third of a policy file's tree was such
-// wrappers). A variant that is one keyword is a named leaf (`Effect_Allow`).
-// Fields named `0`, `1`, ... label the
-// positional children of a variant; fields starting with `_` label keywords
-// and punctuation and carry no value in the typed records.
+// chosen variant (`TestValue` -> `TestValue_Object`), except the enumerations
+// listed in `inline` (items, conditions, patterns, path segments and the
+// choices of a keyword): there the variant's node stands in the
+// enumeration's place, and where the variant only wraps another record
+// (`RuleDef`, an item), that record's node does. Every node costs the tree an
+// allocation, and those wrappers held two fifths of a policy file's tree. A
+// variant that is one keyword is a named leaf (`Effect_Allow`). Fields named
+// `0`, `1`, ... label the positional children of a variant; fields starting
+// with `_` label keywords and punctuation and carry no value in the typed
+// records.
 
 // The generator's `field` helper accepts only identifier-like names, so
 // numbered fields are written as raw FIELD rules, which the generator takes
@@ -123,7 +124,7 @@ module.exports = grammar({
   // A hidden rule that is not inlined is still a node of its own in the tree.
   inline: $ => [
     $._ExtraValue, $._LiteralPattern, $._ExtraExpr, $._Expr, $._AndLevel, $._Condition, $._Pattern, $._PathSegment,
-    $._Effect, $._CompareOp, $._EntityKind,
+    $._Effect, $._CompareOp, $._EntityKind, $._TopLevelItem, $._ModItem, $._ActionClause, $._TestItem,
   ],
 
   // The compiler's reserved words are never names, so the lexer reads them
@@ -147,22 +148,9 @@ module.exports = grammar({
   ],
 
   rules: {
-    source_file: $ => repeat(f('items', $.TopLevelItem)),
+    source_file: $ => repeat(f('items', $._TopLevelItem)),
 
-    TopLevelItem: $ => choice(
-      $.TopLevelItem_Rule,
-      $.TopLevelItem_Test,
-      $.TopLevelItem_UseSchema,
-      $.TopLevelItem_Mod,
-      $.TopLevelItem_Assert,
-      $.TopLevelItem_Import,
-    ),
-    TopLevelItem_Rule: $ => f('0', $.RuleDef),
-    TopLevelItem_Test: $ => f('0', $.TestBlock),
-    TopLevelItem_UseSchema: $ => f('0', $.UseSchema),
-    TopLevelItem_Mod: $ => f('0', $.ModDef),
-    TopLevelItem_Assert: $ => f('0', $.AssertDef),
-    TopLevelItem_Import: $ => f('0', $.ImportDef),
+    _TopLevelItem: $ => choice($.RuleDef, $.TestBlock, $.UseSchema, $.ModDef, $.AssertDef, $.ImportDef),
 
     ImportDef: $ => seq(f('_import_kw', 'import'), f('path', $.LirnString), f('_semi', ';')),
 
@@ -173,15 +161,12 @@ module.exports = grammar({
       f('_mod_kw', 'mod'),
       optional(f('name', $.LirnIdent)),
       f('_lbrace', '{'),
-      repeat(seq(f('items', $.ModItem), optional(';'))),
+      repeat(seq(f('items', $._ModItem), optional(';'))),
       f('_rbrace', '}'),
       optional(f('_semi', ';')),
     ),
 
-    ModItem: $ => choice($.ModItem_Entity, $.ModItem_Abstract, $.ModItem_Action),
-    ModItem_Entity: $ => f('0', $.EntityDef),
-    ModItem_Abstract: $ => f('0', $.AbstractDef),
-    ModItem_Action: $ => f('0', $.ActionDef),
+    _ModItem: $ => choice($.EntityDef, $.AbstractDef, $.ActionDef),
 
     EntityDef: $ => seq(
       f('kind', $._EntityKind),
@@ -208,14 +193,12 @@ module.exports = grammar({
       optional(seq(
         f('_appliesto_kw', 'appliesTo'),
         f('_lbrace', '{'),
-        repeat(f('clauses', $.ActionClause)),
+        repeat(f('clauses', $._ActionClause)),
         f('_rbrace', '}'),
       )),
     ),
 
-    ActionClause: $ => choice($.ActionClause_TypesClause, $.ActionClause_ContextClause),
-    ActionClause_TypesClause: $ => f('0', $.ActionTypesClause),
-    ActionClause_ContextClause: $ => f('0', $.ActionContextClause),
+    _ActionClause: $ => choice($.ActionTypesClause, $.ActionContextClause),
 
     ActionTypesClause: $ => seq(
       f('kind', $._EntityKind),
@@ -278,14 +261,11 @@ module.exports = grammar({
       f('_test_kw', 'test'),
       f('name', $.LirnString),
       f('_lbrace', '{'),
-      repeat(f('items', $.TestItem)),
+      repeat(f('items', $._TestItem)),
       f('_rbrace', '}'),
     ),
 
-    TestItem: $ => choice($.TestItem_Entity, $.TestItem_ExpectSimple, $.TestItem_ExpectBlock),
-    TestItem_Entity: $ => f('0', $.TestEntity),
-    TestItem_ExpectSimple: $ => f('0', $.ExpectSimple),
-    TestItem_ExpectBlock: $ => f('0', $.ExpectBlock),
+    _TestItem: $ => choice($.TestEntity, $.ExpectSimple, $.ExpectBlock),
 
     // `principal { id: "a" }`, or the shorthand `principal "a"` for the id.
     TestEntity: $ => seq(

@@ -118,23 +118,18 @@ bool lex_semantic_tokens(std::string_view text, std::vector<SemanticToken>& out)
 }
 
 std::vector<std::uint32_t> encode_semantic_tokens(const std::vector<SemanticToken>& tokens) {
-  std::vector<std::uint32_t> data(tokens.size() * 5);
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = encoded_token_number(tokens, i);
+  std::vector<std::uint32_t> data;
+  data.reserve(tokens.size() * 5);
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    for (const std::uint32_t number : encoded_token(tokens[k], k == 0 ? SemanticToken{} : tokens[k - 1])) {
+      data.push_back(number);
+    }
+  }
   return data;
 }
 
 std::uint32_t encoded_token_number(const std::vector<SemanticToken>& tokens, std::size_t i) {
-  const SemanticToken& token = tokens[i / 5];
-  const SemanticToken before = i < 5 ? SemanticToken{} : tokens[i / 5 - 1];
-  // Unsigned wrap-around keeps the arithmetic defined should a caller hand
-  // in tokens out of document order; lexer output never is.
-  switch (i % 5) {
-    case 0: return token.line - before.line;
-    case 1: return token.line == before.line ? token.start - before.start : token.start;
-    case 2: return token.length;
-    case 3: return token.token_type;
-    default: return 0;  // no modifiers
-  }
+  return encoded_token(tokens[i / 5], i < 5 ? SemanticToken{} : tokens[i / 5 - 1])[i % 5];
 }
 
 }  // namespace lirn

@@ -9,6 +9,8 @@ namespace lirn {
 
 LineIndex::LineIndex(std::string_view text, LineBreaks breaks) : text_(text), starts_{0} {
   if (text.empty()) return;  // memchr must not see the null data of an empty view
+  // Counted first, so that a large text's index holds no spare room.
+  starts_.reserve(1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
   // Most texts have no "\r": then both rules break at "\n" only, and memchr
   // finds those several times faster than a loop over every byte. Editors
   // build an index per revision of texts of a megabyte.

@@ -34,22 +34,12 @@ std::size_t decimal_digits(std::uint32_t number) {
   return digits;
 }
 
-// What append_numbers adds, counted first so that a result of megabytes is
-// allocated once at its size.
-template <class Numbers>
-std::size_t numbers_text_size(const Numbers& numbers, std::size_t begin, std::size_t end) {
-  std::size_t size = 2 + (end > begin ? end - begin - 1 : 0);
-  for (std::size_t i = begin; i < end; ++i) size += decimal_digits(numbers[i]);
-  return size;
-}
-
 // Numbers written straight as text: a large file has hundreds of thousands
 // of them, each of which would otherwise be a JSON value of its own.
-template <class Numbers>
-void append_numbers(std::string& out, const Numbers& numbers, std::size_t begin, std::size_t end) {
+void append_numbers(std::string& out, const std::vector<std::uint32_t>& numbers) {
   out += '[';
-  for (std::size_t i = begin; i < end; ++i) {
-    if (i != begin) out += ',';
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i != 0) out += ',';
     append_number(out, numbers[i]);
   }
   out += ']';
@@ -70,13 +60,32 @@ std::optional<Colouring> colour(LirnLanguageServer& server, const std::string& u
   return Colouring{std::move(tokens), std::move(id)};
 }
 
+// The data array written token by token, counted first so that a result of
+// megabytes is allocated once at its size.
+void append_data(std::string& out, const std::vector<SemanticToken>& tokens) {
+  std::size_t size = 2 + (tokens.empty() ? 0 : tokens.size() * 5 - 1);
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    for (const std::uint32_t number : encoded_token(tokens[k], k == 0 ? SemanticToken{} : tokens[k - 1])) {
+      size += decimal_digits(number);
+    }
+  }
+  out.reserve(out.size() + size + 1);
+  out += '[';
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    for (const std::uint32_t number : encoded_token(tokens[k], k == 0 ? SemanticToken{} : tokens[k - 1])) {
+      append_number(out, number);
+      out += ',';
+    }
+  }
+  if (!tokens.empty()) out.pop_back();
+  out += ']';
+}
+
 std::string full_result(const Colouring& colouring) {
-  const EncodedTokens data(*colouring.tokens);
   std::string out = "{\"resultId\":";
   append_string(out, colouring.result_id);
   out += ",\"data\":";
-  out.reserve(out.size() + numbers_text_size(data, 0, data.size()) + 1);
-  append_numbers(out, data, 0, data.size());
+  append_data(out, *colouring.tokens);
   out += '}';
   return out;
 }
@@ -106,7 +115,7 @@ Reply handle_semantic_tokens_delta(LirnLanguageServer& server, const SemanticTok
     out += ",\"deleteCount\":";
     append_number(out, static_cast<std::uint32_t>(edit.delete_count));
     out += ",\"data\":";
-    append_numbers(out, edit.data, 0, edit.data.size());
+    append_numbers(out, edit.data);
     out += '}';
   }
   out += "]}";

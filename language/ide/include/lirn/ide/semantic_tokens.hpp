@@ -50,6 +50,14 @@ bool lex_semantic_tokens(std::string_view text, std::vector<SemanticToken>& out)
 // the previous token only on the same line), length, type and 0 modifiers.
 // The list is encoded in the given order, neither sorted nor clipped.
 std::vector<std::uint32_t> encode_semantic_tokens(const std::vector<SemanticToken>& tokens);
+// The five numbers of `token` in that array, `before` being the token before
+// it (a default token for the first). Unsigned wrap-around keeps the
+// arithmetic defined should a caller hand in tokens out of document order;
+// lexer output never is.
+inline std::array<std::uint32_t, 5> encoded_token(const SemanticToken& token, const SemanticToken& before) {
+  return {token.line - before.line, token.line == before.line ? token.start - before.start : token.start,
+          token.length, token.token_type, 0};
+}
 // Number `i` of that array, without making the array: on a large file it is
 // megabytes that the tokens already hold in another form.
 std::uint32_t encoded_token_number(const std::vector<SemanticToken>& tokens, std::size_t i);

@@ -481,6 +481,35 @@ bool extract_field(Extractor& ex, TSNode node, std::string_view, std::size_t beg
   return true;
 }
 
+template <typename F>
+struct FieldMember {};
+template <typename Rec, typename M>
+struct FieldMember<FieldDesc<Rec, M>> {
+  using type = M;
+};
+
+// A variant that only wraps another record, its one positional child
+// (`TopLevelItem_Rule` around `RuleDef`): the grammar may inline its rule,
+// and then the wrapped record's node stands in the variant's place.
+template <typename Alt>
+constexpr bool is_wrapping_variant() {
+  using Desc = std::remove_cvref_t<decltype(Describe<Alt>::desc)>;
+  if constexpr (IsEnumDesc<Desc>::value || FieldCount<Desc>::value != 1) {
+    return false;
+  } else {
+    using Field = std::remove_cvref_t<decltype(std::get<0>(Describe<Alt>::desc.fields))>;
+    return Described<typename FieldMember<Field>::type> && std::get<0>(Describe<Alt>::desc.fields).name == "0";
+  }
+}
+
+// Whether `symbol` is the wrapped record's node of such a variant that has
+// no node of its own.
+template <typename Alt>
+bool stands_for(const TSLanguage* language, TSSymbol symbol) {
+  using Inner = typename FieldMember<std::remove_cvref_t<decltype(std::get<0>(Describe<Alt>::desc.fields))>>::type;
+  return ids_of<Alt>(language).symbol == 0 && ids_of<Inner>(language).symbol == symbol;
+}
+
 template <typename Variant, std::size_t I = 0>
 bool extract_alternative(Extractor& ex, TSNode child, TSSymbol symbol, std::string_view field,
                          Variant& out, bool& matched) {
@@ -493,6 +522,14 @@ bool extract_alternative(Extractor& ex, TSNode child, TSSymbol symbol, std::stri
       matched = true;
       auto& alt = out.template emplace<I>();
       return extract(ex, child, Describe<Alt>::desc.display, field, alt);
+    }
+    if constexpr (is_wrapping_variant<Alt>()) {
+      if (stands_for<Alt>(ex.language(), symbol)) {
+        matched = true;
+        constexpr const auto& inner = std::get<0>(Describe<Alt>::desc.fields);
+        auto& alt = out.template emplace<I>();
+        return extract_value(ex, child, Describe<Alt>::desc.display, inner.name, alt.*(inner.member));
+      }
     }
     return extract_alternative<Variant, I + 1>(ex, child, symbol, field, out, matched);
   }

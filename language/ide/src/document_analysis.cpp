@@ -296,28 +296,14 @@ Json DocumentAnalysis::test_results() const {
   return ran_tests_ ? test_results_params(uri_, test_run_) : Json();
 }
 
-namespace {
-
-// An outline kept for the revision's lifetime, without the spare room its
-// lists grew (a large file's has a group of thousands of rules).
-void trim(std::vector<DocumentSymbol>& symbols) {
-  symbols.shrink_to_fit();
-  for (auto& symbol : symbols) {
-    if (symbol.children) trim(*symbol.children);
-  }
-}
-
-}  // namespace
-
 const std::vector<DocumentSymbol>& DocumentAnalysis::symbols() const {
   std::call_once(symbols_once_, [this] {
     if (degraded_) return;
     switch (kind_) {
-      case DocumentKind::CedarSchema: symbols_ = cedarschema_document_symbols(text()); break;
-      case DocumentKind::CedarPolicy: symbols_ = cedar_document_symbols(text()); break;
-      case DocumentKind::Lirn: symbols_ = grammar_ ? document_symbols(*grammar_, text()) : document_symbols(text()); break;
+      case DocumentKind::CedarSchema: symbols_ = cedarschema_document_symbols(text()); return;
+      case DocumentKind::CedarPolicy: symbols_ = cedar_document_symbols(text()); return;
+      case DocumentKind::Lirn: symbols_ = grammar_ ? document_symbols(*grammar_, text()) : document_symbols(text()); return;
     }
-    trim(symbols_);
   });
   return symbols_;
 }

@@ -10,11 +10,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,7 +51,9 @@ struct NameOccurrence {
 
 // Every named place of one file, in text order.
 struct NameIndex {
-  std::vector<NameOccurrence> occurrences;
+  // A deque: it grows without moving what it holds or keeping as much again
+  // in spare room, and a large file's index is megabytes.
+  std::deque<NameOccurrence> occurrences;
 
   // The occurrence whose name holds `offset` or ends just before it (a
   // cursor after a word still names it).

@@ -15,7 +15,9 @@
 
 namespace lirn::server {
 
-inline void append_number(std::string& out, std::uint32_t value) {
+// Each writes to a std::string or a jsonrpc::RawJsonText.
+template <class Out>
+void append_number(Out& out, std::uint32_t value) {
   char digits[16];
   const auto written = std::to_chars(digits, digits + sizeof digits, value);
   out.append(digits, written.ptr);
@@ -24,7 +26,8 @@ inline void append_number(std::string& out, std::uint32_t value) {
 // A JSON string; invalid UTF-8 is replaced, as everywhere in our output.
 // Printable ASCII without quotes or backslashes, what names and messages
 // almost always are, is written as it is.
-inline void append_string(std::string& out, std::string_view text) {
+template <class Out>
+void append_string(Out& out, std::string_view text) {
   const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
   if (!plain) {
     out += jsonrpc::Json(text).dump(-1, ' ', false, jsonrpc::Json::error_handler_t::replace);
@@ -35,7 +38,8 @@ inline void append_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-inline void append_range(std::string& out, const Range& range) {
+template <class Out>
+void append_range(Out& out, const Range& range) {
   out += "{\"start\":{\"line\":";
   append_number(out, range.start.line);
   out += ",\"character\":";

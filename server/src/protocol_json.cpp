@@ -27,29 +27,4 @@ Json to_json(const DocumentSymbol& symbol, const ClientPositions& positions) {
   return out;
 }
 
-void append_diagnostics(std::string& out, const std::vector<Diagnostic>& diagnostics, const ClientPositions& positions) {
-  out += '[';
-  for (const auto& diagnostic : diagnostics) {
-    if (out.back() != '[') out += ',';
-    out += "{\"range\":";
-    append_range(out, positions.to_client(diagnostic.range));
-    out += ",\"severity\":";
-    append_number(out, static_cast<std::uint32_t>(diagnostic.severity));
-    out += ",\"source\":";
-    append_string(out, diagnostic.source);
-    out += ",\"message\":";
-    append_string(out, diagnostic.message);
-    if (diagnostic.code) {
-      out += ",\"code\":";
-      append_string(out, *diagnostic.code);
-    }
-    if (diagnostic.data) {
-      out += ",\"data\":";
-      out += jsonrpc::serialise(*diagnostic.data);
-    }
-    out += '}';
-  }
-  out += ']';
-}
-
 }  // namespace lirn::server

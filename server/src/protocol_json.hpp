@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client_positions.hpp"
+#include "json_text.hpp"
 #include "jsonrpc/json_body.hpp"
 #include "lirn/ide/types.hpp"
 
@@ -21,7 +22,32 @@ Json to_json(const TextEdit& edit);
 // editor's unit on the way out.
 // Diagnostics are written straight as JSON text: a publish of a large file
 // carries thousands of them on every keystroke.
-void append_diagnostics(std::string& out, const std::vector<Diagnostic>& diagnostics, const ClientPositions& positions);
+template <class Out>
+void append_diagnostics(Out& out, const std::vector<Diagnostic>& diagnostics, const ClientPositions& positions) {
+  out += '[';
+  for (const auto& diagnostic : diagnostics) {
+    if (out.back() != '[') out += ',';
+    out += "{\"range\":";
+    append_range(out, positions.to_client(diagnostic.range));
+    out += ",\"severity\":";
+    append_number(out, static_cast<std::uint32_t>(diagnostic.severity));
+    out += ",\"source\":";
+    append_string(out, diagnostic.source);
+    out += ",\"message\":";
+    append_string(out, diagnostic.message);
+    if (diagnostic.code) {
+      out += ",\"code\":";
+      append_string(out, *diagnostic.code);
+    }
+    if (diagnostic.data) {
+      out += ",\"data\":";
+      out += jsonrpc::serialise(*diagnostic.data);
+    }
+    out += '}';
+  }
+  out += ']';
+}
+
 Json to_json(const DocumentSymbol& symbol, const ClientPositions& positions);
 
 }  // namespace lirn::server

@@ -11,18 +11,19 @@
 namespace lirn::server {
 namespace {
 
-void append_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
+void append_bool(jsonrpc::RawJsonText& out, bool value) { out += value ? "true" : "false"; }
 
 // One test's or rule's line as the editor counts lines.
-void append_line(std::string& out, std::uint32_t line, const ClientPositions& positions) {
+void append_line(jsonrpc::RawJsonText& out, std::uint32_t line, const ClientPositions& positions) {
   append_number(out, positions.to_client(Position{line, 0}).line);
 }
 
 // The parameters of `lirn/testResults` (see test_results_params) written
 // straight as text: a large file's are tens of thousands of entries.
-std::string test_results_text(const std::string& uri, const std::optional<InlineTestRun>& run,
-                              const ClientPositions& positions) {
-  std::string out = "{\"uri\":";
+jsonrpc::RawJsonText test_results_text(const std::string& uri, const std::optional<InlineTestRun>& run,
+                                       const ClientPositions& positions) {
+  jsonrpc::RawJsonText out;
+  out += "{\"uri\":";
   append_string(out, uri);
   out += ",\"tests\":[";
   for (std::size_t i = 0; run && i < run->tests.size(); ++i) {
@@ -71,7 +72,8 @@ void publish_diagnostics(LirnLanguageServer& server, const std::string& uri, std
 
 bool send_analysis(LirnLanguageServer& server, const std::string& uri, const Analysed& analysed) {
   const auto& analysis = *analysed.analysis;
-  std::string params = "{\"uri\":";
+  jsonrpc::RawJsonText params;
+  params += "{\"uri\":";
   append_string(params, uri);
   if (analysed.version) {
     params += ",\"version\":";
@@ -80,12 +82,12 @@ bool send_analysis(LirnLanguageServer& server, const std::string& uri, const Ana
   params += ",\"diagnostics\":";
   append_diagnostics(params, analysis.diagnostics(), analysed.positions);
   params += '}';
-  if (!server.notify_if_current(uri, analysis.revision(), "textDocument/publishDiagnostics", jsonrpc::raw_json(params))) {
+  if (!server.notify_if_current(uri, analysis.revision(), "textDocument/publishDiagnostics", std::move(params).take())) {
     return false;
   }
   if (!analysis.ran_tests()) return true;
   return server.notify_if_current(uri, analysis.revision(), "lirn/testResults",
-                                  jsonrpc::raw_json(test_results_text(uri, analysis.test_run(), analysed.positions)));
+                                  test_results_text(uri, analysis.test_run(), analysed.positions).take());
 }
 
 }  // namespace lirn::server

@@ -12,7 +12,7 @@ namespace {
 
 // Outlines are at most a few levels deep (groups, declarations, members),
 // so the recursion is bounded by their shape.
-void append_symbol(std::string& out, const DocumentSymbol& symbol, const ClientPositions& positions) {
+void append_symbol(jsonrpc::RawJsonText& out, const DocumentSymbol& symbol, const ClientPositions& positions) {
   out += "{\"name\":";
   append_string(out, symbol.name);
   out += ",\"kind\":";
@@ -42,13 +42,14 @@ Reply handle_document_symbol(LirnLanguageServer& server, const DocumentParams& p
   const auto analysed = server.analysis(params.uri);
   if (!analysed) return Json();
   const auto& symbols = analysed->analysis->symbols();
-  std::string out = "[";
+  jsonrpc::RawJsonText out;
+  out += '[';
   for (std::size_t i = 0; i < symbols.size(); ++i) {
     if (i != 0) out += ',';
     append_symbol(out, symbols[i], analysed->positions);
   }
   out += ']';
-  return jsonrpc::raw_json(out);
+  return std::move(out).take();
 }
 
 }  // namespace lirn::server

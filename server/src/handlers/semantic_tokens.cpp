@@ -62,7 +62,7 @@ std::optional<Colouring> colour(LirnLanguageServer& server, const std::string& u
 
 // The data array written token by token, counted first so that a result of
 // megabytes is allocated once at its size.
-void append_data(std::string& out, const std::vector<SemanticToken>& tokens) {
+void append_data(jsonrpc::RawJsonText& out, const std::vector<SemanticToken>& tokens) {
   std::size_t size = 2 + (tokens.empty() ? 0 : tokens.size() * 5 - 1);
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     for (const std::uint32_t number : encoded_token(tokens[k], k == 0 ? SemanticToken{} : tokens[k - 1])) {
@@ -81,13 +81,14 @@ void append_data(std::string& out, const std::vector<SemanticToken>& tokens) {
   out += ']';
 }
 
-std::string full_result(const Colouring& colouring) {
-  std::string out = "{\"resultId\":";
+Json full_result(const Colouring& colouring) {
+  jsonrpc::RawJsonText out;
+  out += "{\"resultId\":";
   append_string(out, colouring.result_id);
   out += ",\"data\":";
   append_data(out, *colouring.tokens);
   out += '}';
-  return out;
+  return std::move(out).take();
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ std::string full_result(const Colouring& colouring) {
 Reply handle_semantic_tokens(LirnLanguageServer& server, const DocumentParams& params) {
   const auto colouring = colour(server, params.uri);
   if (!colouring) return Json();
-  return jsonrpc::raw_json(full_result(*colouring));
+  return full_result(*colouring);
 }
 
 // Changes to the colouring sent under the given id; the whole colouring when
@@ -104,7 +105,7 @@ Reply handle_semantic_tokens_delta(LirnLanguageServer& server, const SemanticTok
   const auto before = server.semantic_token_results().sent(params.uri, params.previous_result_id);
   const auto colouring = colour(server, params.uri);
   if (!colouring) return Json();
-  if (!before) return jsonrpc::raw_json(full_result(*colouring));
+  if (!before) return full_result(*colouring);
   const TokenDataEdit edit = token_data_edit(EncodedTokens(*before), EncodedTokens(*colouring->tokens));
   std::string out = "{\"resultId\":";
   append_string(out, colouring->result_id);

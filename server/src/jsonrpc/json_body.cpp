@@ -58,6 +58,8 @@ Json raw_json(std::string_view text) {
   return Json::binary(Json::binary_t::container_type(text.begin(), text.end()), kRawJsonSubtype);
 }
 
+Json RawJsonText::take() && { return Json::binary(std::move(bytes_), kRawJsonSubtype); }
+
 MessageText message_text(const Json& value) {
   auto raw = value.end();
   if (value.is_object()) {

@@ -2,8 +2,10 @@
 // outgoing messages. Pure functions, thread-safe.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <tl/expected.hpp>
@@ -40,5 +42,29 @@ MessageText message_text(const Json& value);
 // millions of small values first. Only a message's `result` or `params`
 // member may hold one.
 Json raw_json(std::string_view text);
+
+// JSON text written straight into the bytes a raw_json value holds, for the
+// large results: they are then not copied out of a string on their way.
+class RawJsonText {
+ public:
+  void reserve(std::size_t size) { bytes_.reserve(size); }
+  std::size_t size() const { return bytes_.size(); }
+  char back() const { return static_cast<char>(bytes_.back()); }
+  void pop_back() { bytes_.pop_back(); }
+  RawJsonText& operator+=(char c) {
+    bytes_.push_back(static_cast<std::uint8_t>(c));
+    return *this;
+  }
+  RawJsonText& operator+=(std::string_view text) { return append(text.data(), text.data() + text.size()); }
+  RawJsonText& append(const char* begin, const char* end) {
+    bytes_.insert(bytes_.end(), begin, end);
+    return *this;
+  }
+  // The raw_json value of the text written.
+  Json take() &&;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
 
 }  // namespace lirn::jsonrpc

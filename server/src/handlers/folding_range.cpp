@@ -3,31 +3,42 @@
 #include "lirn/ide/folding_ranges.hpp"
 
 #include "handlers/handlers.hpp"
+#include "json_text.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
 
+// Written straight as JSON text: a large file has thousands of regions,
+// each of which would otherwise be a small JSON object built and serialised.
 Reply handle_folding_range(LirnLanguageServer& server, const DocumentParams& params) {
   const auto analysed = server.analysis(params.uri);
   if (!analysed) return Json();
   const ClientPositions& positions = analysed->positions;
   const bool lines_only = server.features().line_folding_only;
-  Json out = Json::array();
+  jsonrpc::RawJsonText out;
+  out += '[';
   for (const auto& region : analysed->analysis->folding_ranges()) {
     const Position start = positions.offset_to_client(region.start);
     const Position end = positions.offset_to_client(region.end);
     // A line break the library does not count (a lone "\r") can still leave
     // the editor's lines equal.
     if (end.line <= start.line) continue;
-    Json range{{"startLine", start.line}, {"endLine", end.line}};
+    if (out.back() != '[') out += ',';
+    out += "{\"startLine\":";
+    append_number(out, start.line);
+    out += ",\"endLine\":";
+    append_number(out, end.line);
     if (!lines_only) {
-      range["startCharacter"] = start.character;
-      range["endCharacter"] = end.character;
+      out += ",\"startCharacter\":";
+      append_number(out, start.character);
+      out += ",\"endCharacter\":";
+      append_number(out, end.character);
     }
-    if (region.kind == FoldKind::Comment) range["kind"] = "comment";
-    out.push_back(std::move(range));
+    if (region.kind == FoldKind::Comment) out += ",\"kind\":\"comment\"";
+    out += '}';
   }
-  return out;
+  out += ']';
+  return std::move(out).take();
 }
 
 }  // namespace lirn::server

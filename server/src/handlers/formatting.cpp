@@ -1,6 +1,7 @@
 // Whole-document formatting.
 #include "handlers/handlers.hpp"
 #include "lirn/text/lines.hpp"
+#include "json_text.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
@@ -16,7 +17,15 @@ Reply handle_formatting(LirnLanguageServer& server, const DocumentParams& params
   // The end lies one line past the last line so the edit covers everything.
   const auto lines = static_cast<std::uint32_t>(split_lines(text).size());
   const Range whole = analysed->positions.to_client(Range{{0, 0}, {lines + 1, 0}});
-  return Json::array({to_json(TextEdit{whole, *formatted})});
+  // Written as text: the new text is the whole file, which a TextEdit and
+  // a JSON value would each copy once more.
+  jsonrpc::RawJsonText out;
+  out += "[{\"range\":";
+  append_range(out, whole);
+  out += ",\"newText\":";
+  append_string(out, *formatted);
+  out += "}]";
+  return std::move(out).take();
 }
 
 }  // namespace lirn::server

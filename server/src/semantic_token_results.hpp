@@ -43,13 +43,15 @@ struct TokenDataEdit {
 // common beginning and their common end. Editing a line changes the
 // numbers of the tokens near it only (the array counts each token from the
 // one before), so the edit is small.
-// Either may be a TokenData or an EncodedTokens.
+// Either may be a TokenData or an EncodedTokens. The caller may know that
+// the first `prefix` and the last `suffix` numbers are common (with
+// `prefix + suffix` no more than the shorter size).
 template <class Before, class After>
-TokenDataEdit token_data_edit(const Before& before, const After& after) {
+TokenDataEdit token_data_edit(const Before& before, const After& after, std::size_t prefix = 0,
+                              std::size_t suffix = 0) {
   const std::size_t shorter = std::min(before.size(), after.size());
-  std::size_t prefix = 0;
   while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
-  std::size_t suffix = 0;
+  suffix = std::min(suffix, shorter - prefix);
   while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
     ++suffix;
   }
@@ -58,6 +60,10 @@ TokenDataEdit token_data_edit(const Before& before, const After& after) {
   for (std::size_t i = prefix; i < after.size() - suffix; ++i) edit.data.push_back(after[i]);
   return edit;
 }
+
+// The same edit between the data arrays of two colourings, compared token
+// by token first: a large file has hundreds of thousands of numbers.
+TokenDataEdit colouring_edit(const std::vector<SemanticToken>& before, const std::vector<SemanticToken>& after);
 
 class SemanticTokenResults {
  public:

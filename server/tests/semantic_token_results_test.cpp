@@ -42,16 +42,27 @@ TEST(SemanticTokenResults, TheEditSpansWhatLiesBetweenTheCommonEnds) {
   }
 }
 
-// The server reads both colourings in place; the edit is the one between
-// their data arrays.
-TEST(SemanticTokenResults, TheEditOfColouringsReadInPlaceIsTheEditOfTheirArrays) {
-  const auto before = semantic_tokens("allow a if x.y == 1;\ndeny b;\n// é\nallow c;\n");
-  const auto after = semantic_tokens("allow a if x.y == 1;\ndeny b if z;\n\n// é\nallow c;\n");
-  EXPECT_EQ(token_data_edit(EncodedTokens(before), EncodedTokens(after)),
-            token_data_edit(encode_semantic_tokens(before), encode_semantic_tokens(after)));
-  const std::vector<SemanticToken> none;
-  EXPECT_EQ(token_data_edit(EncodedTokens(after), EncodedTokens(none)),
-            token_data_edit(encode_semantic_tokens(after), TokenData{}));
+// The server compares colourings token by token, then number by number in
+// place; the edit is the one between their data arrays.
+TEST(SemanticTokenResults, TheEditOfTwoColouringsIsTheEditOfTheirArrays) {
+  const std::vector<std::string> texts = {
+      "allow a if x.y == 1;\ndeny b;\n// é\nallow c;\n",
+      "allow a if x.y == 1;\ndeny b if z;\n\n// é\nallow c;\n",  // a token added, a line inserted
+      "allow a if x.y == 1;\ndeny  b if z;\n\n// é\nallow c;\n",  // a token moved along its line
+      "allow a if x.y == 1;\n",
+      "",
+      "deny b;\ndeny b;\ndeny b;\n",
+      "deny b;\ndeny b;\n",  // the common ends overlap
+  };
+  for (const auto& from : texts) {
+    for (const auto& to : texts) {
+      SCOPED_TRACE(from + " -> " + to);
+      const auto before = semantic_tokens(from);
+      const auto after = semantic_tokens(to);
+      EXPECT_EQ(colouring_edit(before, after),
+                token_data_edit(encode_semantic_tokens(before), encode_semantic_tokens(after)));
+    }
+  }
 }
 
 TEST(SemanticTokenResults, OnlyTheLastResultOfADocumentIsKept) {

@@ -106,7 +106,7 @@ Reply handle_semantic_tokens_delta(LirnLanguageServer& server, const SemanticTok
   const auto colouring = colour(server, params.uri);
   if (!colouring) return Json();
   if (!before) return full_result(*colouring);
-  const TokenDataEdit edit = token_data_edit(EncodedTokens(*before), EncodedTokens(*colouring->tokens));
+  const TokenDataEdit edit = colouring_edit(*before, *colouring->tokens);
   std::string out = "{\"resultId\":";
   append_string(out, colouring->result_id);
   out += ",\"edits\":[";

@@ -12,6 +12,7 @@
 
 #include "jsonrpc/json_body.hpp"
 #include "lirn/text/position.hpp"
+#include "lirn/text/utf8.hpp"
 
 namespace lirn::server {
 
@@ -23,18 +24,55 @@ void append_number(Out& out, std::uint32_t value) {
   out.append(digits, written.ptr);
 }
 
-// A JSON string; invalid UTF-8 is replaced, as everywhere in our output.
-// Printable ASCII without quotes or backslashes, what names and messages
-// almost always are, is written as it is.
+// Whether `text` is valid UTF-8 (a U+FFFD the decoder makes of a malformed
+// byte is one byte wide; a real one is three).
+inline bool valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const DecodedChar decoded = decode_utf8(text, i);
+    if (decoded.value == U'\uFFFD' && decoded.width != 3) return false;
+    i += decoded.width;
+  }
+  return true;
+}
+
+// A JSON string, escaped as nlohmann's dump escapes it (only quotes,
+// backslashes and control characters), written in runs straight from the
+// text: a formatting answer holds the whole file in one string. Text with
+// invalid UTF-8 goes through nlohmann, which replaces it, as everywhere in
+// our output.
 template <class Out>
 void append_string(Out& out, std::string_view text) {
-  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
-  if (!plain) {
+  if (!valid_utf8(text)) {
     out += jsonrpc::Json(text).dump(-1, ' ', false, jsonrpc::Json::error_handler_t::replace);
     return;
   }
   out += '"';
-  out += text;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, text.data() + i);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: {
+        constexpr std::string_view kHex = "0123456789abcdef";
+        const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
+        out.append(escape, escape + sizeof escape);
+      }
+    }
+  }
+  out.append(text.data() + run, text.data() + text.size());
   out += '"';
 }
 

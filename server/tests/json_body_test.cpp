@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,25 @@ TEST(JsonText, StringsAreEscapedOnlyWhenTheyNeedIt) {
     std::string out;
     append_string(out, text);
     EXPECT_EQ(out, expected) << text;
+  }
+}
+
+// The escaping written in runs gives nlohmann's own text, into either kind of
+// output, for every control character, non-ASCII text and malformed UTF-8
+// (overlong forms, encoded surrogates, values past U+10FFFF, cut sequences).
+TEST(JsonText, StringsAreWrittenAsNlohmannWritesThem) {
+  std::vector<std::string> texts = {"\x7f del", "\xef\xbf\xbd real replacement", "日本 😀 é",
+                                    "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe6\x97", "a\xf0\x9f\x98"};
+  for (int c = 0; c < 0x20; ++c) texts.push_back("x" + std::string(1, static_cast<char>(c)) + "y");
+  for (const auto& text : texts) {
+    const std::string expected = jsonrpc::Json(text).dump(-1, ' ', false, jsonrpc::Json::error_handler_t::replace);
+    std::string out;
+    append_string(out, text);
+    EXPECT_EQ(out, expected) << text;
+    jsonrpc::RawJsonText raw;
+    append_string(raw, text);
+    const jsonrpc::Json message{{"result", std::move(raw).take()}};
+    EXPECT_EQ(jsonrpc::serialise(message), "{\"result\":" + expected + "}") << text;
   }
 }
 

@@ -20,6 +20,7 @@ Reply handle_formatting(LirnLanguageServer& server, const DocumentParams& params
   // Written as text: the new text is the whole file, which a TextEdit and
   // a JSON value would each copy once more.
   jsonrpc::RawJsonText out;
+  out.reserve(formatted->size() + formatted->size() / 16 + 128);  // a few escapes over the text's size
   out += "[{\"range\":";
   append_range(out, whole);
   out += ",\"newText\":";

@@ -177,6 +177,8 @@ CompletionCatalogue build_completion_catalogue(const grammar::Program& program,
     }
   }
   for (auto& [name, type] : out.types) type.imported = true;
+  // Counted first: the catalogue is kept with its revision.
+  out.rules.reserve(grammar::count_items<grammar::TopLevelItem::Rule>(program));
   for (const auto& item : program.items) {
     if (const auto* mod = std::get_if<grammar::TopLevelItem::Mod>(&item.node)) {
       add_mod(mod->def, out);

@@ -3,7 +3,6 @@
 // its declaration however the text is laid out.
 #include "lirn/ide/symbols.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -90,19 +89,12 @@ struct Groups {
   std::vector<DocumentSymbol> tests;
 };
 
-template <typename Kind>
-std::size_t count_of(const grammar::Program& program) {
-  return static_cast<std::size_t>(std::count_if(program.items.begin(), program.items.end(), [](const auto& item) {
-    return std::holds_alternative<Kind>(item.node);
-  }));
-}
-
 Groups collect(const grammar::Program& program) {
   Groups groups;
   // Counted first: the outline is kept with its revision, and a group of
   // thousands of rules grown by doubling would keep as much again spare.
-  groups.rules.reserve(count_of<grammar::TopLevelItem::Rule>(program));
-  groups.tests.reserve(count_of<grammar::TopLevelItem::Test>(program));
+  groups.rules.reserve(grammar::count_items<grammar::TopLevelItem::Rule>(program));
+  groups.tests.reserve(grammar::count_items<grammar::TopLevelItem::Test>(program));
   for (const auto& item : program.items) {
     if (const auto* rule = std::get_if<grammar::TopLevelItem::Rule>(&item.node)) {
       groups.rules.push_back(rule_symbol(rule->def));

@@ -466,6 +466,15 @@ struct Program {
   lirn::Program to_ast() const;
 };
 
+// How many items of the program are of the kind `Kind` (TopLevelItem::Rule,
+// ...): what a list built from them reserves.
+template <typename Kind>
+std::size_t count_items(const Program& program) {
+  std::size_t count = 0;
+  for (const auto& item : program.items) count += std::holds_alternative<Kind>(item.node) ? 1 : 0;
+  return count;
+}
+
 struct GrammarParse {
   std::optional<Program> program;  // absent when a record could not be built
   std::vector<GrammarError> errors;

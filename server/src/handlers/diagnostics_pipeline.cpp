@@ -5,7 +5,6 @@
 // current one.
 #include "handlers/handlers.hpp"
 #include "json_text.hpp"
-#include "lirn/syntax/json/text.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {

@@ -1,5 +1,7 @@
 #include "lirn/text/lines.hpp"
 
+#include <algorithm>
+
 namespace lirn {
 
 std::vector<std::string_view> split_lines(std::string_view text) {
@@ -17,6 +19,11 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     start = end + 1;
   }
   return lines;
+}
+
+std::size_t count_lines(std::string_view text) {
+  const auto feeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  return feeds + (text.empty() || text.back() == '\n' ? 0 : 1);
 }
 
 }  // namespace lirn

@@ -28,6 +28,7 @@ TEST(SplitLines, FollowsTheLineRule) {
     SCOPED_TRACE(std::string(c.text));
     auto got = split_lines(c.text);
     EXPECT_EQ(got, c.lines);
+    EXPECT_EQ(count_lines(c.text), c.lines.size());
   }
 }
 

@@ -15,7 +15,7 @@ Reply handle_formatting(LirnLanguageServer& server, const DocumentParams& params
   const std::string_view text = analysed->analysis->text();
   if (!formatted || *formatted == text) return Json();
   // The end lies one line past the last line so the edit covers everything.
-  const auto lines = static_cast<std::uint32_t>(split_lines(text).size());
+  const auto lines = static_cast<std::uint32_t>(count_lines(text));
   const Range whole = analysed->positions.to_client(Range{{0, 0}, {lines + 1, 0}});
   // Written as text: the new text is the whole file, which a TextEdit and
   // a JSON value would each copy once more.

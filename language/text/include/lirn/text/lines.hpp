@@ -12,5 +12,7 @@ namespace lirn {
 // "\n" does not start an extra empty line; the empty text has no lines. The
 // views point into `text`.
 std::vector<std::string_view> split_lines(std::string_view text);
+// How many lines split_lines gives, without making them.
+std::size_t count_lines(std::string_view text);
 
 }  // namespace lirn

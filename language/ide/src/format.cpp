@@ -315,15 +315,17 @@ bool has_empty_if(std::string_view text, const grammar::TopLevelItem& item) {
 }  // namespace
 
 tl::expected<std::string, std::string> format_source(const grammar::GrammarParse& parsed, std::string_view text) {
+  // Text inside syntax errors belongs to no item and printing the items
+  // would silently drop it, so a file with any error is left alone (one that
+  // uses a schema too: its text after the newline added below may read
+  // otherwise, and formatting must give what formatting again keeps).
+  if (!parsed.program || !parsed.errors.empty()) return tl::unexpected(std::string(kSyntaxErrors));
   // A file that uses a schema is laid out by hand around its declarations.
-  if (parsed.program && uses_schema(*parsed.program)) {
+  if (uses_schema(*parsed.program)) {
     std::string out(text);
     if (out.empty() || out.back() != '\n') out += '\n';
     return out;
   }
-  // Text inside syntax errors belongs to no item and printing the items
-  // would silently drop it, so a file with any error is left alone.
-  if (!parsed.program || !parsed.errors.empty()) return tl::unexpected(std::string(kSyntaxErrors));
   if (std::any_of(parsed.program->items.begin(), parsed.program->items.end(),
                   [text](const grammar::TopLevelItem& item) { return has_empty_if(text, item); })) {
     return tl::unexpected(std::string(kSyntaxErrors));

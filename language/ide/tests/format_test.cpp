@@ -70,7 +70,10 @@ TEST(Format, RefusesFilesWithSyntaxErrors) {
   for (const std::string_view source : {"allow r if a ==;", "allow r", "allow r; } junk {", "allow r if;",
                                         "allow r if a == b == c;", "allow r if a in b has c is T;",
                                         "allow r if (a or b) like \"x\";", "allow r if a not b;",
-                                        "allow r if a == 1 not a == 1;", "allow r if a.b c.d;"}) {
+                                        "allow r if a == 1 not a == 1;", "allow r if a.b c.d;",
+                                        // Files that use a schema are refused alike (the last one, found
+                                        // by fuzzing, read otherwise once a newline was added).
+                                        "use schema;\nallow r if a ==;", ".use schema;mod{action.l action.w s=="}) {
     SCOPED_TRACE(source);
     const auto formatted = format_source(source);
     ASSERT_FALSE(formatted.has_value());

@@ -23,8 +23,7 @@ std::optional<InvalidUtf8> find_invalid_utf8(std::string_view text) {
   std::optional<InvalidUtf8> found;
   for (std::size_t offset = 0; offset < text.size();) {
     const DecodedChar decoded = decode_utf8(text, offset);
-    // One byte read as U+FFFD is a malformed byte; a real U+FFFD is three.
-    if (decoded.value == U'\uFFFD' && decoded.width == 1) {
+    if (is_malformed(decoded)) {
       if (!found) found = InvalidUtf8{offset, 0};
       ++found->bytes;
     }

@@ -24,21 +24,6 @@ void append_number(Out& out, std::uint32_t value) {
   out.append(digits, written.ptr);
 }
 
-// Whether `text` is valid UTF-8 (a U+FFFD the decoder makes of a malformed
-// byte is one byte wide; a real one is three).
-inline bool valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const DecodedChar decoded = decode_utf8(text, i);
-    if (decoded.value == U'\uFFFD' && decoded.width != 3) return false;
-    i += decoded.width;
-  }
-  return true;
-}
-
 // A JSON string, escaped as nlohmann's dump escapes it (only quotes,
 // backslashes and control characters), written in runs straight from the
 // text: a formatting answer holds the whole file in one string. Text with
@@ -46,7 +31,7 @@ inline bool valid_utf8(std::string_view text) {
 // our output.
 template <class Out>
 void append_string(Out& out, std::string_view text) {
-  if (!valid_utf8(text)) {
+  if (!is_valid_utf8(text)) {
     out += jsonrpc::Json(text).dump(-1, ' ', false, jsonrpc::Json::error_handler_t::replace);
     return;
   }

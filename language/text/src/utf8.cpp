@@ -40,6 +40,19 @@ DecodedChar decode_utf8(std::string_view text, std::size_t offset) {
   return {value, len};
 }
 
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {  // most text: no decoding
+      ++i;
+      continue;
+    }
+    const DecodedChar decoded = decode_utf8(text, i);
+    if (is_malformed(decoded)) return false;
+    i += decoded.width;
+  }
+  return true;
+}
+
 std::vector<char32_t> decode_utf8_all(std::string_view text) {
   std::vector<char32_t> chars;
   for (std::size_t i = 0; i < text.size();) {

@@ -20,6 +20,14 @@ struct DecodedChar {
 // result has width 0.
 DecodedChar decode_utf8(std::string_view text, std::size_t offset);
 
+// Whether `decoded` is what decode_utf8 makes of a malformed byte (a real
+// U+FFFD is three bytes wide).
+inline bool is_malformed(const DecodedChar& decoded) { return decoded.value == U'\uFFFD' && decoded.width == 1; }
+
+// Whether every byte of `text` belongs to a well-formed UTF-8 sequence
+// (overlong forms, surrogates and cut sequences do not).
+bool is_valid_utf8(std::string_view text);
+
 // Every scalar value of `text` in order, decoded as by `decode_utf8`
 // (malformed bytes become one U+FFFD each).
 std::vector<char32_t> decode_utf8_all(std::string_view text);

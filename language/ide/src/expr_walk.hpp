@@ -60,7 +60,7 @@ void walk_conditions(const grammar::Expr& root, Visit&& visit) {
 template <typename Fn>
 void for_each_path(const grammar::Expr& expr, Fn&& fn) {
   const auto pattern = [&](const grammar::Pattern& value) {
-    if (const auto* ref = std::get_if<grammar::Pattern::PathRef>(&value.node)) fn(ref->path);
+    if (const auto* ref = std::get_if<grammar::Pattern::PathRef>(&value.node)) fn(*ref->path);
   };
   std::visit(
       [&](const auto& e) {
@@ -74,7 +74,7 @@ void for_each_path(const grammar::Expr& expr, Fn&& fn) {
           fn(e.container);
         } else if constexpr (std::is_same_v<T, E::PathIn>) {
           fn(e.element);
-          fn(e.container);
+          fn(*e.container);
         } else if constexpr (std::is_same_v<T, E::InList>) {
           fn(e.path);
           for (const auto& item : e.values) pattern(item.value);

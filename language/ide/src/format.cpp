@@ -216,7 +216,7 @@ std::string format_pattern(const grammar::Pattern& pattern) {
   if (std::holds_alternative<P::False>(pattern.node)) return "false";
   if (std::holds_alternative<P::Null>(pattern.node)) return "null";
   if (std::holds_alternative<P::Wildcard>(pattern.node)) return "_";
-  if (const auto* p = std::get_if<P::PathRef>(&pattern.node)) return format_path(p->path);
+  if (const auto* p = std::get_if<P::PathRef>(&pattern.node)) return format_path(*p->path);
   std::string out;
   if (const auto* o = std::get_if<P::Object>(&pattern.node)) {
     if (o->fields.empty()) return "{}";
@@ -260,7 +260,7 @@ std::string format_expr(const grammar::Expr& expr, std::size_t depth) {
     return format_pattern(e->element) + " in " + format_path(e->container);
   }
   if (const auto* e = std::get_if<E::PathIn>(&expr.node)) {
-    return format_path(e->element) + " in " + format_path(e->container);
+    return format_path(e->element) + " in " + format_path(*e->container);
   }
   if (const auto* e = std::get_if<E::InList>(&expr.node)) {
     std::string values;
@@ -276,7 +276,7 @@ std::string format_expr(const grammar::Expr& expr, std::size_t depth) {
     return "exists " + e->variable + " in " + format_path(e->path) + ": " + format_expr(*e->body, depth + 1);
   }
   if (const auto* e = std::get_if<E::IsType>(&expr.node)) return format_path(e->path) + " is " + e->type_name;
-  if (const auto* e = std::get_if<E::Has>(&expr.node)) return format_path(e->path) + " has " + format_path(e->field);
+  if (const auto* e = std::get_if<E::Has>(&expr.node)) return format_path(e->path) + " has " + format_path(*e->field);
   if (const auto* e = std::get_if<E::HasPrefix>(&expr.node)) return "has " + format_path(e->path);
   if (const auto* e = std::get_if<E::Like>(&expr.node)) return format_path(e->path) + " like " + e->pattern;
   if (const auto* e = std::get_if<E::QualifiedRef>(&expr.node)) return e->qualifier + ": " + e->name;

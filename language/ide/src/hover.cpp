@@ -193,7 +193,7 @@ std::optional<LirnHover> item_hover(const DocumentAnalysis& analysis, const Comp
     return condition_hover(text, catalogue, rule->def.body->expr, collect_grammar_is_type_guards(rule->def.body->expr), offset);
   }
   if (const auto* assert_item = std::get_if<grammar::TopLevelItem::Assert>(&item.node)) {
-    const auto& def = assert_item->def;
+    const auto& def = *assert_item->def;
     return condition_hover(text, catalogue, def.body.expr, assert_guards(def, catalogue), offset);
   }
   if (const auto* test = std::get_if<grammar::TopLevelItem::Test>(&item.node)) {

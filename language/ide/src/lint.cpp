@@ -59,12 +59,12 @@ std::optional<PathAst> guard_path(const Expr& member) {
           [](const Expr::InList& l) -> std::optional<PathAst> { return grammar::to_ast(l.path); },
           [](const Expr::Like& l) -> std::optional<PathAst> { return grammar::to_ast(l.path); },
           [](const Expr::InExpr& i) -> std::optional<PathAst> { return grammar::to_ast(i.container); },
-          [](const Expr::PathIn& i) -> std::optional<PathAst> { return grammar::to_ast(i.container); },
+          [](const Expr::PathIn& i) -> std::optional<PathAst> { return grammar::to_ast(*i.container); },
           [](const Expr::HasPrefix& h) -> std::optional<PathAst> { return grammar::to_ast(h.path); },
           [](const Expr::Has& h) -> std::optional<PathAst> {
             // `a has b.c` tests `a.b.c`.
             PathAst path = grammar::to_ast(h.path);
-            for (auto& segment : grammar::to_ast(h.field).segments) path.segments.push_back(std::move(segment));
+            for (auto& segment : grammar::to_ast(*h.field).segments) path.segments.push_back(std::move(segment));
             return path;
           },
           [](const auto&) -> std::optional<PathAst> { return std::nullopt; },

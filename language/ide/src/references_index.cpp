@@ -284,13 +284,13 @@ class IndexBuilder {
   }
 
   void pattern_path(const grammar::Pattern& pattern, const TypeGuards& guards) {
-    if (const auto* ref = std::get_if<grammar::Pattern::PathRef>(&pattern.node)) path(ref->path, guards);
+    if (const auto* ref = std::get_if<grammar::Pattern::PathRef>(&pattern.node)) path(*ref->path, guards);
   }
 
   void expr(const grammar::Expr& root, const TypeGuards& guards) {
     walk_conditions(root, [&](const grammar::Expr& current) {
       if (const auto* has = std::get_if<grammar::Expr::Has>(&current.node)) {
-        path(has->path, guards, &has->field);
+        path(has->path, guards, &*has->field);
       } else {
         for_each_path(current, [&](const grammar::Path& read) { path(read, guards); });
       }
@@ -322,7 +322,7 @@ std::optional<NameIndex> build_name_index(const grammar::Program& program, const
           if constexpr (std::is_same_v<N, grammar::TopLevelItem::Rule>) builder.rule(node.def);
           if constexpr (std::is_same_v<N, grammar::TopLevelItem::Test>) builder.test(node.def);
           if constexpr (std::is_same_v<N, grammar::TopLevelItem::Mod>) builder.mod(node.def);
-          if constexpr (std::is_same_v<N, grammar::TopLevelItem::Assert>) builder.assertion(node.def);
+          if constexpr (std::is_same_v<N, grammar::TopLevelItem::Assert>) builder.assertion(*node.def);
         },
         program.items[i].node);
     builder.sort_from(first);

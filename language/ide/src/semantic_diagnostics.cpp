@@ -82,8 +82,8 @@ std::vector<Diagnostic> semantic_diagnostics(std::string_view text, const std::v
       const grammar::Expr& body = rule->def.body->expr;
       check_grammar_expr_field_access(body, positions, tables, collect_grammar_is_type_guards(body), out);
     } else if (const auto* assert_item = std::get_if<grammar::TopLevelItem::Assert>(&item.node)) {
-      const TypeGuards guards = assert_guards(assert_item->def, tables);
-      check_grammar_expr_field_access(assert_item->def.body.expr, positions, tables, guards, out);
+      const TypeGuards guards = assert_guards(*assert_item->def, tables);
+      check_grammar_expr_field_access(assert_item->def->body.expr, positions, tables, guards, out);
     }
   }
   for (auto& lint : lint_diagnostics(items)) out.push_back(std::move(lint));

@@ -103,7 +103,7 @@ Groups collect(const grammar::Program& program) {
     } else if (const auto* mod = std::get_if<grammar::TopLevelItem::Mod>(&item.node)) {
       groups.schema.push_back(mod_symbol(mod->def));
     } else if (const auto* assert_item = std::get_if<grammar::TopLevelItem::Assert>(&item.node)) {
-      groups.schema.push_back(assert_symbol(assert_item->def));
+      groups.schema.push_back(assert_symbol(*assert_item->def));
     } else if (std::holds_alternative<grammar::TopLevelItem::UseSchema>(item.node) && !groups.use_schema) {
       groups.use_schema = item.span;
     }

@@ -16,7 +16,7 @@ ResolvedType pattern_type(const grammar::Pattern& pattern, const TypeGuards& gua
                              std::is_same_v<P, grammar::Pattern::False>) {
           return {ResolvedType::Primitive{"Boolean"}};
         } else if constexpr (std::is_same_v<P, grammar::Pattern::PathRef>) {
-          return resolve_path_type(p.path, guards, tables);
+          return resolve_path_type(*p.path, guards, tables);
         } else {
           return {ResolvedType::Unknown{}};
         }

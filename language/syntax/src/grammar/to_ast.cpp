@@ -112,10 +112,11 @@ PatternAst to_ast(const Pattern& pattern) {
           },
           [](const Pattern::PathRef& p) {
             // A lone name other than a request root captures the value.
-            if (p.path.segments.empty() && !is_root_name(p.path.head.value)) {
-              return PatternAst{PatternAst::Capture{p.path.head.value}};
+            const Path& path = *p.path;
+            if (path.segments.empty() && !is_root_name(path.head.value)) {
+              return PatternAst{PatternAst::Capture{path.head.value}};
             }
-            return PatternAst{PatternAst::PathRef{to_ast(p.path)}};
+            return PatternAst{PatternAst::PathRef{to_ast(path)}};
           },
       },
       pattern.node);
@@ -133,7 +134,7 @@ ExprAst to_ast(const Expr& expr) {
           },
           [](const Expr::InExpr& e) { return ExprAst{ExprAst::In{to_ast(e.container), to_ast(e.element)}}; },
           [](const Expr::PathIn& e) {
-            return ExprAst{ExprAst::In{to_ast(e.container), PatternAst{PatternAst::PathRef{to_ast(e.element)}}}};
+            return ExprAst{ExprAst::In{to_ast(*e.container), PatternAst{PatternAst::PathRef{to_ast(e.element)}}}};
           },
           [](const Expr::InList& e) {
             std::vector<PatternAst> values;
@@ -144,7 +145,7 @@ ExprAst to_ast(const Expr& expr) {
           [](const Expr::Forall& e) { return ExprAst{ExprAst::Forall{e.variable, to_ast(e.path), to_ast(*e.body)}}; },
           [](const Expr::Exists& e) { return ExprAst{ExprAst::Exists{e.variable, to_ast(e.path), to_ast(*e.body)}}; },
           [](const Expr::IsType& e) { return ExprAst{ExprAst::IsType{to_ast(e.path), e.type_name}}; },
-          [](const Expr::Has& e) { return ExprAst{ExprAst::Has{joined(e.path, e.field)}}; },
+          [](const Expr::Has& e) { return ExprAst{ExprAst::Has{joined(e.path, *e.field)}}; },
           [](const Expr::HasPrefix& e) { return ExprAst{ExprAst::Has{to_ast(e.path)}}; },
           [](const Expr::Like& e) { return ExprAst{ExprAst::Like{to_ast(e.path), string_value(e.pattern)}}; },
           [](const Expr::QualifiedRef& e) { return ExprAst{ExprAst::Ref{e.name, e.qualifier}}; },

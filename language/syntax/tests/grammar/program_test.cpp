@@ -277,7 +277,7 @@ test "t" { principal { id: "a", n: 2, ok: true, } expect { allow r, deny s, } }
   EXPECT_TRUE(std::holds_alternative<EntityKind::Actor>(types.kind.node));
   EXPECT_EQ(types.types, (std::vector<std::string>{"User", "Admin", "Guest"}));
 
-  const AssertDef& assert_def = std::get<TopLevelItem::Assert>(items[1].node).def;
+  const AssertDef& assert_def = std::get<TopLevelItem::Assert>(items[1].node).def.get();
   EXPECT_EQ(assert_def.type_params->first.name, "T");
   EXPECT_EQ(assert_def.type_params->rest.at(0).name, "U");
 
@@ -321,7 +321,7 @@ TEST(GrammarRecords, SpansCoverTheirText) {
   const EntityDef& user = std::get<ModItem::Entity>(mod.items.at(0).node).def;
   const AbstractDef& named = std::get<ModItem::Abstract>(mod.items.at(1).node).def;
   const ActionDef& read = std::get<ModItem::Action>(mod.items.at(2).node).def;
-  const AssertDef& owns = std::get<TopLevelItem::Assert>(items[2].node).def;
+  const AssertDef& owns = std::get<TopLevelItem::Assert>(items[2].node).def.get();
   const RuleDef& allow = std::get<TopLevelItem::Rule>(items[3].node).def;
   const RuleDef& deny = std::get<TopLevelItem::Rule>(items[4].node).def;
   const TestBlock& test = std::get<TopLevelItem::Test>(items[5].node).def;

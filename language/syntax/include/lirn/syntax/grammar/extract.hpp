@@ -337,6 +337,16 @@ struct IsOwned : std::false_type {};
 template <typename E>
 struct IsOwned<Owned<E>> : std::true_type {};
 
+// The record a member holds, boxed or not.
+template <typename T>
+struct Unowned {
+  using type = T;
+};
+template <typename E>
+struct Unowned<Owned<E>> {
+  using type = E;
+};
+
 template <typename Desc>
 struct FieldCount : std::integral_constant<std::size_t, 0> {};
 template <typename Rec, typename... Fields>
@@ -498,7 +508,7 @@ constexpr bool is_wrapping_variant() {
     return false;
   } else {
     using Field = std::remove_cvref_t<decltype(std::get<0>(Describe<Alt>::desc.fields))>;
-    return Described<typename FieldMember<Field>::type> && std::get<0>(Describe<Alt>::desc.fields).name == "0";
+    return Described<typename Unowned<typename FieldMember<Field>::type>::type> && std::get<0>(Describe<Alt>::desc.fields).name == "0";
   }
 }
 
@@ -506,7 +516,8 @@ constexpr bool is_wrapping_variant() {
 // no node of its own.
 template <typename Alt>
 bool stands_for(const TSLanguage* language, TSSymbol symbol) {
-  using Inner = typename FieldMember<std::remove_cvref_t<decltype(std::get<0>(Describe<Alt>::desc.fields))>>::type;
+  using Inner = typename Unowned<
+      typename FieldMember<std::remove_cvref_t<decltype(std::get<0>(Describe<Alt>::desc.fields))>>::type>::type;
   return ids_of<Alt>(language).symbol == 0 && ids_of<Inner>(language).symbol == symbol;
 }
 

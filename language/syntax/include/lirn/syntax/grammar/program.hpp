@@ -113,8 +113,12 @@ struct Pattern {
   struct Array {
     std::vector<Pattern> items;
   };
+  // Boxed, as is the second path of `in` and `has` below: a path is the
+  // largest member of a pattern and of an expression, and it is rare in
+  // these places, while every comparison holds a pattern and every
+  // condition is an expression (a large file holds tens of thousands).
   struct PathRef {
-    Path path;
+    Owned<Path> path;
   };
   std::variant<StringLit, NumberLit, True, False, Null, Wildcard, Object, Array, PathRef> node;
 };
@@ -146,7 +150,7 @@ struct Expr {
   // `p in q`.
   struct PathIn {
     Path element;
-    Path container;
+    Owned<Path> container;
   };
   // `p in [v, w]`; commas may be left out.
   struct InList {
@@ -173,7 +177,7 @@ struct Expr {
   // `p has f.g`: `field` continues `path`.
   struct Has {
     Path path;
-    Path field;
+    Owned<Path> field;
   };
   // `has p.f`.
   struct HasPrefix {
@@ -447,8 +451,10 @@ struct TopLevelItem {
   struct Mod {
     ModDef def;
   };
+  // Boxed: an assertion is the largest item and a rare one, and a large
+  // file holds thousands of rules.
   struct Assert {
-    AssertDef def;
+    Owned<AssertDef> def;
   };
   struct Import {
     ImportDef def;

@@ -296,16 +296,14 @@ Json DocumentAnalysis::test_results() const {
   return ran_tests_ ? test_results_params(uri_, test_run_) : Json();
 }
 
-const std::vector<DocumentSymbol>& DocumentAnalysis::symbols() const {
-  std::call_once(symbols_once_, [this] {
-    if (degraded_) return;
-    switch (kind_) {
-      case DocumentKind::CedarSchema: symbols_ = cedarschema_document_symbols(text()); return;
-      case DocumentKind::CedarPolicy: symbols_ = cedar_document_symbols(text()); return;
-      case DocumentKind::Lirn: symbols_ = grammar_ ? document_symbols(*grammar_, text()) : document_symbols(text()); return;
-    }
-  });
-  return symbols_;
+std::vector<DocumentSymbol> DocumentAnalysis::symbols() const {
+  if (degraded_) return {};
+  switch (kind_) {
+    case DocumentKind::CedarSchema: return cedarschema_document_symbols(text());
+    case DocumentKind::CedarPolicy: return cedar_document_symbols(text());
+    case DocumentKind::Lirn: break;
+  }
+  return grammar_ ? document_symbols(*grammar_, text()) : document_symbols(text());
 }
 
 const SharedTokens& DocumentAnalysis::shared_semantic_tokens() const {
@@ -365,12 +363,9 @@ const std::vector<LspCodeAction>& DocumentAnalysis::code_actions() const {
   return actions_;
 }
 
-const tl::expected<std::string, std::string>& DocumentAnalysis::formatted() const {
-  std::call_once(formatted_once_, [this] {
-    formatted_ = degraded_ ? tl::expected<std::string, std::string>(tl::unexpect, "the file is too large to format")
-                           : grammar_ ? format_source(*grammar_, text()) : format_source(text());
-  });
-  return formatted_;
+tl::expected<std::string, std::string> DocumentAnalysis::formatted() const {
+  if (degraded_) return tl::unexpected(std::string("the file is too large to format"));
+  return grammar_ ? format_source(*grammar_, text()) : format_source(text());
 }
 
 }  // namespace lirn

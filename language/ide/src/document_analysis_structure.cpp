@@ -1,5 +1,5 @@
-// The analysis's views of the document's structure, each made on first use:
-// the Cedar trees, the code lenses and the folding ranges.
+// The analysis's views of the document's structure: the Cedar trees, made on
+// first use, and the code lenses and folding ranges, made on each call.
 #include "lirn/cedar/cedar_grammar.hpp"
 #include "lirn/cedar/cedar_schema_grammar.hpp"
 #include "lirn/ide/document_analysis.hpp"
@@ -19,16 +19,13 @@ const TSTree* DocumentAnalysis::syntax_tree() const {
   return cedar_tree_.get();
 }
 
-const std::vector<CodeLensItem>& DocumentAnalysis::code_lenses() const {
-  std::call_once(lenses_once_, [this] {
-    if (grammar_) lenses_ = lirn::code_lenses(*grammar_, test_run_ ? *test_run_ : InlineTestRun{{}, uncovered_});
-  });
-  return lenses_;
+std::vector<CodeLensItem> DocumentAnalysis::code_lenses() const {
+  if (!grammar_) return {};
+  return lirn::code_lenses(*grammar_, test_run_ ? *test_run_ : InlineTestRun{{}, uncovered_});
 }
 
-const std::vector<FoldingRegion>& DocumentAnalysis::folding_ranges() const {
-  std::call_once(folds_once_, [this] { folds_ = lirn::folding_ranges(kind_, syntax_tree(), text()); });
-  return folds_;
+std::vector<FoldingRegion> DocumentAnalysis::folding_ranges() const {
+  return lirn::folding_ranges(kind_, syntax_tree(), text());
 }
 
 }  // namespace lirn

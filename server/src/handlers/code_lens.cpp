@@ -4,6 +4,7 @@
 #include "lirn/ide/code_lens.hpp"
 
 #include "handlers/handlers.hpp"
+#include "json_text.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
@@ -25,18 +26,31 @@ std::vector<CodeLensItem> lenses(LirnLanguageServer& server, const std::string& 
 
 }  // namespace
 
+// Written straight as JSON text: a large file has a lens per rule, tens of
+// thousands of small JSON objects otherwise.
 Reply handle_code_lens(LirnLanguageServer& server, const DocumentParams& params) {
   const auto analysed = server.analysis(params.uri);
   if (!analysed) return Json();
   const ClientPositions& positions = analysed->positions;
-  Json out = Json::array();
+  // Every lens runs the same command on the same file.
+  std::string command_tail;
+  command_tail += ",\"command\":";
+  append_string(command_tail, kRunTestsCommand);
+  command_tail += ",\"arguments\":[";
+  append_string(command_tail, params.uri);
+  command_tail += "]}}";
+  jsonrpc::RawJsonText out;
+  out += '[';
   for (const auto& lens : lenses(server, params.uri, *analysed->analysis)) {
-    const Range range{positions.offset_to_client(lens.start), positions.offset_to_client(lens.end)};
-    out.push_back({{"range", to_json(range)},
-                   {"command",
-                    {{"title", lens.title}, {"command", kRunTestsCommand}, {"arguments", Json::array({params.uri})}}}});
+    if (out.back() != '[') out += ',';
+    out += "{\"range\":";
+    append_range(out, Range{positions.offset_to_client(lens.start), positions.offset_to_client(lens.end)});
+    out += ",\"command\":{\"title\":";
+    append_string(out, lens.title);
+    out += command_tail;
   }
-  return out;
+  out += ']';
+  return std::move(out).take();
 }
 
 }  // namespace lirn::server

@@ -41,7 +41,7 @@ void append_symbol(jsonrpc::RawJsonText& out, const DocumentSymbol& symbol, cons
 Reply handle_document_symbol(LirnLanguageServer& server, const DocumentParams& params) {
   const auto analysed = server.analysis(params.uri);
   if (!analysed) return Json();
-  const auto& symbols = analysed->analysis->symbols();
+  const auto symbols = analysed->analysis->symbols();
   jsonrpc::RawJsonText out;
   out += '[';
   for (std::size_t i = 0; i < symbols.size(); ++i) {

@@ -11,7 +11,7 @@ namespace lirn::server {
 Reply handle_formatting(LirnLanguageServer& server, const DocumentParams& params) {
   const auto analysed = server.analysis(params.uri);
   if (!analysed) return Json();
-  const auto& formatted = analysed->analysis->formatted();
+  const auto formatted = analysed->analysis->formatted();
   const std::string_view text = analysed->analysis->text();
   if (!formatted || *formatted == text) return Json();
   // The end lies one line past the last line so the edit covers everything.

@@ -3,36 +3,45 @@
 #include "lirn/ide/selection_ranges.hpp"
 
 #include "handlers/handlers.hpp"
+#include "json_text.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
 namespace {
 
-// Built from the outermost span inwards, so no recursion is needed however
-// long the chain (it is bounded anyway).
-Json selection_chain(const std::vector<ByteSpan>& spans, const ClientPositions& positions) {
-  Json chain;
-  for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
-    Json link{{"range", to_json(Range{positions.offset_to_client(span->start), positions.offset_to_client(span->end)})}};
-    if (!chain.is_null()) link["parent"] = std::move(chain);
-    chain = std::move(link);
+// The chain from the innermost span out, each span the `parent` of the one
+// before; written as text and without recursion however long the chain (it
+// is bounded anyway). Null when no span holds the position.
+void append_chain(jsonrpc::RawJsonText& out, const std::vector<ByteSpan>& spans, const ClientPositions& positions) {
+  if (spans.empty()) {
+    out += "null";
+    return;
   }
-  return chain;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    out += i == 0 ? "{\"range\":" : ",\"parent\":{\"range\":";
+    append_range(out, Range{positions.offset_to_client(spans[i].start), positions.offset_to_client(spans[i].end)});
+  }
+  for (std::size_t i = 0; i < spans.size(); ++i) out += '}';
 }
 
 }  // namespace
 
+// Written straight as JSON text: an editor with many cursors asks for as
+// many chains, each a dozen small JSON objects otherwise.
 Reply handle_selection_range(LirnLanguageServer& server, const SelectionRangeParams& params) {
   const auto analysed = server.analysis(params.uri);
   if (!analysed) return Json();
   const auto& analysis = *analysed->analysis;
   const ClientPositions& positions = analysed->positions;
-  Json out = Json::array();
+  jsonrpc::RawJsonText out;
+  out += '[';
   for (const Position& position : params.positions) {
-    const auto spans = selection_spans(analysis.syntax_tree(), analysis.text(), positions.client_offset(position));
-    out.push_back(selection_chain(spans, positions));
+    if (out.back() != '[') out += ',';
+    append_chain(out, selection_spans(analysis.syntax_tree(), analysis.text(), positions.client_offset(position)),
+                 positions);
   }
-  return out;
+  out += ']';
+  return std::move(out).take();
 }
 
 }  // namespace lirn::server

@@ -119,8 +119,11 @@ class DocumentAnalysis {
   // What this revision's inline tests gave; absent when they did not run.
   const std::optional<InlineTestRun>& test_run() const { return test_run_; }
 
-  // Made on first use, once.
-  const std::vector<DocumentSymbol>& symbols() const;
+  // The outline, the formatted text, the code lenses and the folding
+  // ranges are made on each call and never kept: an editor asks for each
+  // once per revision, and a large file's are megabytes that the analysis
+  // would otherwise hold until the next keystroke.
+  std::vector<DocumentSymbol> symbols() const;
   // Lines at "\n", start and length in bytes, in document order.
   const std::vector<SemanticToken>& semantic_tokens() const { return *shared_semantic_tokens(); }
   // The same, shared, for a holder that outlives the analysis (the last
@@ -128,7 +131,7 @@ class DocumentAnalysis {
   const SharedTokens& shared_semantic_tokens() const;
   const std::vector<LspCodeAction>& code_actions() const;
   // The formatted text, or why the formatter refuses the document.
-  const tl::expected<std::string, std::string>& formatted() const;
+  tl::expected<std::string, std::string> formatted() const;
   // What the file declares (types, fields, actions, rules), for completion
   // and hover; empty when there are no records (completion_catalogue.cpp).
   const CompletionCatalogue& completion_catalogue() const;
@@ -141,8 +144,8 @@ class DocumentAnalysis {
   const TSTree* syntax_tree() const;
   // Above each test its last result, above each rule its coverage, from
   // this revision's test run; empty for Cedar files.
-  const std::vector<CodeLensItem>& code_lenses() const;
-  const std::vector<FoldingRegion>& folding_ranges() const;
+  std::vector<CodeLensItem> code_lenses() const;
+  std::vector<FoldingRegion> folding_ranges() const;
   // The files the imports reached (imports.hpp), in the order reached.
   const std::vector<std::shared_ptr<const ImportedFile>>& imported_files() const { return imported_files_; }
   // Made on first use: the types seen here and through the imports
@@ -173,18 +176,14 @@ class DocumentAnalysis {
   std::optional<InlineTestRun> test_run_;
   TestStageCache test_cache_;
 
-  mutable std::once_flag symbols_once_, tokens_once_, actions_once_, formatted_once_;
-  mutable std::vector<DocumentSymbol> symbols_;
+  mutable std::once_flag tokens_once_, actions_once_;
   mutable SharedTokens tokens_;
   mutable std::vector<LspCodeAction> actions_;
-  mutable tl::expected<std::string, std::string> formatted_;
 
   // Every rule, uncovered, when no test ran: what the code lenses show then.
   std::vector<RuleCoverage> uncovered_;
-  mutable std::once_flag cedar_tree_once_, lenses_once_, folds_once_;
+  mutable std::once_flag cedar_tree_once_;
   mutable SharedTree cedar_tree_;
-  mutable std::vector<CodeLensItem> lenses_;
-  mutable std::vector<FoldingRegion> folds_;
   std::vector<std::shared_ptr<const ImportedFile>> imported_files_;
   mutable std::once_flag declarations_once_;
   mutable std::shared_ptr<const VisibleDeclarations> declarations_;

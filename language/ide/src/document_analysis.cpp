@@ -273,14 +273,20 @@ bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
   // The hand-written parser reads the pieces of the text the edits touched,
   // once, for the checks and the tests.
   auto pieces = input.program_pieces ? input.program_pieces : std::make_shared<ProgramPieces>();
-  pieces->read(input.text, item_cuts(text, *out.grammar_));
+  pieces->read(input.text, item_cuts(text, *out.grammar_), input.previous_tests.identity());
   const auto& program = pieces->with_tests();
   out.diagnostics_ = parse_diagnostics(text, *out.grammar_, program, imported);
   for (auto& problem : imports.diagnostics) out.diagnostics_.push_back(std::move(problem));
   if (!runs_inline_tests(input.uri) || cancelled(input.cancel)) return !cancelled(input.cancel);
+  const KnownConditionKeys* known = &pieces->known_keys();
   auto tests = !imported.empty() ? analyse_inline_tests_with_imports(*out.grammar_, text, imported, input.previous_tests)
-               : program         ? analyse_inline_tests(*out.grammar_, *program, input.previous_tests)
-                                 : analyse_untested_rules(*out.grammar_, pieces->rules_only(), input.previous_tests);
+               : program ? analyse_inline_tests(*out.grammar_, *program, input.previous_tests, known)
+                         : analyse_untested_rules(*out.grammar_, pieces->rules_only(), input.previous_tests, known);
+  // A new run compiled every rule of the program: the next one finds the
+  // compiled conditions in its cache.
+  const bool new_run = tests.cache.identity().owner_before(input.previous_tests.identity()) ||
+                       input.previous_tests.identity().owner_before(tests.cache.identity());
+  if (imported.empty() && program && new_run) pieces->forget_conditions(tests.cache.identity());
   if (tests.coverage_warnings) {
     out.diagnostics_.insert(out.diagnostics_.end(), std::make_move_iterator(tests.coverage_warnings->begin()),
                             std::make_move_iterator(tests.coverage_warnings->end()));

@@ -186,8 +186,8 @@ std::optional<InlineTestRun> run_inline_tests(std::string_view text) {
 }
 
 InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, const Program& program,
-                                        const TestStageCache& previous) {
-  auto decisions = test_stage::decide_tests(program, previous);
+                                        const TestStageCache& previous, const KnownConditionKeys* known) {
+  auto decisions = test_stage::decide_tests(program, previous, test_stage::kMaxTableCells, known);
   if (!decisions) return {std::nullopt, std::nullopt, previous, {}};
   InlineTestAnalysis analysis{std::nullopt, std::nullopt, TestStageRunner::cache(decisions->state), {}};
   const Places places(parse);
@@ -216,8 +216,10 @@ InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, std:
 // The previous decisions are kept: the tests will soon read again.
 InlineTestAnalysis analyse_untested_rules(const grammar::GrammarParse& parse,
                                           const tl::expected<Program, ParseError>& rules_only,
-                                          const TestStageCache& previous) {
-  if (!rules_only || !test_stage::decide_tests(*rules_only, previous)) return {std::nullopt, std::nullopt, previous, {}};
+                                          const TestStageCache& previous, const KnownConditionKeys* known) {
+  if (!rules_only || !test_stage::decide_tests(*rules_only, previous, test_stage::kMaxTableCells, known)) {
+    return {std::nullopt, std::nullopt, previous, {}};
+  }
   auto none = uncovered(*rules_only);
   auto warnings = warnings_of(Places(parse), none);
   return {std::nullopt, std::move(warnings), previous, std::move(none.coverage)};

@@ -44,6 +44,10 @@ void splice(std::vector<T>& into, std::size_t at, std::size_t removed, std::vect
               std::make_move_iterator(fresh.end()));
 }
 
+bool same_run(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
+
 template <typename T>
 void append(std::vector<T>& into, std::vector<T>& items) {
   into.insert(into.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
@@ -64,7 +68,34 @@ std::vector<std::size_t> item_cuts(std::string_view text, const grammar::Grammar
   return cuts;
 }
 
-void ProgramPieces::read(std::shared_ptr<const std::string> text, const std::vector<std::size_t>& cuts) {
+void ProgramPieces::read(std::shared_ptr<const std::string> text, const std::vector<std::size_t>& cuts,
+                         const std::weak_ptr<const void>& previous_run) {
+  if (forgot_ && !same_run(previous_run, forgotten_for_)) forget_everything();
+  read_pieces(text, cuts);
+  if (forgot_ && declarations_changed_) {
+    forget_everything();
+    read_pieces(std::move(text), cuts);
+  }
+}
+
+void ProgramPieces::forget_conditions(std::weak_ptr<const void> run) {
+  if (!whole_) return;
+  Program& program = *whole_;
+  const AssertionMap asserts = assertion_map(program);
+  const TypeRegistry registry = TypeRegistry::from_modules(program.modules);
+  RuleKeys keys(asserts, registry);
+  for (std::size_t i = 0; i < program.rules.size(); ++i) {
+    if (known_keys_[i]) continue;
+    known_keys_[i] = keys.condition_key(program.rules[i]);
+    if (known_keys_[i]) program.rules[i].body.reset();
+  }
+  forgot_ = true;
+  forgotten_for_ = std::move(run);
+}
+
+void ProgramPieces::forget_everything() { *this = ProgramPieces(); }
+
+void ProgramPieces::read_pieces(std::shared_ptr<const std::string> text, const std::vector<std::size_t>& cuts) {
   Program program = take_program();
   const std::string_view now = *text;
   std::vector<std::pair<std::size_t, std::size_t>> bounds;
@@ -91,10 +122,14 @@ void ProgramPieces::read(std::shared_ptr<const std::string> text, const std::vec
          same(pieces_[old_count - 1 - suffix], bounds[bounds.size() - 1 - suffix])) {
     ++suffix;
   }
+  const auto declares = [](const Piece& piece) { return piece.counts.modules > 0 || piece.counts.asserts > 0; };
+  declarations_changed_ = std::any_of(pieces_.begin() + static_cast<std::ptrdiff_t>(prefix),
+                                      pieces_.end() - static_cast<std::ptrdiff_t>(suffix), declares);
   Program fresh_items;
   std::vector<Piece> fresh;
   for (std::size_t i = prefix; i < bounds.size() - suffix; ++i) {
     fresh.push_back(parse_piece(now, bounds[i].first, bounds[i].second, fresh_items));
+    declarations_changed_ = declarations_changed_ || declares(fresh.back());
   }
   parsed_last_ = fresh.size();
   replace_pieces(program, prefix, old_count - suffix, std::move(fresh), fresh_items);
@@ -105,8 +140,11 @@ void ProgramPieces::read(std::shared_ptr<const std::string> text, const std::vec
   // of the text is one piece, parsed as the whole text's parse goes on.
   if (const auto from = unsettled_piece()) {
     const std::size_t offset = pieces_[*from].offset;
+    declarations_changed_ = declarations_changed_ ||
+                            std::any_of(pieces_.begin() + static_cast<std::ptrdiff_t>(*from), pieces_.end(), declares);
     Program merged_items;
     std::vector<Piece> merged{parse_piece(now, offset, now.size() - offset, merged_items)};
+    declarations_changed_ = declarations_changed_ || declares(merged.front());
     ++parsed_last_;
     replace_pieces(program, *from, pieces_.size(), std::move(merged), merged_items);
   }
@@ -173,6 +211,8 @@ void ProgramPieces::replace_pieces(Program& program, std::size_t first, std::siz
     into.asserts += pieces_[i].counts.asserts;
     into.tests += pieces_[i].counts.tests;
   }
+  std::vector<std::optional<ContentKey>> fresh_keys(fresh_items.rules.size());
+  splice(known_keys_, before.rules, removed.rules, fresh_keys);
   splice(program.rules, before.rules, removed.rules, fresh_items.rules);
   splice(program.modules, before.modules, removed.modules, fresh_items.modules);
   splice(program.asserts, before.asserts, removed.asserts, fresh_items.asserts);

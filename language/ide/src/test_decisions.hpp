@@ -63,8 +63,11 @@ struct Decisions {
 
 // Absent when a rule does not compile or the rules together compile to too
 // many conditions (as compile_program refuses them).
+// `known` gives the keys of rules without their bodies, whose compiled
+// conditions `previous` holds.
 std::optional<Decisions> decide_tests(const Program& program, const TestStageCache& previous,
-                                     std::size_t max_cells = kMaxTableCells);
+                                     std::size_t max_cells = kMaxTableCells,
+                                     const KnownConditionKeys* known = nullptr);
 
 }  // namespace test_stage
 

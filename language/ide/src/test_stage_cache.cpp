@@ -38,14 +38,17 @@ std::int64_t old_index(const Map* old, const std::optional<ContentKey>& key) {
 
 // False when a rule does not compile or the policy grows too large; the
 // condition count is summed over every rule as compile_program sums it.
-bool place_rules(const Program& program, const State* old, State& next, Decisions& decisions, Placement& placement) {
+bool place_rules(const Program& program, const KnownConditionKeys* known, const State* old, State& next,
+                 Decisions& decisions, Placement& placement) {
   const AssertionMap asserts = assertion_map(program);
   const TypeRegistry registry = TypeRegistry::from_modules(program.modules);
   RuleKeys keys(asserts, registry);
   std::size_t nodes = 0;
   decisions.rule_rows.reserve(program.rules.size());
-  for (const RuleAst& rule : program.rules) {
-    const auto key = keys.condition_key(rule);
+  for (std::size_t i = 0; i < program.rules.size(); ++i) {
+    const RuleAst& rule = program.rules[i];
+    const bool bodiless = known != nullptr && i < known->size() && (*known)[i].has_value();
+    const auto key = bodiless ? (*known)[i] : keys.condition_key(rule);
     const std::int64_t same = old_index(&next.row_of_key, key);
     if (same != kNew) {
       nodes += next.conditions[static_cast<std::size_t>(same)]->nodes;
@@ -54,6 +57,9 @@ bool place_rules(const Program& program, const State* old, State& next, Decision
       continue;
     }
     const std::int64_t before = old_index(old != nullptr ? &old->row_of_key : nullptr, key);
+    // A rule without its body is never new: its pieces keep bodies unless
+    // the previous run holds their keys.
+    if (before == kNew && bodiless) return false;
     auto condition = before != kNew ? old->conditions[static_cast<std::size_t>(before)]
                                     : compile_condition(rule, asserts, registry);
     if (!condition) return false;
@@ -177,12 +183,13 @@ bool Decisions::applies(std::size_t rule, std::size_t test) const {
   return !condition || evaluate(*condition, *state->requests[column]);
 }
 
-std::optional<Decisions> decide_tests(const Program& program, const TestStageCache& previous, std::size_t max_cells) {
+std::optional<Decisions> decide_tests(const Program& program, const TestStageCache& previous, std::size_t max_cells,
+                                     const KnownConditionKeys* known) {
   const State* old = TestStageRunner::state(previous);
   auto next = std::make_shared<State>();
   Decisions decisions;
   Placement placement;
-  if (!place_rules(program, old, *next, decisions, placement)) return std::nullopt;
+  if (!place_rules(program, known, old, *next, decisions, placement)) return std::nullopt;
   place_tests(program, old, *next, decisions, placement);
   fill_table(program, old, placement, max_cells, *next, decisions);
   decisions.state = std::move(next);

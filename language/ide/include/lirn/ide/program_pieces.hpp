@@ -6,6 +6,14 @@
 // parsed again, and the answers are exactly those of parsing the whole text:
 // where a piece's failure could depend on the text after it (it ran out of
 // input), the rest of the text is parsed in one go.
+//
+// Between revisions the rules' conditions are the bulk of what is kept, and
+// the test run needs a condition only to compile it: once a run has compiled
+// them, the conditions can be forgotten, their keys kept. The run's cache
+// then holds every compiled condition they stand for; while the next run
+// starts from that cache and no schema or assertion changed (both are part of
+// a key), the keys are as good as the conditions. Otherwise the whole text
+// is parsed again.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +26,7 @@
 
 #include <tl/expected.hpp>
 
+#include "lirn/semantics/content_key.hpp"
 #include "lirn/syntax/ast.hpp"
 #include "lirn/syntax/grammar/program.hpp"
 #include "lirn/syntax/parse_error.hpp"
@@ -31,7 +40,19 @@ std::vector<std::size_t> item_cuts(std::string_view text, const grammar::Grammar
 class ProgramPieces {
  public:
   // Reads `text`, cut at `cuts` (ascending byte offsets of line starts).
-  void read(std::shared_ptr<const std::string> text, const std::vector<std::size_t>& cuts);
+  // `previous_run` is the identity of the test cache the next run starts
+  // from (TestStageCache::identity).
+  void read(std::shared_ptr<const std::string> text, const std::vector<std::size_t>& cuts,
+            const std::weak_ptr<const void>& previous_run = {});
+
+  // Per rule of the program read: the condition key of a rule whose
+  // condition was forgotten, absent for a rule that has it.
+  const std::vector<std::optional<ContentKey>>& known_keys() const { return known_keys_; }
+
+  // Forgets the condition of every rule of with_tests() that has a key,
+  // keeping the key: `run` (a TestStageCache's identity) compiled them all
+  // from this reading.
+  void forget_conditions(std::weak_ptr<const void> run);
 
   // What Parser::parse_with_tests gives for the text last read.
   const tl::expected<Program, ParseError>& with_tests() const { return whole_; }
@@ -61,6 +82,8 @@ class ProgramPieces {
   };
 
   Program take_program();
+  void read_pieces(std::shared_ptr<const std::string> text, const std::vector<std::size_t>& cuts);
+  void forget_everything();
   static Piece parse_piece(std::string_view text, std::size_t offset, std::size_t size, Program& into);
   void replace_pieces(Program& program, std::size_t first, std::size_t end, std::vector<Piece> fresh,
                       Program& fresh_items);
@@ -78,6 +101,14 @@ class ProgramPieces {
   Program parked_;
   std::vector<TestDef> held_tests_;
   std::size_t parsed_last_ = 0;
+  // Parallel to the program's rules (see known_keys), and the run whose
+  // cache holds what the forgotten conditions compiled to.
+  std::vector<std::optional<ContentKey>> known_keys_;
+  bool forgot_ = false;
+  std::weak_ptr<const void> forgotten_for_;
+  // Whether the last read_pieces replaced a piece holding a mod block or an
+  // assertion.
+  bool declarations_changed_ = false;
 };
 
 }  // namespace lirn

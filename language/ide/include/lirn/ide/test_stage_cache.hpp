@@ -16,6 +16,7 @@
 #include "lirn/ide/types.hpp"
 #include "lirn/syntax/ast.hpp"
 #include "lirn/syntax/parse_error.hpp"
+#include "lirn/semantics/content_key.hpp"
 
 #include <tl/expected.hpp>
 
@@ -33,6 +34,10 @@ class TestStageCache {
   // How many distinct compiled conditions and test requests it holds.
   std::size_t rule_count() const;
   std::size_t test_count() const;
+
+  // Which run made it: equal for copies of one cache, different for the
+  // caches of any two runs (an empty one for the empty cache).
+  std::weak_ptr<const void> identity() const { return state_; }
 
  private:
   friend struct TestStageRunner;
@@ -62,16 +67,21 @@ InlineTestAnalysis analyse_inline_tests(std::string_view text, const TestStageCa
 InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, std::string_view text,
                                         const TestStageCache& previous);
 
+// The condition keys of rules whose bodies were left out of the program, one
+// per rule (absent for a rule that has its body); `previous` holds the
+// compiled condition of each (see ProgramPieces::forget_bodies).
+using KnownConditionKeys = std::vector<std::optional<ContentKey>>;
+
 // With the text already read by both readers: `parse` places rules and
 // tests, `program` (read with its tests) is what runs.
 InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, const Program& program,
-                                        const TestStageCache& previous);
+                                        const TestStageCache& previous, const KnownConditionKeys* known = nullptr);
 
 // For a text whose tests do not read: `rules_only` is its reading with the
 // test blocks skipped, which still leaves the rules to warn about.
 InlineTestAnalysis analyse_untested_rules(const grammar::GrammarParse& parse,
                                           const tl::expected<Program, ParseError>& rules_only,
-                                          const TestStageCache& previous);
+                                          const TestStageCache& previous, const KnownConditionKeys* known = nullptr);
 
 // What the test stage sends for an analysis (see run_test_stage).
 TestStageOutput test_stage_output(std::string_view uri, const InlineTestAnalysis& analysis,

@@ -1,6 +1,8 @@
 #include "lirn/ide/document_analysis.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "lirn/cedar/cedar_grammar.hpp"
 #include "lirn/cedar/cedar_schema_grammar.hpp"
@@ -199,12 +201,26 @@ std::optional<std::vector<Diagnostic>> degraded_diagnostics(DocumentKind kind, s
   return out;
 }
 
+// The previous revision's records are taken over only when nothing else
+// holds them, and copied otherwise (twice the memory, and slower). What
+// holds them a while after a new text arrives is the previous analysis,
+// finishing its name index or a request: both end soon, so waiting a moment
+// for them is cheaper than the copy.
+void wait_for_sole_hold(const SharedRecords& records, const std::atomic<bool>* cancel) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::milliseconds(20);
+  while (records && records.use_count() > 1 && !cancelled(cancel) && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
 // The records of the new tree: incrementally from the previous revision's
 // (taken over when nothing else reads them any more, copied from while a
 // request still does), from the whole tree without them.
 grammar::GrammarParse extract_records(std::string_view text, const TSTree* tree, AnalysisInput& input) {
   if (tree == nullptr) return grammar::parse_grammar(text);
   if (!input.previous_records || !input.edited_tree) return grammar::extract_grammar(text, tree);
+  wait_for_sole_hold(input.previous_records, input.cancel);
   return grammar::extract_grammar(text, tree,
                                   grammar::RecordBase{input.edited_tree.get(), &input.edits,
                                                       std::move(input.previous_records)});

@@ -11,13 +11,14 @@ void after_publish(LirnLanguageServer& server, const std::string& uri, const Ana
   if (analysis.test_run()) {
     server.last_test_runs().remember(uri, analysis.revision(), *analysis.test_run(), server.documents().uris());
   }
+  // A text replaced meanwhile, even while its catalogue or index is being
+  // made, is analysed again: they would go unread, and while they are made
+  // the records they read cannot be handed on to the next analysis.
+  const auto stale = [&] { return !server.documents().is_current(uri, analysis.revision()); };
+  if (stale()) return;
   server.documents().keep_catalogue(uri, analysis.revision(), analysis.shared_completion_catalogue());
-  // A text replaced meanwhile, even while its index is being made, is
-  // analysed again: its index would go unread, and while it is made the
-  // records it reads cannot be handed on to the next analysis, which then
-  // copies them.
-  if (analysis.grammar() == nullptr) return;
-  analysis.prepare_name_index([&] { return !server.documents().is_current(uri, analysis.revision()); });
+  if (analysis.grammar() == nullptr || stale()) return;
+  analysis.prepare_name_index(stale);
 }
 
 }  // namespace lirn::server

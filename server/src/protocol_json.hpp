@@ -21,9 +21,16 @@ Json to_json(const TextEdit& edit);
 // Records of the language library, whose positions are converted to the
 // editor's unit on the way out.
 // Diagnostics are written straight as JSON text: a publish of a large file
-// carries thousands of them on every keystroke.
+// carries thousands of them on every keystroke. The text is sized ahead (a
+// little over, which costs nothing until written): a buffer that doubles as
+// it fills holds the text three times over meanwhile.
 template <class Out>
 void append_diagnostics(Out& out, const std::vector<Diagnostic>& diagnostics, const ClientPositions& positions) {
+  std::size_t size = 2;
+  for (const auto& diagnostic : diagnostics) {
+    size += 160 + diagnostic.message.size() + diagnostic.source.size() + (diagnostic.code ? diagnostic.code->size() : 0);
+  }
+  out.reserve(out.size() + size);
   out += '[';
   for (const auto& diagnostic : diagnostics) {
     if (out.back() != '[') out += ',';

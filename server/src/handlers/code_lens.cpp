@@ -39,9 +39,13 @@ Reply handle_code_lens(LirnLanguageServer& server, const DocumentParams& params)
   command_tail += ",\"arguments\":[";
   append_string(command_tail, params.uri);
   command_tail += "]}}";
+  const auto items = lenses(server, params.uri, *analysed->analysis);
+  std::size_t size = 2;
+  for (const auto& lens : items) size += 64 + lens.title.size() + command_tail.size();
   jsonrpc::RawJsonText out;
+  out.reserve(size);  // a little over, so that the buffer does not double as it fills
   out += '[';
-  for (const auto& lens : lenses(server, params.uri, *analysed->analysis)) {
+  for (const auto& lens : items) {
     if (out.back() != '[') out += ',';
     out += "{\"range\":";
     append_range(out, Range{positions.offset_to_client(lens.start), positions.offset_to_client(lens.end)});

@@ -22,6 +22,11 @@ void append_line(jsonrpc::RawJsonText& out, std::uint32_t line, const ClientPosi
 jsonrpc::RawJsonText test_results_text(const std::string& uri, const std::optional<InlineTestRun>& run,
                                        const ClientPositions& positions) {
   jsonrpc::RawJsonText out;
+  // Sized ahead, a little over, as the diagnostics are.
+  std::size_t size = uri.size() + 64;
+  for (std::size_t i = 0; run && i < run->tests.size(); ++i) size += 96 + run->tests[i].name.size() + run->tests[i].message.size();
+  for (std::size_t i = 0; run && i < run->coverage.size(); ++i) size += 112 + run->coverage[i].name.size();
+  out.reserve(size);
   out += "{\"uri\":";
   append_string(out, uri);
   out += ",\"tests\":[";

@@ -10,6 +10,17 @@
 namespace lirn::server {
 namespace {
 
+// The text of an entry and its children, a little over: the answer is
+// sized ahead so that its buffer does not double as it fills. Bounded as
+// append_symbol is.
+std::size_t estimated_size(const DocumentSymbol& symbol) {
+  std::size_t size = 160 + symbol.name.size() + (symbol.detail ? symbol.detail->size() + 16 : 0);
+  if (symbol.children) {
+    for (const auto& child : *symbol.children) size += estimated_size(child);
+  }
+  return size;
+}
+
 // Outlines are at most a few levels deep (groups, declarations, members),
 // so the recursion is bounded by their shape.
 void append_symbol(jsonrpc::RawJsonText& out, const DocumentSymbol& symbol, const ClientPositions& positions) {
@@ -43,6 +54,9 @@ Reply handle_document_symbol(LirnLanguageServer& server, const DocumentParams& p
   if (!analysed) return Json();
   const auto symbols = analysed->analysis->symbols();
   jsonrpc::RawJsonText out;
+  std::size_t size = 2;
+  for (const auto& symbol : symbols) size += estimated_size(symbol);
+  out.reserve(size);
   out += '[';
   for (std::size_t i = 0; i < symbols.size(); ++i) {
     if (i != 0) out += ',';

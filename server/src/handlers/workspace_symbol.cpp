@@ -2,28 +2,40 @@
 // the files they import.
 #include "handlers/handlers.hpp"
 #include "handlers/navigation_files.hpp"
+#include "json_text.hpp"
 #include "lirn/ide/workspace_symbols.hpp"
 #include "protocol_json.hpp"
 
 namespace lirn::server {
 
+// Written straight as JSON text: a large file has thousands of symbols,
+// each a handful of small JSON values otherwise.
 Reply handle_workspace_symbol(LirnLanguageServer& server, const WorkspaceSymbolParams& params) {
   const auto open = other_analyses(server, "");
-  Json out = Json::array();
   std::map<std::string, std::pair<std::shared_ptr<const std::string>, std::unique_ptr<ClientPositions>>> lines;
+  jsonrpc::RawJsonText out;
+  out += '[';
   for (const auto& symbol : workspace_symbols(open, params.query)) {
     auto& [text, positions] = lines[symbol.uri];
     if (!positions || text != symbol.text) {
       text = symbol.text;
       positions = std::make_unique<ClientPositions>(*text, server.encoding());
     }
-    const Range range{positions->offset_to_client(symbol.start), positions->offset_to_client(symbol.end)};
-    out.push_back(Json{{"name", symbol.name},
-                       {"kind", static_cast<int>(symbol.kind)},
-                       {"containerName", symbol.container},
-                       {"location", {{"uri", symbol.uri}, {"range", to_json(range)}}}});
+    if (out.back() != '[') out += ',';
+    out += "{\"name\":";
+    append_string(out, symbol.name);
+    out += ",\"kind\":";
+    append_number(out, static_cast<std::uint32_t>(symbol.kind));
+    out += ",\"containerName\":";
+    append_string(out, symbol.container);
+    out += ",\"location\":{\"uri\":";
+    append_string(out, symbol.uri);
+    out += ",\"range\":";
+    append_range(out, Range{positions->offset_to_client(symbol.start), positions->offset_to_client(symbol.end)});
+    out += "}}";
   }
-  return out;
+  out += ']';
+  return std::move(out).take();
 }
 
 }  // namespace lirn::server

@@ -76,8 +76,8 @@ function bodyThenSemicolon(body) {
 // The patterns that are literal values (all but a path).
 function literalPatterns($) {
   return [
-    $.Pattern_StringLit,
-    $.Pattern_NumberLit,
+    alias($.LirnString, $.Pattern_StringLit),
+    alias($.LirnNumber, $.Pattern_NumberLit),
     alias('true', $.Pattern_True),
     alias('false', $.Pattern_False),
     alias('null', $.Pattern_Null),
@@ -123,7 +123,7 @@ module.exports = grammar({
 
   // A hidden rule that is not inlined is still a node of its own in the tree.
   inline: $ => [
-    $._ExtraValue, $._LiteralPattern, $._ExtraExpr, $._Expr, $._AndLevel, $._Condition, $._Pattern, $._PathSegment,
+    $._ExtraValue, $._LiteralPattern, $._ExtraExpr, $._Expr, $._AndLevel, $._Condition, $._Pattern, $._PathSegment, $._Path,
     $._Effect, $._CompareOp, $._EntityKind, $._TopLevelItem, $._ModItem, $._ActionClause, $._TestItem,
   ],
 
@@ -345,31 +345,31 @@ module.exports = grammar({
     // `not` applies to the single condition after it.
     Expr_Not: $ => seq(f('0', 'not'), f('1', $._Condition)),
     Expr_Group: $ => seq(f('0', '('), f('1', $._Expr), f('2', ')'), extras_after($)),
-    Expr_Compare: $ => seq(f('0', $.Path), f('1', $._CompareOp), f('2', $._Pattern), extras_after($)),
+    Expr_Compare: $ => seq(f('0', $._Path), f('1', $._CompareOp), f('2', $._Pattern), extras_after($)),
     // A value on the left: `"admin" in principal.roles`.
     Expr_InExpr: $ => seq(
-      f('0', $._LiteralPattern), f('1', 'in'), f('2', $.Path), extras_after($),
+      f('0', $._LiteralPattern), f('1', 'in'), f('2', $._Path), extras_after($),
     ),
     // A path on the left: `principal.role in context.allowed`.
-    Expr_PathIn: $ => seq(f('0', $.Path), f('1', 'in'), f('2', $.Path), extras_after($)),
+    Expr_PathIn: $ => seq(f('0', $._Path), f('1', 'in'), f('2', $._Path), extras_after($)),
     // Commas between the values may be left out.
     Expr_InList: $ => seq(
-      f('0', $.Path), f('1', 'in'), f('_lbracket', '['), repeat(f('values', $.ListItem)), f('_rbracket', ']'),
+      f('0', $._Path), f('1', 'in'), f('_lbracket', '['), repeat(f('values', $.ListItem)), f('_rbracket', ']'),
       extras_after($),
     ),
     ListItem: $ => seq(f('value', $._Pattern), optional(f('comma', ','))),
     // The body extends as far as it can, over any `and` and `or`.
     Expr_Forall: $ => prec.right(seq(
-      f('0', 'forall'), f('1', $.LirnIdent), f('2', 'in'), f('3', $.Path), f('4', ':'), f('5', $._Expr),
+      f('0', 'forall'), f('1', $.LirnIdent), f('2', 'in'), f('3', $._Path), f('4', ':'), f('5', $._Expr),
     )),
     Expr_Exists: $ => prec.right(seq(
-      f('0', 'exists'), f('1', $.LirnIdent), f('2', 'in'), f('3', $.Path), f('4', ':'), f('5', $._Expr),
+      f('0', 'exists'), f('1', $.LirnIdent), f('2', 'in'), f('3', $._Path), f('4', ':'), f('5', $._Expr),
     )),
-    Expr_IsType: $ => seq(f('0', $.Path), f('1', 'is'), f('2', $.LirnIdent), extras_after($)),
+    Expr_IsType: $ => seq(f('0', $._Path), f('1', 'is'), f('2', $.LirnIdent), extras_after($)),
     // `a has b.c`: the path after `has` continues the one before it.
-    Expr_Has: $ => seq(f('0', $.Path), f('1', 'has'), f('2', $.Path), extras_after($)),
-    Expr_HasPrefix: $ => seq(f('0', 'has'), f('1', $.Path), extras_after($)),
-    Expr_Like: $ => seq(f('0', $.Path), f('1', 'like'), f('2', $.LirnString), extras_after($)),
+    Expr_Has: $ => seq(f('0', $._Path), f('1', 'has'), f('2', $._Path), extras_after($)),
+    Expr_HasPrefix: $ => seq(f('0', 'has'), f('1', $._Path), extras_after($)),
+    Expr_Like: $ => seq(f('0', $._Path), f('1', 'like'), f('2', $.LirnString), extras_after($)),
     // Another operator and operand after a complete condition, where only
     // `and`, `or`, a closing parenthesis or the end may stand (`a == a == a`,
     // `a has b has c`). As a grammar error a long run of them was quadratic:
@@ -416,7 +416,7 @@ module.exports = grammar({
     // `q: name`, a reference to an assert through its qualifier.
     Expr_QualifiedRef: $ => seq(f('0', $.LirnIdent), f('1', ':'), f('2', $.LirnIdent), extras_after($)),
     Expr_Ref: $ => seq(
-      f('0', $.Path),
+      f('0', $._Path),
       optional(seq(f('extra', alias($._ExtraWithoutOperator, $.ExtraOperand)), extras_after($))),
     ),
 
@@ -430,9 +430,11 @@ module.exports = grammar({
       ...WORD_OPERATORS.map(([name, word]) => alias(word, $['CompareOp_' + name])),
     ),
 
-    // A path takes every segment that follows it: in a list without commas
-    // `[a [0]]` holds the path `a[0]`.
-    Path: $ => prec.right(seq(f('head', $.LirnIdent), repeat(f('segments', $._PathSegment)))),
+    // A path that is only a name is that name's token, a path with segments
+    // a node over them (a path takes every segment that follows it: in a
+    // list without commas `[a [0]]` holds the path `a[0]`). Inlined, so that
+    // a lone name costs the tree no node of its own.
+    _Path: $ => choice(prec.right(alias($.LirnIdent, $.Path)), alias($._DottedPath, $.Path)),
 
     _PathSegment: $ => choice(
       $.PathSegment_Field,
@@ -456,11 +458,9 @@ module.exports = grammar({
     // paid for with a sixth of its parse time.
     _Pattern: $ => choice(...literalPatterns($), $.Pattern_PathRef),
     _LiteralPattern: $ => choice(...literalPatterns($)),
-    Pattern_StringLit: $ => f('0', $.LirnString),
-    Pattern_NumberLit: $ => f('0', $.LirnNumber),
     Pattern_Object: $ => seq(f('0', '{'), commaList('1', $.ObjectField), f('2', '}')),
     Pattern_Array: $ => seq(f('0', '['), commaList('1', $._Pattern), f('2', ']')),
-    Pattern_PathRef: $ => f('0', $.Path),
+    Pattern_PathRef: $ => f('0', $._Path),
 
     ObjectField: $ => seq(f('key', choice($.LirnIdent, $.LirnString)), f('_colon', ':'), f('value', $._Pattern)),
 

@@ -56,9 +56,15 @@
 
 (Pattern_Wildcard) @variable.builtin
 
-(LirnString) @string
+[
+  (LirnString)
+  (Pattern_StringLit)
+] @string
 
-(LirnNumber) @number
+[
+  (LirnNumber)
+  (Pattern_NumberLit)
+] @number
 
 [
   (CompareOp_Eq)
@@ -125,11 +131,17 @@
 
 ; Expressions. The four request variables stand out from bound variables.
 ; After `has` the path names fields (`a has b.c`); this comes before the
-; request-variable patterns so that it wins.
+; request-variable patterns so that it wins. A path that is only a name is
+; that name's token (a Path without a head).
 (Expr_Has "has" . (Path head: (LirnIdent) @property))
+(Expr_Has "has" . (Path !head) @property)
 ((Path head: (LirnIdent) @variable.builtin)
   (#any-of? @variable.builtin "principal" "action" "resource" "context"))
+(((Path !head) @variable.builtin)
+  (#any-of? @variable.builtin "principal" "action" "resource" "context"))
 ((Path head: (LirnIdent) @variable)
+  (#not-any-of? @variable "principal" "action" "resource" "context"))
+(((Path !head) @variable)
   (#not-any-of? @variable "principal" "action" "resource" "context"))
 (PathSegment_Field (LirnIdent) @property)
 (PathSegment_Variable (LirnIdent) @variable)

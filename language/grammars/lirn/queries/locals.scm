@@ -12,4 +12,5 @@
 
 (ExpectEntry name: (LirnIdent) @local.reference)
 (Path head: (LirnIdent) @local.reference)
+(Path !head) @local.reference
 (PathSegment_Variable (LirnIdent) @local.reference)

@@ -569,6 +569,44 @@ bool extract_enum(Extractor& ex, TSNode node, std::string_view field, T& out) {
   return ok;
 }
 
+// Whether the record's first member is a token's value (a text, a number, a
+// located name): a record the grammar may write as that token alone.
+template <typename T>
+constexpr bool first_member_is_token() {
+  using Desc = std::remove_cvref_t<decltype(Describe<T>::desc)>;
+  if constexpr (IsEnumDesc<Desc>::value || FieldCount<Desc>::value == 0) {
+    return false;
+  } else {
+    using Field = std::remove_cvref_t<decltype(std::get<0>(Describe<T>::desc.fields))>;
+    if constexpr (!requires { typename FieldMember<Field>::type; }) {
+      return false;
+    } else {
+      using M = typename FieldMember<Field>::type;
+      return !Described<M> && !IsVector<M>::value && !IsOptional<M>::value && !IsOwned<M>::value &&
+             !std::is_same_v<M, bool>;
+    }
+  }
+}
+
+template <typename T>
+bool written_as_token(TSNode node) {
+  if constexpr (first_member_is_token<T>()) {
+    return ts_node_child_count(node) == 0;
+  } else {
+    return false;
+  }
+}
+
+template <typename T>
+bool extract_token_record(Extractor& ex, TSNode node, T& out) {
+  if constexpr (first_member_is_token<T>()) {
+    constexpr const auto& first = std::get<0>(Describe<T>::desc.fields);
+    return extract_value(ex, node, Describe<T>::desc.display, first.name, out.*(first.member));
+  } else {
+    return false;
+  }
+}
+
 template <typename T>
 bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_view field, T& out) {
   constexpr const auto& desc = Describe<T>::desc;
@@ -581,6 +619,11 @@ bool extract(Extractor& ex, TSNode node, std::string_view owner, std::string_vie
   bool ok = true;
   if constexpr (IsEnumDesc<std::remove_cvref_t<decltype(desc)>>::value) {
     ok = extract_enum(ex, node, field, out);
+  } else if (written_as_token<T>(node)) {
+    // The grammar wrote the record as one token (a path that is only a name,
+    // a literal pattern), which costs the tree no node over it: the token is
+    // the first member, the others keep their empty values.
+    ok = extract_token_record(ex, node, out);
   } else {
     const std::size_t begin = ex.push_children(node, true);
     const std::size_t end = ex.child_count();

@@ -97,4 +97,8 @@ grammar::TypedParse<Schema> parse_schema(std::string_view text) {
   return grammar::parse_typed<Schema>(tree_sitter_cedarschema(), text);
 }
 
+grammar::TypedParse<Schema> extract_schema(std::string_view text, const TSTree* tree) {
+  return grammar::extract_typed<Schema>(text, tree);
+}
+
 }  // namespace lirn::cedar_schema_grammar

@@ -311,10 +311,10 @@ std::string declaration_markdown(std::string_view text, const Declaration& d) {
   return out + "\n\n```cedarschema\n" + source + "\n```";
 }
 
-std::optional<std::string> schema_hover(std::string_view text, Span word) {
+std::optional<std::string> schema_hover(std::string_view text, Span word, const TSTree* tree) {
   const std::string_view name = text.substr(word.begin, word.end - word.begin);
   if (char_before(text, word.begin) != '.') {
-    const auto parsed = schema::parse_schema(text);
+    const auto parsed = tree != nullptr ? schema::extract_schema(text, tree) : schema::parse_schema(text);
     if (parsed.value) {
       std::string out;
       for (const Declaration& d : declarations(*parsed.value)) {
@@ -401,12 +401,12 @@ std::optional<CedarHover> cedar_hover_at(DocumentKind kind, std::string_view tex
 }
 
 std::optional<CedarHover> cedar_hover_at(DocumentKind kind, std::string_view text, Position position,
-                                         const std::vector<CedarSchemaSource>& schemas) {
+                                         const std::vector<CedarSchemaSource>& schemas, const TSTree* tree) {
   if (kind == DocumentKind::Lirn) return std::nullopt;
   const LineIndex lines(text, LineBreaks::Newline);
   const auto word = word_at(text, lines.offset(position, PositionEncoding::Utf8));
   if (!word) return std::nullopt;
-  auto markdown = kind == DocumentKind::CedarPolicy ? policy_hover(text, *word, schemas) : schema_hover(text, *word);
+  auto markdown = kind == DocumentKind::CedarPolicy ? policy_hover(text, *word, schemas) : schema_hover(text, *word, tree);
   if (!markdown) return std::nullopt;
   return CedarHover{std::move(*markdown),
                     Range{library_position(lines, word->begin), library_position(lines, word->end)}};

@@ -379,7 +379,9 @@ SharedTokens DocumentAnalysis::lirn_tokens() const {
 
 const std::vector<LspCodeAction>& DocumentAnalysis::code_actions() const {
   std::call_once(actions_once_, [this] {
-    if (degraded_) return;
+    // The quick fixes are the Lirn lint's: a Cedar text read as Lirn only
+    // costs a parse of megabytes for nothing.
+    if (degraded_ || kind_ != DocumentKind::Lirn) return;
     actions_ = grammar_ ? lirn::code_actions(*grammar_, text()) : lirn::code_actions(text());
   });
   return actions_;
@@ -387,6 +389,7 @@ const std::vector<LspCodeAction>& DocumentAnalysis::code_actions() const {
 
 tl::expected<std::string, std::string> DocumentAnalysis::formatted() const {
   if (degraded_) return tl::unexpected(std::string("the file is too large to format"));
+  if (kind_ != DocumentKind::Lirn) return tl::unexpected(std::string("only Lirn files are formatted"));
   return grammar_ ? format_source(*grammar_, text()) : format_source(text());
 }
 

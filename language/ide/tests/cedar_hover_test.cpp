@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "lirn/ide/cedar_hover.hpp"
+
+#include "lirn/cedar/cedar_schema_grammar.hpp"
 #include "lirn/testing/annotations.hpp"
 
 namespace lirn {
@@ -84,7 +86,18 @@ TEST(CedarHover, SchemaNamesShowTheirDeclarations) {
       "namespace Other { entity Group enum [\"a\"]; action $view^view; }\n"
       "entity Doc in [$unknown^Unknown];\n");
   const std::string text = a.code();
-  auto hover = [&](const char* point) { return cedar_hover_at(kSchema, text, a.point(point, Column::Bytes)); };
+  // The server passes the tree it holds; read from it, the answers are those
+  // of a fresh parse.
+  TSTree* tree = grammar::detail::parse_tree(tree_sitter_cedarschema(), text);
+  auto hover = [&](const char* point) {
+    auto parsed = cedar_hover_at(kSchema, text, a.point(point, Column::Bytes));
+    const auto from_tree = cedar_hover_at(kSchema, text, a.point(point, Column::Bytes), {}, tree);
+    EXPECT_EQ(parsed.has_value(), from_tree.has_value()) << point;
+    if (parsed && from_tree) {
+      EXPECT_EQ(parsed->markdown, from_tree->markdown) << point;
+    }
+    return parsed;
+  };
 
   const auto user = hover("user");
   ASSERT_TRUE(user.has_value());
@@ -109,6 +122,7 @@ TEST(CedarHover, SchemaNamesShowTheirDeclarations) {
   EXPECT_NE(view->markdown.find("**action** `view` in namespace `Other`"), std::string::npos);
 
   EXPECT_FALSE(hover("unknown").has_value());
+  ts_tree_delete(tree);
 }
 
 // A long declaration is cut, and a schema the grammar cannot build still

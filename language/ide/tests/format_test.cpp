@@ -1,6 +1,7 @@
 // The formatter: canonical layout, comments kept, refusal of broken files,
 // and the stability and token-preservation properties over fixture files.
 #include "lirn/ide/format.hpp"
+#include "lirn/ide/document_analysis.hpp"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,28 @@ TEST(Format, RefusesFilesWithSyntaxErrors) {
     ASSERT_FALSE(formatted.has_value());
     EXPECT_EQ(formatted.error(), "Cannot format: file has syntax errors");
   }
+}
+
+// A Cedar file is never read as Lirn, even when its text would read: it
+// is neither formatted nor offered Lirn's quick fixes.
+TEST(Format, CedarFilesAreNotFormattedAsLirn) {
+  constexpr const char* kLirnText = "allow   r if forall t in resource.tags: t == \"public\";\n";
+  for (const char* uri : {"file:///w/p.cedar", "file:///w/s.cedarschema"}) {
+    SCOPED_TRACE(uri);
+    AnalysisInput input;
+    input.uri = uri;
+    input.text = std::make_shared<const std::string>(kLirnText);
+    const auto analysis = analyse_document(std::move(input));
+    EXPECT_FALSE(analysis->formatted().has_value());
+    EXPECT_TRUE(analysis->code_actions().empty());
+  }
+  // As a Lirn file the same text is formatted and has a quick fix.
+  AnalysisInput input;
+  input.uri = "file:///w/p.lirn";
+  input.text = std::make_shared<const std::string>(kLirnText);
+  const auto analysis = analyse_document(std::move(input));
+  EXPECT_TRUE(analysis->formatted().has_value());
+  EXPECT_FALSE(analysis->code_actions().empty());
 }
 
 TEST(Format, CommentScanSkipsStrings) {

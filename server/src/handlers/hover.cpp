@@ -104,7 +104,8 @@ Reply handle_hover(LirnLanguageServer& server, const PositionParams& params) {
     return hover_json(found->markdown, {positions.offset_to_client(found->begin), positions.offset_to_client(found->end)});
   }
   const SchemaTexts schemas = kind == DocumentKind::CedarPolicy ? workspace_schemas(server, params.uri) : SchemaTexts{};
-  const auto found = cedar_hover_at(kind, analysis.text(), positions.from_client(params.position), schemas.sources);
+  const auto found = cedar_hover_at(kind, analysis.text(), positions.from_client(params.position), schemas.sources,
+                                    kind == DocumentKind::CedarSchema ? analysis.syntax_tree() : nullptr);
   if (!found) return Json();
   return hover_json(found->markdown, positions.to_client(found->range));
 }

@@ -206,5 +206,7 @@ struct Schema {
 // every record could be built; `errors` holds the syntax errors in tree order
 // followed by any extraction error.
 grammar::TypedParse<Schema> parse_schema(std::string_view text);
+// The same from a tree already parsed from `text` (it stays the caller's).
+grammar::TypedParse<Schema> extract_schema(std::string_view text, const TSTree* tree);
 
 }  // namespace lirn::cedar_schema_grammar

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <tree_sitter/api.h>
+
 #include "lirn/ide/document_kind.hpp"
 #include "lirn/ide/types.hpp"
 
@@ -33,8 +35,11 @@ struct CedarSchemaSource {
 };
 
 // The same, and in a policy an entity type or action that one of `schemas`
-// declares also shows that declaration.
+// declares also shows that declaration. `tree`, when the caller holds the
+// schema's tree already, is read instead of parsing the text again (a large
+// schema's parse is tens of megabytes).
 std::optional<CedarHover> cedar_hover_at(DocumentKind kind, std::string_view text, Position position,
-                                         const std::vector<CedarSchemaSource>& schemas);
+                                         const std::vector<CedarSchemaSource>& schemas,
+                                         const TSTree* tree = nullptr);
 
 }  // namespace lirn

@@ -51,11 +51,11 @@ std::size_t ImportedFileCache::size() const {
 
 tl::expected<ImportSource, std::string> ImportedFileCache::from_disk(const std::filesystem::path& path,
                                                                      const std::string& uri) {
-  const auto stamp = stamp_for_reading(path, kFullAnalysisMaxBytes);
+  const auto stamp = stamp_for_reading(path, kMaxImportedFileBytes);
   if (!stamp) return tl::unexpected(stamp.error());
   const std::string key = path.generic_string();
   if (auto file = find(key, *stamp, nullptr); file && file->uri == uri) return ImportSource{uri, file->text, file};
-  auto text = read_bounded_file(path, kFullAnalysisMaxBytes);
+  auto text = read_bounded_file(path, kMaxImportedFileBytes);
   if (!text) return tl::unexpected(std::move(text.error()));
   auto file = parse_imported_file(uri, std::make_shared<const std::string>(std::move(*text)));
   // A file that changed while it was read is not kept under the older stamp.

@@ -33,7 +33,7 @@ class DiskImports : public ::testing::Test {
 
 TEST_F(DiskImports, ReasonsWhyAFileIsNotRead) {
   const DiskImportResolver resolver;
-  write("big.lirn", std::string(kFullAnalysisMaxBytes + 1, ' '));
+  write("big.lirn", std::string(kMaxImportedFileBytes + 1, ' '));
   const struct {
     std::string importer;
     std::string path;

@@ -38,13 +38,18 @@ TSPoint advance(TSPoint from, std::string_view passed) {
   return TSPoint{from.row + rows, static_cast<std::uint32_t>(passed.size() - passed.rfind('\n') - 1)};
 }
 
-Diagnostic size_notice() {
+// Why a document gets only its syntax errors.
+enum class Oversize { Bytes, Items };
+
+Diagnostic size_notice(Oversize why) {
   Diagnostic notice;
   notice.range = Range{{0, 0}, {0, 0}};
   notice.severity = DiagnosticSeverity::Information;
   notice.source = "lirn";
-  notice.message = "This file is larger than " + std::to_string(kFullAnalysisMaxBytes >> 20) +
-                   " MiB: only syntax errors are reported (no checks, tests, outline, colouring or formatting)";
+  notice.message = why == Oversize::Bytes
+                       ? "This file is larger than " + std::to_string(kFullAnalysisMaxBytes >> 10) + " KiB"
+                       : "This file has more than " + std::to_string(kFullAnalysisMaxItems) + " top-level items";
+  notice.message += ": only syntax errors are reported (no checks, tests, outline, colouring or formatting)";
   return notice;
 }
 
@@ -166,7 +171,7 @@ std::optional<Diagnostic> piece_parse_error(std::string_view piece, std::uint32_
 // The first syntax errors of a text too large for a full analysis, parsed
 // piece by piece. Null when cancelled.
 std::optional<std::vector<Diagnostic>> degraded_diagnostics(DocumentKind kind, std::string_view text,
-                                                            const std::atomic<bool>* cancel) {
+                                                            const std::atomic<bool>* cancel, Oversize why) {
   const PieceGrammar pieces = piece_grammar(kind);
   std::vector<Diagnostic> out;
   std::uint32_t first_line = 0;
@@ -197,7 +202,7 @@ std::optional<std::vector<Diagnostic>> degraded_diagnostics(DocumentKind kind, s
     start = end.end;
     forced_start = end.forced;
   }
-  out.push_back(size_notice());
+  out.push_back(size_notice(why));
   return out;
 }
 
@@ -258,11 +263,16 @@ std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input) {
   analysis->degraded_ = input.text->size() > kFullAnalysisMaxBytes;
   const std::string_view text = *input.text;
   if (analysis->degraded_) {
-    auto diagnostics = degraded_diagnostics(analysis->kind_, text, input.cancel);
+    auto diagnostics = degraded_diagnostics(analysis->kind_, text, input.cancel, Oversize::Bytes);
     if (!diagnostics) return nullptr;
     analysis->diagnostics_ = std::move(*diagnostics);
   } else if (analysis->kind_ == DocumentKind::Lirn) {
     if (!analyse_lirn(*analysis, input)) return nullptr;
+    if (analysis->degraded_) {
+      auto diagnostics = degraded_diagnostics(analysis->kind_, text, input.cancel, Oversize::Items);
+      if (!diagnostics) return nullptr;
+      analysis->diagnostics_ = std::move(*diagnostics);
+    }
   } else {
     analysis->diagnostics_ = document_diagnostics(analysis->kind_, text);
   }
@@ -276,6 +286,15 @@ bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
   if (cancelled(input.cancel)) {
     grammar::detail::delete_tree(tree);
     return false;
+  }
+  // Counted on the tree (the root knows how many items it holds): a file of
+  // many small items gets only its syntax errors, as a large one does.
+  if (tree != nullptr && ts_node_named_child_count(ts_tree_root_node(tree)) > kFullAnalysisMaxItems) {
+    grammar::detail::delete_tree(tree);
+    input.edited_tree.reset();
+    input.previous_records.reset();
+    out.degraded_ = true;
+    return true;
   }
   if (tree != nullptr) out.tree_ = share_tree(tree);
   out.grammar_ = std::make_shared<grammar::GrammarParse>(extract_records(text, tree, input));
@@ -316,6 +335,14 @@ bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
 
 Json DocumentAnalysis::test_results() const {
   return ran_tests_ ? test_results_params(uri_, test_run_) : Json();
+}
+
+void DocumentAnalysis::write_symbols(OutlineWriter& out) const {
+  if (!degraded_ && kind_ == DocumentKind::Lirn && grammar_) {
+    write_document_symbols(*grammar_, out);
+    return;
+  }
+  for (const auto& symbol : symbols()) out.entry(symbol);
 }
 
 std::vector<DocumentSymbol> DocumentAnalysis::symbols() const {

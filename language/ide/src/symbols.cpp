@@ -73,74 +73,115 @@ DocumentSymbol assert_symbol(const grammar::AssertDef& def) {
   return symbol("assert " + def.name.value, std::nullopt, SymbolKind::Constant, def.span, def.name.span);
 }
 
-// A group spans its children and selects its first child's name.
-DocumentSymbol group(std::string name, std::string detail, std::vector<DocumentSymbol> children) {
-  const Range range{children.front().range.start, children.back().range.end};
-  const Range selection = children.front().selection_range;
-  DocumentSymbol out{std::move(name), std::move(detail), SymbolKind::Namespace, range, selection, std::nullopt};
-  out.children = std::move(children);
-  return out;
-}
-
-struct Groups {
-  std::optional<SourceSpan> use_schema;  // the first `use schema;`
-  std::vector<DocumentSymbol> schema;
-  std::vector<DocumentSymbol> rules;
-  std::vector<DocumentSymbol> tests;
+// One group's entries: the items of one kind, in text order.
+struct GroupItems {
+  std::size_t count = 0;
+  const grammar::TopLevelItem* first = nullptr;
+  const grammar::TopLevelItem* last = nullptr;
 };
 
-Groups collect(const grammar::Program& program) {
-  Groups groups;
-  // Counted first: the outline is kept with its revision, and a group of
-  // thousands of rules grown by doubling would keep as much again spare.
-  groups.rules.reserve(grammar::count_items<grammar::TopLevelItem::Rule>(program));
-  groups.tests.reserve(grammar::count_items<grammar::TopLevelItem::Test>(program));
-  for (const auto& item : program.items) {
-    if (const auto* rule = std::get_if<grammar::TopLevelItem::Rule>(&item.node)) {
-      groups.rules.push_back(rule_symbol(rule->def));
-    } else if (const auto* test = std::get_if<grammar::TopLevelItem::Test>(&item.node)) {
-      groups.tests.push_back(test_symbol(test->def));
-    } else if (const auto* mod = std::get_if<grammar::TopLevelItem::Mod>(&item.node)) {
-      groups.schema.push_back(mod_symbol(mod->def));
-    } else if (const auto* assert_item = std::get_if<grammar::TopLevelItem::Assert>(&item.node)) {
-      groups.schema.push_back(assert_symbol(*assert_item->def));
-    } else if (std::holds_alternative<grammar::TopLevelItem::UseSchema>(item.node) && !groups.use_schema) {
-      groups.use_schema = item.span;
-    }
+enum class Group { None, Schema, Rules, Tests };
+
+Group group_of(const grammar::TopLevelItem& item) {
+  if (std::holds_alternative<grammar::TopLevelItem::Rule>(item.node)) return Group::Rules;
+  if (std::holds_alternative<grammar::TopLevelItem::Test>(item.node)) return Group::Tests;
+  if (std::holds_alternative<grammar::TopLevelItem::Mod>(item.node) ||
+      std::holds_alternative<grammar::TopLevelItem::Assert>(item.node)) {
+    return Group::Schema;
   }
-  return groups;
+  return Group::None;
 }
+
+DocumentSymbol entry_symbol(const grammar::TopLevelItem& item) {
+  if (const auto* rule = std::get_if<grammar::TopLevelItem::Rule>(&item.node)) return rule_symbol(rule->def);
+  if (const auto* test = std::get_if<grammar::TopLevelItem::Test>(&item.node)) return test_symbol(test->def);
+  if (const auto* mod = std::get_if<grammar::TopLevelItem::Mod>(&item.node)) return mod_symbol(mod->def);
+  return assert_symbol(*std::get<grammar::TopLevelItem::Assert>(item.node).def);
+}
+
+// A group spans its entries and selects its first entry's name.
+DocumentSymbol group_symbol(std::string name, std::string detail, const GroupItems& items) {
+  const DocumentSymbol first = entry_symbol(*items.first);
+  const DocumentSymbol last = entry_symbol(*items.last);
+  return DocumentSymbol{std::move(name), std::move(detail), SymbolKind::Namespace, Range{first.range.start, last.range.end},
+                        first.selection_range, std::nullopt};
+}
+
+void write_group(const grammar::Program& program, Group which, DocumentSymbol group, std::size_t count,
+                 OutlineWriter& out) {
+  clamp_selection_range(group);
+  out.open_group(group, count);
+  for (const auto& item : program.items) {
+    if (group_of(item) != which) continue;
+    DocumentSymbol entry = entry_symbol(item);
+    clamp_selection_range(entry);
+    out.entry(entry);
+  }
+  out.close_group();
+}
+
+// Collects the outline as document_symbols returns it.
+class CollectOutline final : public OutlineWriter {
+ public:
+  void open_group(const DocumentSymbol& group, std::size_t entries) override {
+    symbols.push_back(group);
+    symbols.back().children.emplace();
+    // Sized ahead: the outline may be kept, and a group of thousands grown
+    // by doubling would keep as much again spare.
+    symbols.back().children->reserve(entries);
+  }
+  void entry(const DocumentSymbol& symbol) override { symbols.back().children->push_back(symbol); }
+  void close_group() override {}
+
+  std::vector<DocumentSymbol> symbols;
+};
 
 }  // namespace
 
-std::vector<DocumentSymbol> document_symbols(const grammar::GrammarParse& parse, std::string_view /*text*/) {
-  if (!parse.program) return {};
-  Groups groups = collect(*parse.program);
-  std::vector<DocumentSymbol> out;
-  // Schema declarations only mean something in a file that uses the schema.
-  if (groups.use_schema) {
-    const std::string detail = std::to_string(groups.schema.size()) + " items";
-    if (groups.schema.empty()) {
-      // Nothing declared: the group stands on the `use schema;` line.
-      DocumentSymbol schema = symbol("Schema", detail, SymbolKind::Namespace, *groups.use_schema, *groups.use_schema);
-      schema.children.emplace();
-      out.push_back(std::move(schema));
-    } else {
-      DocumentSymbol schema = group("Schema", detail, std::move(groups.schema));
-      schema.range.start = std::min(schema.range.start, start_of(*groups.use_schema));
-      out.push_back(std::move(schema));
+void write_document_symbols(const grammar::GrammarParse& parse, OutlineWriter& out) {
+  if (!parse.program) return;
+  const grammar::Program& program = *parse.program;
+  std::optional<SourceSpan> use_schema;  // the first `use schema;`
+  GroupItems schema, rules, tests;
+  for (const auto& item : program.items) {
+    const Group which = group_of(item);
+    GroupItems* items = which == Group::Schema ? &schema : which == Group::Rules ? &rules
+                        : which == Group::Tests ? &tests : nullptr;
+    if (items != nullptr) {
+      ++items->count;
+      if (items->first == nullptr) items->first = &item;
+      items->last = &item;
+    } else if (std::holds_alternative<grammar::TopLevelItem::UseSchema>(item.node) && !use_schema) {
+      use_schema = item.span;
     }
   }
-  if (!groups.rules.empty()) {
-    const std::string detail = std::to_string(groups.rules.size()) + " rules";
-    out.push_back(group("Rules", detail, std::move(groups.rules)));
+  // Schema declarations only mean something in a file that uses the schema.
+  if (use_schema) {
+    const std::string detail = std::to_string(schema.count) + " items";
+    if (schema.count == 0) {
+      // Nothing declared: the group stands on the `use schema;` line.
+      write_group(program, Group::Schema, symbol("Schema", detail, SymbolKind::Namespace, *use_schema, *use_schema), 0,
+                  out);
+    } else {
+      DocumentSymbol group = group_symbol("Schema", detail, schema);
+      group.range.start = std::min(group.range.start, start_of(*use_schema));
+      write_group(program, Group::Schema, std::move(group), schema.count, out);
+    }
   }
-  if (!groups.tests.empty()) {
-    const std::string detail = std::to_string(groups.tests.size()) + " tests";
-    out.push_back(group("Tests", detail, std::move(groups.tests)));
+  if (rules.count > 0) {
+    write_group(program, Group::Rules, group_symbol("Rules", std::to_string(rules.count) + " rules", rules), rules.count,
+                out);
   }
-  for (DocumentSymbol& symbol : out) clamp_selection_range(symbol);
-  return out;
+  if (tests.count > 0) {
+    write_group(program, Group::Tests, group_symbol("Tests", std::to_string(tests.count) + " tests", tests), tests.count,
+                out);
+  }
+}
+
+std::vector<DocumentSymbol> document_symbols(const grammar::GrammarParse& parse, std::string_view /*text*/) {
+  CollectOutline outline;
+  write_document_symbols(parse, outline);
+  return std::move(outline.symbols);
 }
 
 std::vector<DocumentSymbol> document_symbols(std::string_view text) {

@@ -5,25 +5,14 @@
 #include <string>
 
 #include "handlers/handlers.hpp"
+#include "lirn/ide/symbols.hpp"
 #include "json_text.hpp"
 
 namespace lirn::server {
 namespace {
 
-// The text of an entry and its children, a little over: the answer is
-// sized ahead so that its buffer does not double as it fills. Bounded as
-// append_symbol is.
-std::size_t estimated_size(const DocumentSymbol& symbol) {
-  std::size_t size = 160 + symbol.name.size() + (symbol.detail ? symbol.detail->size() + 16 : 0);
-  if (symbol.children) {
-    for (const auto& child : *symbol.children) size += estimated_size(child);
-  }
-  return size;
-}
-
-// Outlines are at most a few levels deep (groups, declarations, members),
-// so the recursion is bounded by their shape.
-void append_symbol(jsonrpc::RawJsonText& out, const DocumentSymbol& symbol, const ClientPositions& positions) {
+// An entry's own members: all but its children and the closing brace.
+void append_members(jsonrpc::RawJsonText& out, const DocumentSymbol& symbol, const ClientPositions& positions) {
   out += "{\"name\":";
   append_string(out, symbol.name);
   out += ",\"kind\":";
@@ -36,6 +25,12 @@ void append_symbol(jsonrpc::RawJsonText& out, const DocumentSymbol& symbol, cons
     out += ",\"detail\":";
     append_string(out, *symbol.detail);
   }
+}
+
+// Outlines are at most a few levels deep (groups, declarations, members),
+// so the recursion is bounded by their shape.
+void append_symbol(jsonrpc::RawJsonText& out, const DocumentSymbol& symbol, const ClientPositions& positions) {
+  append_members(out, symbol, positions);
   if (symbol.children) {
     out += ",\"children\":[";
     for (std::size_t i = 0; i < symbol.children->size(); ++i) {
@@ -47,21 +42,51 @@ void append_symbol(jsonrpc::RawJsonText& out, const DocumentSymbol& symbol, cons
   out += '}';
 }
 
+// The outline written as the analysis makes it: the entries of a large
+// file's outline never all exist at once.
+class JsonOutline final : public OutlineWriter {
+ public:
+  JsonOutline(jsonrpc::RawJsonText& out, const ClientPositions& positions) : out_(out), positions_(positions) {}
+
+  void open_group(const DocumentSymbol& group, std::size_t) override {
+    separate();
+    append_members(out_, group, positions_);
+    out_ += ",\"children\":[";
+  }
+  void entry(const DocumentSymbol& symbol) override {
+    separate();
+    append_symbol(out_, symbol, positions_);
+  }
+  void close_group() override { out_ += "]}"; }
+
+ private:
+  // Every list opens with '[': anything else before an entry is one before it.
+  void separate() {
+    if (out_.back() != '[') out_ += ',';
+  }
+
+  jsonrpc::RawJsonText& out_;
+  const ClientPositions& positions_;
+};
+
+// Sized ahead, a little over (an entry's text is about 200 bytes): a buffer
+// that doubles as it fills holds the answer three times over meanwhile.
+std::size_t estimated_size(const DocumentAnalysis& analysis) {
+  const grammar::GrammarParse* records = analysis.grammar();
+  if (records != nullptr && records->program) return records->program->items.size() * 256 + 1024;
+  return analysis.text().size() * 2 + 1024;
+}
+
 }  // namespace
 
 Reply handle_document_symbol(LirnLanguageServer& server, const DocumentParams& params) {
   const auto analysed = server.analysis(params.uri);
   if (!analysed) return Json();
-  const auto symbols = analysed->analysis->symbols();
   jsonrpc::RawJsonText out;
-  std::size_t size = 2;
-  for (const auto& symbol : symbols) size += estimated_size(symbol);
-  out.reserve(size);
+  out.reserve(estimated_size(*analysed->analysis));
   out += '[';
-  for (std::size_t i = 0; i < symbols.size(); ++i) {
-    if (i != 0) out += ',';
-    append_symbol(out, symbols[i], analysed->positions);
-  }
+  JsonOutline outline(out, analysed->positions);
+  analysed->analysis->write_symbols(outline);
   out += ']';
   return std::move(out).take();
 }

@@ -85,7 +85,7 @@ for (const [uri, head, item, broken] of [
       const published = await client.waitFor('textDocument/publishDiagnostics', { predicate: (p) => p.uri === uri, since, timeout: 60000 });
       const notices = published.diagnostics.filter((d) => d.severity === 3);
       assert.equal(notices.length, 1);
-      assert.match(notices[0].message, /larger than 4 MiB/);
+      assert.match(notices[0].message, /larger than 800 KiB/);
       const errors = published.diagnostics.filter((d) => d.severity === 1);
       assert.ok(errors.length > 0 && errors.every((d) => d.range.start.line >= text.split('\n').length - 2), JSON.stringify(errors));
       const symbols = await client.request('textDocument/documentSymbol', { textDocument: { uri } });
@@ -100,3 +100,30 @@ for (const [uri, head, item, broken] of [
     }
   });
 }
+
+// A file of many small items costs more per byte than the size limit allows
+// for: above the item limit it gets the same syntax-only analysis, and
+// back under it the full one again.
+test('a file with more top-level items than the limit gets a syntax-only analysis', async () => {
+  const client = await Client.initialized();
+  try {
+    const uri = 'file:///many.lirn';
+    const text = 'allow r if principal.x == 1;\n'.repeat(6600) + 'allow broken if ;\n';
+    let since = client.notifications.length;
+    client.open(uri, text);
+    let published = await client.waitFor('textDocument/publishDiagnostics', { predicate: (p) => p.uri === uri, since });
+    const notices = published.diagnostics.filter((d) => d.severity === 3);
+    assert.equal(notices.length, 1);
+    assert.match(notices[0].message, /more than 6500 top-level items/);
+    assert.deepEqual(published.diagnostics.filter((d) => d.severity === 1).map((d) => d.range.start.line), [6600]);
+    assert.deepEqual(await client.request('textDocument/documentSymbol', { textDocument: { uri } }), []);
+    // The last rules taken out: a full analysis, with the outline.
+    since = client.notifications.length;
+    client.change(uri, 'allow r if principal.x == 1;\n'.repeat(100));
+    published = await client.waitFor('textDocument/publishDiagnostics', { predicate: (p) => p.uri === uri && p.version === 2, since });
+    assert.equal(published.diagnostics.filter((d) => d.severity === 3).length, 0);
+    assert.notDeepEqual(await client.request('textDocument/documentSymbol', { textDocument: { uri } }), []);
+  } finally {
+    client.kill();
+  }
+});

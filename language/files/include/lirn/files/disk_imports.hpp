@@ -1,6 +1,6 @@
 // Imports read from disk, the same way for the language server and the
 // command-line tool: an import's path is taken relative to the importing
-// file's folder, a file larger than an analysis accepts is refused unread,
+// file's folder, a file larger than kMaxImportedFileBytes is refused unread,
 // and every file reached is kept parsed between analyses until it changes.
 #pragma once
 
@@ -20,6 +20,10 @@
 #include "lirn/ide/imports.hpp"
 
 namespace lirn {
+
+// An imported file is read for its declarations only, whatever its size
+// up to this.
+inline constexpr std::size_t kMaxImportedFileBytes = std::size_t{4} << 20;
 
 // The file an import's `path` names from the importing file `importer`,
 // normalised; or why it names none.

@@ -38,12 +38,17 @@ struct ImportedFile;
 struct VisibleDeclarations;
 struct NameIndex;
 class CompletionCatalogue;
+class OutlineWriter;
 
-// Above this size a document gets only its syntax errors, and one
-// Information diagnostic saying so: the full analysis holds several times
-// the text in records and test results, which for a text of many megabytes
-// would take more memory than an editor session should.
-inline constexpr std::size_t kFullAnalysisMaxBytes = std::size_t{4} << 20;
+// Above this size, or with more top-level items than this (a Lirn file's
+// rules, tests, asserts and mod blocks), a document gets only its syntax
+// errors, and one Information diagnostic saying so. A full analysis holds
+// its tree, records, diagnostics and test results, 40 to 80 times the text
+// for policy files (more per item than per byte); within both bounds the
+// server's peak stays under 20 times the text plus 30 MiB whatever the
+// editor asks, above them it would not.
+inline constexpr std::size_t kFullAnalysisMaxBytes = std::size_t{800} << 10;
+inline constexpr std::size_t kFullAnalysisMaxItems = 6500;
 
 // A tree-sitter tree shared between the analysis that parsed it and the
 // next one, which parses its text incrementally from an edited copy.
@@ -124,6 +129,8 @@ class DocumentAnalysis {
   // once per revision, and a large file's are megabytes that the analysis
   // would otherwise hold until the next keystroke.
   std::vector<DocumentSymbol> symbols() const;
+  // The same handed to `out` as it is made (see OutlineWriter).
+  void write_symbols(OutlineWriter& out) const;
   // Lines at "\n", start and length in bytes, in document order.
   const std::vector<SemanticToken>& semantic_tokens() const { return *shared_semantic_tokens(); }
   // The same, shared, for a holder that outlives the analysis (the last

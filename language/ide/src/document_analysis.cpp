@@ -319,9 +319,9 @@ bool analyse_lirn(DocumentAnalysis& out, AnalysisInput& input) {
                          : analyse_untested_rules(*out.grammar_, pieces->rules_only(), input.previous_tests, known);
   // A new run compiled every rule of the program: the next one finds the
   // compiled conditions in its cache.
-  const bool new_run = tests.cache.identity().owner_before(input.previous_tests.identity()) ||
-                       input.previous_tests.identity().owner_before(tests.cache.identity());
-  if (imported.empty() && program && new_run) pieces->forget_conditions(tests.cache.identity());
+  if (imported.empty() && program && !tests.cache.same_run(input.previous_tests)) {
+    pieces->forget_conditions(tests.cache.identity());
+  }
   if (tests.coverage_warnings) {
     out.diagnostics_.insert(out.diagnostics_.end(), std::make_move_iterator(tests.coverage_warnings->begin()),
                             std::make_move_iterator(tests.coverage_warnings->end()));

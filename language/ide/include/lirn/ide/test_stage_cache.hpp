@@ -38,6 +38,7 @@ class TestStageCache {
   // Which run made it: equal for copies of one cache, different for the
   // caches of any two runs (an empty one for the empty cache).
   std::weak_ptr<const void> identity() const { return state_; }
+  bool same_run(const TestStageCache& other) const { return state_ == other.state_; }
 
  private:
   friend struct TestStageRunner;

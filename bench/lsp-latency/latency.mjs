@@ -255,8 +255,12 @@ async function main() {
       for (const [name, values] of Object.entries(result.requests)) console.log(`  ${name}: ${values.map(fmt).join(' ')}`);
       for (const [method, values] of served) console.log(`  ${method}: ${values.map(fmt).join(' ')}`);
     }
-    console.log(`  peak RSS of the session: ${result.rssMb.toFixed(1)} MB`);
+    // The bound every size must keep: 20 times the text plus 30 MiB (the
+    // figures here are MiB, as VmHWM / 1024).
+    const bound = (20 * result.bytes) / 2 ** 20 + 30;
+    console.log(`  peak RSS of the session: ${result.rssMb.toFixed(1)} MB (bound ${bound.toFixed(1)} MB)`);
     if (size.goalRssMb) verdicts.push([`${size.rules}/${size.tests} peak RSS`, result.rssMb <= size.goalRssMb]);
+    verdicts.push([`${size.rules}/${size.tests} peak RSS within 20x the text + 30 MiB`, result.rssMb <= bound]);
   }
 
   const bare = bareParseMs(results.map((r) => r.text));

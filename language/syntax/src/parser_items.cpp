@@ -323,6 +323,13 @@ Parser::Result<TestDef> Parser::parse_test_body(std::string name) {
   return TestDef{std::move(name), std::move(entities), std::move(*expected)};
 }
 
+// g++ 12 at -O1 (the sanitizer builds) reads the move of the result's
+// variant below as a read of its other, unset alternative: a false
+// maybe-uninitialized warning.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 Parser::Result<ExpectedOutcome> Parser::parse_expected_outcome() {
   if (at(TokenKind::Allow) || at(TokenKind::Deny)) {
     const EffectAst effect = at(TokenKind::Allow) ? EffectAst::Allow : EffectAst::Deny;
@@ -347,6 +354,9 @@ Parser::Result<ExpectedOutcome> Parser::parse_expected_outcome() {
   LIRN_CHECK(expect(TokenKind::RBrace));
   return ExpectedOutcome{std::move(per_rule)};
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // `name { key: value, … }` or the shorthand `name value` (field "id").
 Parser::Result<TestEntity> Parser::parse_test_entity() {

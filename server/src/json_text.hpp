@@ -24,6 +24,13 @@ void append_number(Out& out, std::uint32_t value) {
   out.append(digits, written.ptr);
 }
 
+// The comma before a list's next element: every list is written opening
+// with '[', so anything else before an element is one before it.
+template <class Out>
+void append_separator(Out& out) {
+  if (out.back() != '[') out += ',';
+}
+
 // A JSON string, escaped as nlohmann's dump escapes it (only quotes,
 // backslashes and control characters), written in runs straight from the
 // text: a formatting answer holds the whole file in one string. Text with

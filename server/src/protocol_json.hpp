@@ -33,7 +33,7 @@ void append_diagnostics(Out& out, const std::vector<Diagnostic>& diagnostics, co
   out.reserve(out.size() + size);
   out += '[';
   for (const auto& diagnostic : diagnostics) {
-    if (out.back() != '[') out += ',';
+    append_separator(out);
     out += "{\"range\":";
     append_range(out, positions.to_client(diagnostic.range));
     out += ",\"severity\":";

@@ -46,7 +46,7 @@ Reply handle_code_lens(LirnLanguageServer& server, const DocumentParams& params)
   out.reserve(size);  // a little over, so that the buffer does not double as it fills
   out += '[';
   for (const auto& lens : items) {
-    if (out.back() != '[') out += ',';
+    append_separator(out);
     out += "{\"range\":";
     append_range(out, Range{positions.offset_to_client(lens.start), positions.offset_to_client(lens.end)});
     out += ",\"command\":{\"title\":";

@@ -49,22 +49,17 @@ class JsonOutline final : public OutlineWriter {
   JsonOutline(jsonrpc::RawJsonText& out, const ClientPositions& positions) : out_(out), positions_(positions) {}
 
   void open_group(const DocumentSymbol& group, std::size_t) override {
-    separate();
+    append_separator(out_);
     append_members(out_, group, positions_);
     out_ += ",\"children\":[";
   }
   void entry(const DocumentSymbol& symbol) override {
-    separate();
+    append_separator(out_);
     append_symbol(out_, symbol, positions_);
   }
   void close_group() override { out_ += "]}"; }
 
  private:
-  // Every list opens with '[': anything else before an entry is one before it.
-  void separate() {
-    if (out_.back() != '[') out_ += ',';
-  }
-
   jsonrpc::RawJsonText& out_;
   const ClientPositions& positions_;
 };

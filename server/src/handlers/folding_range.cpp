@@ -23,7 +23,7 @@ Reply handle_folding_range(LirnLanguageServer& server, const DocumentParams& par
     // A line break the library does not count (a lone "\r") can still leave
     // the editor's lines equal.
     if (end.line <= start.line) continue;
-    if (out.back() != '[') out += ',';
+    append_separator(out);
     out += "{\"startLine\":";
     append_number(out, start.line);
     out += ",\"endLine\":";

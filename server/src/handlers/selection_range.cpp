@@ -36,7 +36,7 @@ Reply handle_selection_range(LirnLanguageServer& server, const SelectionRangePar
   jsonrpc::RawJsonText out;
   out += '[';
   for (const Position& position : params.positions) {
-    if (out.back() != '[') out += ',';
+    append_separator(out);
     append_chain(out, selection_spans(analysis.syntax_tree(), analysis.text(), positions.client_offset(position)),
                  positions);
   }

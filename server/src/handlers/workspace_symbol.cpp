@@ -21,7 +21,7 @@ Reply handle_workspace_symbol(LirnLanguageServer& server, const WorkspaceSymbolP
       text = symbol.text;
       positions = std::make_unique<ClientPositions>(*text, server.encoding());
     }
-    if (out.back() != '[') out += ',';
+    append_separator(out);
     out += "{\"name\":";
     append_string(out, symbol.name);
     out += ",\"kind\":";

@@ -262,19 +262,17 @@ std::shared_ptr<const DocumentAnalysis> analyse_document(AnalysisInput input) {
   analysis->token_cache_ = input.token_cache;
   analysis->degraded_ = input.text->size() > kFullAnalysisMaxBytes;
   const std::string_view text = *input.text;
+  // A Lirn analysis finds out itself whether the file has too many items.
+  const Oversize oversize = analysis->degraded_ ? Oversize::Bytes : Oversize::Items;
+  if (!analysis->degraded_ && analysis->kind_ == DocumentKind::Lirn) {
+    if (!analyse_lirn(*analysis, input)) return nullptr;
+  } else if (!analysis->degraded_) {
+    analysis->diagnostics_ = document_diagnostics(analysis->kind_, text);
+  }
   if (analysis->degraded_) {
-    auto diagnostics = degraded_diagnostics(analysis->kind_, text, input.cancel, Oversize::Bytes);
+    auto diagnostics = degraded_diagnostics(analysis->kind_, text, input.cancel, oversize);
     if (!diagnostics) return nullptr;
     analysis->diagnostics_ = std::move(*diagnostics);
-  } else if (analysis->kind_ == DocumentKind::Lirn) {
-    if (!analyse_lirn(*analysis, input)) return nullptr;
-    if (analysis->degraded_) {
-      auto diagnostics = degraded_diagnostics(analysis->kind_, text, input.cancel, Oversize::Items);
-      if (!diagnostics) return nullptr;
-      analysis->diagnostics_ = std::move(*diagnostics);
-    }
-  } else {
-    analysis->diagnostics_ = document_diagnostics(analysis->kind_, text);
   }
   if (cancelled(input.cancel)) return nullptr;
   return analysis;

@@ -68,9 +68,9 @@ InlineTestAnalysis analyse_inline_tests(std::string_view text, const TestStageCa
 InlineTestAnalysis analyse_inline_tests(const grammar::GrammarParse& parse, std::string_view text,
                                         const TestStageCache& previous);
 
-// The condition keys of rules whose bodies were left out of the program, one
-// per rule (absent for a rule that has its body); `previous` holds the
-// compiled condition of each (see ProgramPieces::forget_bodies).
+// The condition keys of rules whose conditions were left out of the program,
+// one per rule (absent for a rule that has its condition); `previous` holds
+// what each compiled to (see ProgramPieces::forget_conditions).
 using KnownConditionKeys = std::vector<std::optional<ContentKey>>;
 
 // With the text already read by both readers: `parse` places rules and
